@@ -1,0 +1,101 @@
+#include "modconnection.h"
+
+#include "databaseconnection.h"
+#include "installsettings.h"
+#include "recordstore.h"
+#include "twerror.h"
+
+#include <QSqlQuery>
+
+namespace {
+const QString kConnectionName = QStringLiteral("tarnwick");
+QString g_serverName;
+
+// Runs a one-value lookup; errors carry the lookup's own name as their source.
+QSqlQuery lookup(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    try {
+        return RecordStore::Select(GetConnection(), sql, binds, source);
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), source);
+    }
+}
+
+QString textLookup(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    QSqlQuery q = lookup(sql, binds, source);
+    return q.next() ? RecordStore::Text(q.value(0)) : QString();
+}
+} // namespace
+
+QSqlDatabase GetConnection()
+{
+    if (QSqlDatabase::contains(kConnectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+        if (db.isOpen())
+            return db;
+    }
+    return DatabaseConnection::Open(kConnectionName, InstallSettings::DatabasePath());
+}
+
+void CloseConnection()
+{
+    DatabaseConnection::Close(kConnectionName);
+}
+
+void SetServerName(const QString &name)
+{
+    g_serverName = name;
+}
+
+void MailSettingsChanged(const QString &, const QString &, const QString &, const QString &,
+                         const QString &, bool)
+{
+}
+
+QString GetLeadOwnerCode(qint64 leadId)
+{
+    return textLookup(QStringLiteral("SELECT ownercode FROM Lead WHERE leadid=?"), {leadId},
+                      QStringLiteral("GetLeadOwnerCode"));
+}
+
+QString GetOwnerName()
+{
+    QSqlQuery q = lookup(QStringLiteral("SELECT userfname, userlname FROM GeneralInfo"), {},
+                         QStringLiteral("GetOwnerName"));
+    if (!q.next())
+        return {};
+    return RecordStore::Text(q.value(0)) + QLatin1Char(' ') + RecordStore::Text(q.value(1));
+}
+
+QString GetLeadOwnerEmail(qint64 leadId)
+{
+    return textLookup(QStringLiteral("SELECT owneremail FROM Lead WHERE leadid=?"), {leadId},
+                      QStringLiteral("GetLeadOwnerEmail"));
+}
+
+QString GetOwnerCode()
+{
+    return textLookup(QStringLiteral("SELECT accesscode FROM GeneralInfo"), {},
+                      QStringLiteral("GetOwnerCode"));
+}
+
+QString GetMyOwnerEmail()
+{
+    return textLookup(QStringLiteral("SELECT userfromaddress FROM GeneralInfo"), {},
+                      QStringLiteral("GetMyOwnerEmail"));
+}
+
+long GetMailType()
+{
+    QSqlQuery q = lookup(QStringLiteral("SELECT mailset FROM GeneralInfo"), {},
+                         QStringLiteral("GetMailType"));
+    return q.next() ? long(RecordStore::Long(q.value(0))) : 0;
+}
+
+qint64 GetSystemRepId()
+{
+    QSqlQuery q = lookup(QStringLiteral("SELECT repid FROM Rep WHERE issystem<>0"), {},
+                         QStringLiteral("GetSystemRepId"));
+    return q.next() ? RecordStore::Long(q.value(0)) : 0;
+}

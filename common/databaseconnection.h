@@ -1,0 +1,32 @@
+#pragma once
+// Opens (and on first use creates) the installation's SQLite file under a given Qt
+// connection name, with the settings every connection of both deliverables needs.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace DatabaseConnection {
+
+// Opens the file under the given connection name, creating it from the embedded schema
+// when it does not exist. On failure nothing stays registered under the name and a
+// TwError is thrown, so the next call tries again.
+QSqlDatabase Open(const QString &connectionName, const QString &filePath);
+
+// Closes and unregisters the connection; harmless when it is not open.
+void Close(const QString &connectionName);
+
+// Creates a new database file from the schema (readable by its owner only).
+void CreateDatabase(const QString &filePath);
+
+// The table's real columns in their stored order; empty when the table does not exist.
+QStringList TableColumns(const QSqlDatabase &db, const QString &table);
+
+// A column name taken from data, checked against the table's real columns and
+// returned quoted for use in a statement; an empty text when the table has no such column.
+QString QuotedColumn(const QSqlDatabase &db, const QString &table, const QString &column);
+
+// The key the last INSERT produced on this connection.
+qint64 LastInsertId(const QSqlDatabase &db);
+
+} // namespace DatabaseConnection

@@ -1,0 +1,204 @@
+#include "recordstore.h"
+
+#include "databaseconnection.h"
+#include "twerror.h"
+
+#include <QSqlError>
+#include <QStringList>
+
+namespace RecordStore {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QVariant bindable(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (v.typeId() == QMetaType::QDateTime)
+        return DateValue(v.toDateTime());
+    return v;
+}
+
+} // namespace
+
+QVariant SaveRow(const QSqlDatabase &db, const SaveRequest &r)
+{
+    const QStringList columns = DatabaseConnection::TableColumns(db, r.table);
+    if (columns.isEmpty())
+        throw TwError(TwErr::Fail, QStringLiteral("Save"),
+                      QStringLiteral("The table %1 does not exist.").arg(r.table));
+
+    QStringList names;
+    QVariantList values;
+    for (const ColumnValue &cv : r.values) {
+        QString name;
+        if (cv.position >= 0) {
+            if (cv.position >= columns.size())
+                throw TwError(TwErr::Fail, QStringLiteral("Save"),
+                              QStringLiteral("The table %1 has no column %2.").arg(r.table).arg(cv.position));
+            name = columns.at(cv.position);
+        } else {
+            for (const QString &c : columns) {
+                if (c.compare(cv.name, Qt::CaseInsensitive) == 0)
+                    name = c;
+            }
+            if (name.isEmpty())
+                throw TwError(TwErr::Fail, QStringLiteral("Save"),
+                              QStringLiteral("The table %1 has no column %2.").arg(r.table, cv.name));
+        }
+        if (r.autoKey && name.compare(r.keyColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        names << quoted(name);
+        values << bindable(cv.value);
+    }
+
+    QSqlQuery q(db);
+    if (r.insert) {
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(r.table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoted(r.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            throw TwError::fromSql(q.lastError(), QStringLiteral("Save"));
+        if (r.autoKey)
+            return q.lastInsertId().isValid() ? q.lastInsertId() : QVariant(DatabaseConnection::LastInsertId(db));
+        for (const ColumnValue &cv : r.values) {
+            const QString n = cv.position >= 0 ? columns.value(cv.position) : cv.name;
+            if (n.compare(r.keyColumn, Qt::CaseInsensitive) == 0)
+                return cv.value;
+        }
+        return r.key;
+    }
+
+    if (names.isEmpty())
+        return {};
+    QStringList sets;
+    for (const QString &n : names)
+        sets << n + QStringLiteral("=?");
+    q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                  .arg(quoted(r.table), sets.join(QLatin1Char(',')), quoted(r.keyColumn)));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    q.addBindValue(r.key);
+    if (!q.exec())
+        throw TwError::fromSql(q.lastError(), QStringLiteral("Save"));
+    if (q.numRowsAffected() <= 0)
+        return {};
+    if (r.autoKey)
+        return r.key;
+    for (const ColumnValue &cv : r.values) {
+        const QString n = cv.position >= 0 ? columns.value(cv.position) : cv.name;
+        if (n.compare(r.keyColumn, Qt::CaseInsensitive) == 0)
+            return cv.value;
+    }
+    return r.key;
+}
+
+void DeleteRow(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+               const QVariant &key)
+{
+    Execute(db, QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(table), quoted(keyColumn)),
+            {key}, QStringLiteral("Delete"));
+}
+
+qint64 CountWhere(const QSqlDatabase &db, const QString &table, const QString &column,
+                  const QVariant &value)
+{
+    QSqlQuery q = Select(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2=?").arg(quoted(table), quoted(column)),
+                         {value}, QStringLiteral("CanDelete"));
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                 const QString &source)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw TwError::fromSql(q.lastError(), source);
+    for (const QVariant &v : binds)
+        q.addBindValue(bindable(v));
+    if (!q.exec())
+        throw TwError::fromSql(q.lastError(), source);
+    return q;
+}
+
+int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+            const QString &source)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw TwError::fromSql(q.lastError(), source);
+    for (const QVariant &v : binds)
+        q.addBindValue(bindable(v));
+    if (!q.exec())
+        throw TwError::fromSql(q.lastError(), source);
+    return q.numRowsAffected();
+}
+
+void AsRecordOperation(const QString &source, const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const TwError &e) {
+        throw e.rethrownAs(TwErr::SaveDelete, source);
+    } catch (const std::exception &e) {
+        throw TwError(TwErr::SaveDelete, source, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString Text(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+
+qint64 Long(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool YesNo(const QVariant &v)
+{
+    return !v.isNull() && v.toLongLong() != 0;
+}
+
+QDateTime Date(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    const QString s = v.toString();
+    QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        d = QDateTime::fromString(s, Qt::ISODate);
+    if (!d.isValid()) {
+        const QDate day = QDate::fromString(s, Qt::ISODate);
+        if (day.isValid())
+            d = day.startOfDay();
+    }
+    return d;
+}
+
+QVariant DateValue(const QDateTime &d)
+{
+    if (!d.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+qint64 Currency(const QVariant &v)
+{
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+} // namespace RecordStore

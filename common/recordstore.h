@@ -1,0 +1,68 @@
+#pragma once
+// The statements every record and collection class runs: save a row (insert or update by
+// key, columns by name or by position), delete by key, count the rows that refer to a key,
+// and run a read-only query with bound values. Values from outside are always bound.
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace RecordStore {
+
+struct ColumnValue
+{
+    QString name;       // the column's name, or empty when addressed by position
+    int position = -1;  // 0 is the table's first column
+    QVariant value;
+
+    ColumnValue(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
+    ColumnValue(int p, QVariant v) : position(p), value(std::move(v)) {}
+};
+
+struct SaveRequest
+{
+    QString table;
+    QString keyColumn;
+    QVariant key;              // the row to update (for a rename: the old key)
+    bool insert = false;       // insert a new row instead of updating
+    bool autoKey = true;       // the key column is an autonumber and is never assigned
+    QList<ColumnValue> values;
+};
+
+// Inserts or updates one row. Returns the stored key (the new autonumber on an insert, the
+// key column's value otherwise), or an invalid QVariant when the update found no row.
+// Throws TwError on a database failure.
+QVariant SaveRow(const QSqlDatabase &db, const SaveRequest &request);
+
+// Deletes the rows whose key column equals key. A key with no row is no error.
+void DeleteRow(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+               const QVariant &key);
+
+// Number of rows of table whose column equals value.
+qint64 CountWhere(const QSqlDatabase &db, const QString &table, const QString &column,
+                  const QVariant &value);
+
+// Runs a read query forward-only with positional bound values; throws TwError with source.
+QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                 const QString &source);
+
+// Runs a statement with positional bound values; returns the rows affected.
+int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+            const QString &source);
+
+// Runs fn and re-raises any failure as the record error of that source ("Save", "Delete").
+void AsRecordOperation(const QString &source, const std::function<void()> &fn);
+
+// Column value conversions shared by the record classes; a Null reads as empty or zero.
+QString Text(const QVariant &v);
+qint64 Long(const QVariant &v);
+bool YesNo(const QVariant &v);
+QDateTime Date(const QVariant &v);
+QVariant DateValue(const QDateTime &d);   // ISO text, or Null for an invalid date
+qint64 Currency(const QVariant &v);       // ten-thousandths as stored
+
+} // namespace RecordStore

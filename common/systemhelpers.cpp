@@ -1,0 +1,46 @@
+#include "systemhelpers.h"
+
+#include <QNetworkInformation>
+#include <QNetworkInterface>
+#include <QUuid>
+
+QString NonEmpty(const QString &text)
+{
+    return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+QString NewGuidString()
+{
+    const QUuid id = QUuid::createUuid();
+    if (id.isNull())
+        return {};
+    return QString::fromLatin1(id.toByteArray(QUuid::Id128)).toUpper();
+}
+
+bool IsInternetConnected(long *flags, QString *connectionName)
+{
+    if (flags)
+        *flags = 0;
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        auto *info = QNetworkInformation::instance();
+        if (info && info->reachability() != QNetworkInformation::Reachability::Unknown)
+            return info->reachability() == QNetworkInformation::Reachability::Online;
+    }
+    // No reachability backend here: any running interface with an address outside the
+    // loopback counts as connected.
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &nic : interfaces) {
+        const auto f = nic.flags();
+        if (!(f & QNetworkInterface::IsUp) || !(f & QNetworkInterface::IsRunning)
+            || (f & QNetworkInterface::IsLoopBack))
+            continue;
+        if (!nic.addressEntries().isEmpty()) {
+            if (connectionName)
+                *connectionName = nic.humanReadableName();
+            if (flags)
+                *flags = 1;
+            return true;
+        }
+    }
+    return false;
+}

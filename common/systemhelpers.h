@@ -1,0 +1,13 @@
+#pragma once
+// Small helpers both deliverables share.
+
+#include <QString>
+
+// An empty text becomes a single blank before it is stored; anything else is unchanged.
+QString NonEmpty(const QString &text);
+
+// A new GUID as 32 upper-case hexadecimal digits, the form of tracking ids and owner codes.
+QString NewGuidString();
+
+// True when the machine reports a network connection that can reach beyond itself.
+bool IsInternetConnected(long *flags = nullptr, QString *connectionName = nullptr);

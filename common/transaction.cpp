@@ -1,0 +1,39 @@
+#include "transaction.h"
+
+#include "twerror.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+QAtomicInteger<quint64> g_counter;
+
+void run(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw TwError::fromSql(q.lastError(), QStringLiteral("Transaction"));
+}
+} // namespace
+
+Transaction::Transaction(QSqlDatabase db)
+    : m_db(std::move(db)), m_name(QStringLiteral("tw_%1").arg(++g_counter))
+{
+    run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+    q.exec(QStringLiteral("RELEASE ") + m_name);
+}
+
+void Transaction::commit()
+{
+    run(m_db, QStringLiteral("RELEASE ") + m_name);
+    m_done = true;
+}

@@ -1,0 +1,47 @@
+#include "engineconnection.h"
+
+#include "databaseconnection.h"
+#include "installsettings.h"
+#include "twerror.h"
+
+#include <QThread>
+#include <QThreadStorage>
+
+namespace EngineConnection {
+
+namespace {
+QThreadStorage<QString> g_serverString;
+
+QString connectionName()
+{
+    return QStringLiteral("twimport-%1").arg(quintptr(QThread::currentThreadId()));
+}
+} // namespace
+
+void SetServerString(const QString &conn)
+{
+    if (g_serverString.hasLocalData() && g_serverString.localData() != conn)
+        CloseConnection();
+    g_serverString.setLocalData(conn);
+}
+
+QString ServerString()
+{
+    return g_serverString.hasLocalData() ? g_serverString.localData() : QString();
+}
+
+QSqlDatabase GetConnection()
+{
+    const QString path = InstallSettings::DatabasePathFromConnectionString(ServerString());
+    if (path.isEmpty())
+        throw TwError(TwErr::InvalidCall, QStringLiteral("GetConnection"),
+                      QStringLiteral("The engine was given no database to work on."));
+    return DatabaseConnection::Open(connectionName(), path);
+}
+
+void CloseConnection()
+{
+    DatabaseConnection::Close(connectionName());
+}
+
+} // namespace EngineConnection

@@ -1,0 +1,52 @@
+#include "testsupport.h"
+
+#include "installsettings.h"
+#include "modconnection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace TestSupport {
+
+namespace {
+QTemporaryDir *g_root = nullptr;
+int g_databases = 0;
+} // namespace
+
+void InitEnvironment()
+{
+    g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/twtest-XXXXXX"));
+    const QByteArray root = g_root->path().toUtf8();
+    qputenv("XDG_CONFIG_HOME", root + "/config");
+    qputenv("XDG_DATA_HOME", root + "/data");
+    qputenv("XDG_CONFIG_DIRS", root + "/sysconfig");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString FreshDatabase()
+{
+    CloseConnection();
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                QStringLiteral("Tarnwick"));
+    s.setValue(InstallSettings::settingsGroup(InstallSettings::appType()) + QStringLiteral("/DBProd"),
+               QStringLiteral("test%1").arg(++g_databases));
+    s.sync();
+    const QString path = InstallSettings::DatabasePath();
+    QFile::remove(path);
+    GetConnection();
+    return path;
+}
+
+QString MailFixture(const QString &key)
+{
+    const QString dir = qEnvironmentVariable("TW_MAIL_FIXTURE");
+    if (dir.isEmpty() || !QFile::exists(dir + QStringLiteral("/fixture.ini")))
+        return {};
+    QSettings ini(dir + QStringLiteral("/fixture.ini"), QSettings::IniFormat);
+    return ini.value(key).toString();
+}
+
+} // namespace TestSupport

@@ -1,0 +1,39 @@
+#pragma once
+// What every test process needs: its own settings and data folders, a fresh database
+// per test, and the mail servers' addresses when the mail fixture runs.
+
+#include <QString>
+
+namespace TestSupport {
+
+// Points the settings and data folders at a temporary folder of this process; call
+// before the application object exists.
+void InitEnvironment();
+
+// Closes the program's connection and switches the installation to a new, empty database
+// made from the schema. Returns the file's path.
+QString FreshDatabase();
+
+// A value of the running mail fixture ("servers/pop3", "paths/maildir", ...); empty when
+// the fixture is not running.
+QString MailFixture(const QString &key);
+
+} // namespace TestSupport
+
+#define TW_TEST_MAIN_CORE(TestObject)                                                   \
+    int main(int argc, char *argv[])                                                    \
+    {                                                                                   \
+        TestSupport::InitEnvironment();                                                 \
+        QCoreApplication app(argc, argv);                                               \
+        TestObject tc;                                                                  \
+        return QTest::qExec(&tc, argc, argv);                                           \
+    }
+
+#define TW_TEST_MAIN_GUI(TestObject)                                                    \
+    int main(int argc, char *argv[])                                                    \
+    {                                                                                   \
+        TestSupport::InitEnvironment();                                                 \
+        QApplication app(argc, argv);                                                   \
+        TestObject tc;                                                                  \
+        return QTest::qExec(&tc, argc, argv);                                           \
+    }

@@ -1,0 +1,79 @@
+#include "messageservice.h"
+
+#include "modstatic.h"
+#include "twerror.h"
+
+#include <QFileDialog>
+
+namespace MessageService {
+
+namespace {
+Responder g_responder;
+FileResponder g_fileResponder;
+} // namespace
+
+QMessageBox::StandardButton Show(QWidget *parent, const MessageRequest &request)
+{
+    if (g_responder)
+        return g_responder(request);
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QMessageBox::StandardButton Critical(QWidget *parent, const QString &title, const QString &text)
+{
+    return Show(parent, {QMessageBox::Critical, title, text, QMessageBox::Ok});
+}
+
+QMessageBox::StandardButton Information(QWidget *parent, const QString &title, const QString &text)
+{
+    return Show(parent, {QMessageBox::Information, title, text, QMessageBox::Ok});
+}
+
+QMessageBox::StandardButton Exclamation(QWidget *parent, const QString &title, const QString &text)
+{
+    return Show(parent, {QMessageBox::Warning, title, text, QMessageBox::Ok});
+}
+
+bool Confirm(QWidget *parent, const QString &title, const QString &text)
+{
+    return Show(parent, {QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No})
+        == QMessageBox::Yes;
+}
+
+void ShowError(QWidget *parent, const TwError &error)
+{
+    Critical(parent, QStringLiteral("Error in Tarnwick"), FormatErrorText(error));
+}
+
+bool Guard(QWidget *parent, const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const TwError &e) {
+        ShowError(parent, e);
+    } catch (const std::exception &e) {
+        ShowError(parent, TwError(TwErr::Fail, QStringLiteral("Tarnwick"), QString::fromLocal8Bit(e.what())));
+    }
+    return false;
+}
+
+QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (g_fileResponder)
+        return g_fileResponder(caption, filter);
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+void SetResponder(Responder responder)
+{
+    g_responder = std::move(responder);
+}
+
+void SetFileResponder(FileResponder responder)
+{
+    g_fileResponder = std::move(responder);
+}
+
+} // namespace MessageService

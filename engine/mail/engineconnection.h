@@ -6,6 +6,8 @@
 #include <QString>
 
 namespace EngineConnection {
+// The calling thread's connection string and connection; SetServerString drops an open
+// connection only when the string changes.
 void SetServerString(const QString &conn);
 QString ServerString();
 QSqlDatabase GetConnection();

@@ -1,0 +1,61 @@
+#include "enginelog.h"
+
+#include "engineconnection.h"
+#include "installsettings.h"
+#include "recordstore.h"
+#include "twerror.h"
+#include "usersettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+namespace Engine {
+
+void LogMail(const QString &text, bool isError)
+{
+    try {
+        RecordStore::Execute(EngineConnection::GetConnection(),
+                             QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
+                             {RecordStore::DateValue(QDateTime::currentDateTime()), text, isError ? 1 : 0},
+                             QStringLiteral("LogMail"));
+    } catch (...) {
+        // The log must never stop the work it reports on.
+    }
+}
+
+bool IsDebugOn()
+{
+    const QString value = UserSettings::GetSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"),
+                                                   QStringLiteral("Debug"), QStringLiteral("0"));
+    bool ok = false;
+    const long long n = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        throw TwError(13, QStringLiteral("IsDebugOn"), QStringLiteral("Type mismatch"));
+    return n != 0;
+}
+
+QString DebugLogPath()
+{
+    return InstallSettings::DataFolder() + QStringLiteral("/DebugLog.txt");
+}
+
+void DebugLog(const QString &source, const QString &message)
+{
+    if (!IsDebugOn())
+        return;
+    QDir().mkpath(InstallSettings::DataFolder());
+    QFile f(DebugLogPath());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw TwError(TwErr::Fail, QStringLiteral("DebugLog"),
+                      QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
+    const QLocale locale;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString line = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(now.time(), QLocale::LongFormat) + QLatin1Char(' ') + source
+        + QLatin1Char(':') + message + QStringLiteral("\r\n");
+    f.write(line.toUtf8());
+}
+
+} // namespace Engine

@@ -1,0 +1,20 @@
+#pragma once
+// What the engine tells the user and the support desk: rows of the mail log, and, when the
+// per-user "Debug" switch is on, lines of DebugLog.txt in the installation's data folder.
+
+#include <QString>
+
+namespace Engine {
+
+// Appends a maillog row; never fails (a row that cannot be written is lost).
+void LogMail(const QString &text, bool isError);
+
+// Reads "TWAGENT"/"Settings"/"Debug" afresh; a value that is not a whole number fails.
+bool IsDebugOn();
+
+// Appends "date time source:message" and CR LF when the switch is on.
+void DebugLog(const QString &source, const QString &message);
+
+QString DebugLogPath();
+
+} // namespace Engine

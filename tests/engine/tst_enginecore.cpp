@@ -1,0 +1,117 @@
+// The engine's own connection, its settings readers, the mail log and the debug log.
+
+#include "engineconnection.h"
+#include "enginelog.h"
+#include "enginesettings.h"
+#include "modconnection.h"
+#include "recordstore.h"
+#include "testsupport.h"
+#include "twerror.h"
+#include "usersettings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+void setDebug(const QString &value)
+{
+    UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"), value);
+}
+qint64 logRows()
+{
+    QSqlQuery q = RecordStore::Select(GetConnection(), QStringLiteral("SELECT COUNT(*) FROM maillog"), {}, "t");
+    q.next();
+    return q.value(0).toLongLong();
+}
+} // namespace
+
+class TestEngineCore : public QObject
+{
+    Q_OBJECT
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        EngineConnection::CloseConnection();
+        m_path = TestSupport::FreshDatabase();
+        EngineConnection::SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + m_path);
+        QFile::remove(Engine::DebugLogPath());
+        setDebug(QStringLiteral("0"));
+    }
+
+    void connectionIsOpenedOnceAndReopenedAfterClose()
+    {
+        QSqlDatabase a = Engine_connection();
+        QSqlDatabase b = Engine_connection();
+        QCOMPARE(a.connectionName(), b.connectionName());
+        QVERIFY(a.connectionName() != GetConnection().connectionName());
+        EngineConnection::CloseConnection();
+        QVERIFY(Engine_connection().isOpen());
+    }
+
+    void missingConnectionStringFailsUntilGiven()
+    {
+        EngineConnection::CloseConnection();
+        EngineConnection::SetServerString(QString());
+        QVERIFY_THROWS_EXCEPTION(TwError, Engine::GetSmtpServer());
+        Engine::LogMail(QStringLiteral("lost"), false); // no connection: nothing written, no failure
+        EngineConnection::SetServerString(QStringLiteral("Data Source=") + m_path);
+        QCOMPARE(Engine::GetSmtpServer(), QString());
+        QCOMPARE(logRows(), 0);
+    }
+
+    void readersOnEmptyAndFilledSettings()
+    {
+        QCOMPARE(Engine::GetUserFromAddress(), QString());
+        QCOMPARE(Engine::GetSmtpAuth(), false);
+        QCOMPARE(Engine::GetMailType(), 0L);
+        QVERIFY(Engine::GetSystemRepId() > 0);
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("INSERT INTO GeneralInfo (userfromaddress, smtpauth, usersmtpserver, mailset) VALUES (?,?,?,?)"),
+                             {QStringLiteral("me@example.com"), 1, QStringLiteral("smtp.example.com"), 2}, "t");
+        QCOMPARE(Engine::GetUserFromAddress(), QStringLiteral("me@example.com"));
+        QCOMPARE(Engine::GetSmtpAuth(), true);
+        QCOMPARE(Engine::GetSmtpServer(), QStringLiteral("smtp.example.com"));
+        QCOMPARE(Engine::GetMailType(), 2L);
+    }
+
+    void mailLogRows()
+    {
+        Engine::LogMail(QStringLiteral("Error in FindLeads function: boom"), true);
+        Engine::LogMail(QStringLiteral("Found 2 leads"), false);
+        QSqlQuery q = RecordStore::Select(GetConnection(),
+            QStringLiteral("SELECT action, iserr, actiondate FROM maillog ORDER BY maillogid"), {}, "t");
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Error in FindLeads function: boom"));
+        QCOMPARE(q.value(1).toInt(), 1);
+        QVERIFY(RecordStore::Date(q.value(2)).isValid());
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 0);
+    }
+
+    void debugLogFollowsTheSwitch()
+    {
+        Engine::DebugLog(QStringLiteral("ProcessWebLead"), QStringLiteral("off"));
+        QVERIFY(!QFile::exists(Engine::DebugLogPath()));
+        setDebug(QStringLiteral("1"));
+        Engine::DebugLog(QStringLiteral("ProcessWebLead"), QStringLiteral("Update complete"));
+        Engine::DebugLog(QStringLiteral("FindLeads"), QStringLiteral("second"));
+        QFile f(Engine::DebugLogPath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[0].endsWith(" ProcessWebLead:Update complete\r"));
+        QVERIFY(lines[1].endsWith(" FindLeads:second\r"));
+        setDebug(QStringLiteral("yes"));
+        QVERIFY_THROWS_EXCEPTION(TwError, Engine::DebugLog(QStringLiteral("x"), QStringLiteral("y")));
+    }
+
+private:
+    static QSqlDatabase Engine_connection() { return EngineConnection::GetConnection(); }
+};
+
+TW_TEST_MAIN_CORE(TestEngineCore)
+#include "tst_enginecore.moc"

@@ -1,5 +1,6 @@
 // The engine's own connection, its settings readers, the mail log and the debug log.
 
+#include "emailmessages.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
@@ -107,6 +108,21 @@ private slots:
         QVERIFY(lines[1].endsWith(" FindLeads:second\r"));
         setDebug(QStringLiteral("yes"));
         QVERIFY_THROWS_EXCEPTION(TwError, Engine::DebugLog(QStringLiteral("x"), QStringLiteral("y")));
+    }
+
+    void outgoingMessageList()
+    {
+        EmailMessages list;
+        QCOMPARE(list.Count(), 0);
+        auto first = list.Add(QStringLiteral("body"), QStringLiteral("subject"), QStringLiteral("a@example.com"), 42);
+        list.Add(QStringLiteral("b2"), QStringLiteral("s2"), QStringLiteral("b@example.com"), -7);
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(list.Item(1), first);
+        QCOMPARE(first->Subject(), QStringLiteral("subject"));
+        QCOMPARE(first->Body(), QStringLiteral("body"));
+        QCOMPARE(list.Item(2)->OriginalID(), -7L);
+        list.Remove(1);
+        QCOMPARE(list.Item(1)->SendTo(), QStringLiteral("b@example.com"));
     }
 
 private:

@@ -1,0 +1,46 @@
+#include "importmapcolumn.h"
+
+#include "modconnection.h"
+#include "recordstore.h"
+
+using namespace RecordStore;
+
+QString Importmapcolumn::StoredSourceName(const QString &name)
+{
+    // A label typed with its colon must find the label the intake reads before the colon.
+    return QString(name).remove(QLatin1Char(':'));
+}
+
+bool Importmapcolumn::CanSave() const
+{
+    QSqlQuery q = Select(GetConnection(),
+                         QStringLiteral("SELECT COUNT(*) FROM ImportMapColumns WHERE importmapid=? AND sourcecolname=?"),
+                         {m_Importmapid, StoredSourceName(m_Sourcecolname)}, QStringLiteral("CanSave"));
+    return !q.next() || q.value(0).toLongLong() == 0;
+}
+
+qint64 Importmapcolumn::Save()
+{
+    qint64 result = 0;
+    AsRecordOperation(QStringLiteral("Save"), [&] {
+        SaveRequest r{QStringLiteral("ImportMapColumns"), QStringLiteral("Importmapcolumnid"),
+                      m_Importmapcolumnid, m_Importmapcolumnid == 0, true,
+                      {ColumnValue(1, m_Importmapid), ColumnValue(2, StoredSourceName(m_Sourcecolname)),
+                       ColumnValue(3, m_Destcolname)}};
+        const QVariant key = SaveRow(GetConnection(), r);
+        if (!key.isValid())
+            return;
+        m_Importmapcolumnid = key.toLongLong();
+        result = m_Importmapcolumnid;
+    });
+    return result;
+}
+
+bool Importmapcolumn::Delete()
+{
+    AsRecordOperation(QStringLiteral("Delete"), [&] {
+        DeleteRow(GetConnection(), QStringLiteral("ImportMapColumns"), QStringLiteral("Importmapcolumnid"),
+                  m_Importmapcolumnid);
+    });
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "leadcampaign.h"
+
+#include "modconnection.h"
+#include "recordstore.h"
+
+using namespace RecordStore;
+
+QString Leadcampaign::NormalisedCode(const QString &code)
+{
+    return code.trimmed().left(MaxCodeLength).trimmed();
+}
+
+QDateTime Leadcampaign::NormalisedDate(const QDateTime &d)
+{
+    if (!d.isValid())
+        return d;
+    return d.addMSecs(-d.time().msec());
+}
+
+qint64 Leadcampaign::RoundedCost(qint64 tenThousandths)
+{
+    const qint64 rest = tenThousandths % 100;
+    qint64 cents = tenThousandths - rest;
+    if (rest >= 50)
+        cents += 100;
+    else if (rest <= -50)
+        cents -= 100;
+    return cents;
+}
+
+void Leadcampaign::LoadCosts()
+{
+    m_CostObject.Load(LeadCampCosts::CostsOfCampaign, {m_LeadCode});
+}
+
+void Leadcampaign::Edit(const QString &newCode)
+{
+    AsRecordOperation(QStringLiteral("Save"), [&] {
+        const QString code = NormalisedCode(newCode);
+        // An update of the key: the schema's rename trigger and the cost periods' foreign key
+        // move everything that carries the old code along in the same statement.
+        SaveRequest r{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode, false, false,
+                      {ColumnValue(QStringLiteral("leadcode"), code),
+                       ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
+                       ColumnValue(QStringLiteral("dateofcampaignend"), DateValue(m_Dateofcampaignend)),
+                       ColumnValue(QStringLiteral("dateofcampaignstart"), DateValue(m_Dateofcampaignstart)),
+                       ColumnValue(QStringLiteral("leadsource"), m_Leadsource),
+                       ColumnValue(QStringLiteral("regioncode"), m_Regioncode)}};
+        if (!SaveRow(GetConnection(), r).isValid())
+            return;
+        m_LeadCode = code;
+        LoadCosts();
+    });
+}
+
+void Leadcampaign::Save(bool addNew)
+{
+    SaveRequest r{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode, addNew, false,
+                  {ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
+                   ColumnValue(QStringLiteral("dateofcampaignend"), DateValue(m_Dateofcampaignend)),
+                   ColumnValue(QStringLiteral("dateofcampaignstart"), DateValue(m_Dateofcampaignstart)),
+                   ColumnValue(QStringLiteral("leadsource"), m_Leadsource),
+                   ColumnValue(QStringLiteral("regioncode"), m_Regioncode),
+                   ColumnValue(QStringLiteral("leadcode"), m_LeadCode)}};
+    try {
+        SaveRow(GetConnection(), r);
+    } catch (const TwError &e) {
+        // The database refuses a second campaign of an equal code; say so in the editor's words.
+        bool duplicate = false;
+        if (addNew) {
+            try {
+                duplicate = CountWhere(GetConnection(), QStringLiteral("LeadCampaign"),
+                                       QStringLiteral("leadcode"), m_LeadCode) > 0;
+            } catch (const TwError &) {
+            }
+        }
+        if (duplicate)
+            throw TwError(TwErr::Fail, QStringLiteral("Saving Campaign"),
+                          QStringLiteral("There is already an Ad Campaign in the database with this description"));
+        throw e.rethrownAs(TwErr::SaveDelete, QStringLiteral("Save"));
+    }
+}
+
+bool Leadcampaign::Delete()
+{
+    AsRecordOperation(QStringLiteral("Delete"), [&] {
+        DeleteRow(GetConnection(), QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode);
+    });
+    return true;
+}

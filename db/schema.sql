@@ -605,6 +605,14 @@ BEGIN
     UPDATE Lead SET regioncode = new.regioncode WHERE regioncode = old.regioncode;
 END;
 
+-- A region code stays while leads carry it (campaigns are held by their foreign key), so
+-- no lead is left with a code the lists and editors no longer know.
+CREATE TRIGGER RegionCode_in_use BEFORE DELETE ON RegionCode
+WHEN EXISTS (SELECT 1 FROM Lead WHERE regioncode = old.regioncode)
+BEGIN
+    SELECT RAISE(ABORT, 'There are leads using this region code.');
+END;
+
 CREATE TRIGGER LeadCampaign_rename AFTER UPDATE OF leadcode ON LeadCampaign
 WHEN old.leadcode IS NOT new.leadcode COLLATE BINARY
 BEGIN

@@ -603,6 +603,8 @@ CREATE TRIGGER RegionCode_rename AFTER UPDATE OF regioncode ON RegionCode
 WHEN old.regioncode IS NOT new.regioncode COLLATE BINARY
 BEGIN
     UPDATE Lead SET regioncode = new.regioncode WHERE regioncode = old.regioncode;
+    -- The campaigns' foreign key sees a change of letter case as no change.
+    UPDATE LeadCampaign SET regioncode = new.regioncode WHERE regioncode = old.regioncode;
 END;
 
 -- A region code stays while leads carry it (campaigns are held by their foreign key), so

@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 
 QString CurrState::Save(bool addNew)
 {
@@ -10,10 +11,10 @@ QString CurrState::Save(bool addNew)
         RecordStore::SaveRequest r;
         r.table = QStringLiteral("state");
         r.keyColumn = QStringLiteral("statename");
-        r.key = m_stateName;
+        r.key = StoredText(m_stateName);
         r.insert = addNew;
         r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, m_stateName),
+        r.values = {RecordStore::ColumnValue(0, StoredText(m_stateName)),
                     RecordStore::ColumnValue(1, m_isSystemtype)};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
@@ -28,7 +29,7 @@ bool CurrState::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
         RecordStore::DeleteRow(GetConnection(), QStringLiteral("state"), QStringLiteral("statename"),
-                               m_stateName);
+                               StoredText(m_stateName));
     });
     return true;
 }

@@ -3,6 +3,7 @@
 #include "mailpassword.h"
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 #include "systemhelpers.h"
 #include "transaction.h"
 
@@ -38,22 +39,22 @@ void Generalinfo::Save()
         first.finish();
 
         r.values = {
-            ColumnValue(QStringLiteral("Usercompany"), m_usercompany),
-            ColumnValue(QStringLiteral("Userfname"), m_userfname),
+            ColumnValue(QStringLiteral("Usercompany"), StoredText(m_usercompany)),
+            ColumnValue(QStringLiteral("Userfname"), StoredText(m_userfname)),
             ColumnValue(QStringLiteral("Userfromaddress"), NonEmpty(m_userfromaddress)),
-            ColumnValue(QStringLiteral("Userlname"), m_userlname),
+            ColumnValue(QStringLiteral("Userlname"), StoredText(m_userlname)),
             ColumnValue(QStringLiteral("Usersmtpserver"), NonEmpty(m_usersmtpserver)),
             ColumnValue(QStringLiteral("AutoAssign"), m_autoAssign),
             ColumnValue(QStringLiteral("usemapi"), m_useMapi),
             ColumnValue(QStringLiteral("userpopserver"), NonEmpty(m_userPOPServer)),
             ColumnValue(QStringLiteral("username"), NonEmpty(m_username)),
             ColumnValue(QStringLiteral("password"), storedPassword(m_password)),
-            ColumnValue(QStringLiteral("accesscode"), m_accessCode),
+            ColumnValue(QStringLiteral("accesscode"), StoredText(m_accessCode)),
             ColumnValue(QStringLiteral("mailset"), m_mailSet),
             ColumnValue(QStringLiteral("autolimit"), m_autoLimit),
-            ColumnValue(QStringLiteral("defmapifolder"), m_defMapiFolder),
-            ColumnValue(QStringLiteral("phwork"), m_phoneFormatWork),
-            ColumnValue(QStringLiteral("phother"), m_phoneFormatOther),
+            ColumnValue(QStringLiteral("defmapifolder"), StoredText(m_defMapiFolder)),
+            ColumnValue(QStringLiteral("phwork"), StoredText(m_phoneFormatWork)),
+            ColumnValue(QStringLiteral("phother"), StoredText(m_phoneFormatOther)),
             ColumnValue(QStringLiteral("smtpauth"), m_smtpAuth),
             ColumnValue(QStringLiteral("smtpusername"), NonEmpty(m_smtpUserName)),
             ColumnValue(QStringLiteral("smtppwd"), storedPassword(m_smtpPwd)),

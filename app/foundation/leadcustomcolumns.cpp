@@ -3,6 +3,7 @@
 #include "databaseconnection.h"
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 
 qint64 Leadcustomcolumns::Save()
 {
@@ -13,8 +14,8 @@ qint64 Leadcustomcolumns::Save()
         r.keyColumn = QStringLiteral("leadcustomid");
         r.key = m_leadcustomid;
         r.insert = m_leadcustomid == 0;
-        r.values = {RecordStore::ColumnValue(1, m_columnName),
-                    RecordStore::ColumnValue(2, m_columntype),
+        r.values = {RecordStore::ColumnValue(1, StoredText(m_columnName)),
+                    RecordStore::ColumnValue(2, StoredText(m_columntype)),
                     RecordStore::ColumnValue(3, m_leadtype)};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {

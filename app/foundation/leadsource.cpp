@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 #include "transaction.h"
 
 void Leadsource::Save()
@@ -12,10 +13,10 @@ void Leadsource::Save()
         RecordStore::SaveRequest r;
         r.table = QStringLiteral("LeadSource");
         r.keyColumn = QStringLiteral("sourcename");
-        r.key = m_sourcename;
+        r.key = StoredText(m_sourcename);
         r.autoKey = false;
         r.values = {RecordStore::ColumnValue(QStringLiteral("is_systemtype"), m_isSystemtype),
-                    RecordStore::ColumnValue(QStringLiteral("sourcename"), m_sourcename)};
+                    RecordStore::ColumnValue(QStringLiteral("sourcename"), StoredText(m_sourcename))};
         if (!RecordStore::SaveRow(db, r).isValid()) {
             r.insert = true;
             RecordStore::SaveRow(db, r);
@@ -28,7 +29,7 @@ bool Leadsource::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
         RecordStore::DeleteRow(GetConnection(), QStringLiteral("LeadSource"),
-                               QStringLiteral("sourcename"), m_sourcename);
+                               QStringLiteral("sourcename"), StoredText(m_sourcename));
     });
     return true;
 }

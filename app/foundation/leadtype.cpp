@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 
 qint64 Leadtype::Save()
 {
@@ -12,7 +13,7 @@ qint64 Leadtype::Save()
         r.keyColumn = QStringLiteral("leadtype");
         r.key = m_leadtype;
         r.insert = m_leadtype == 0;
-        r.values = {RecordStore::ColumnValue(1, m_leadtypename)};
+        r.values = {RecordStore::ColumnValue(1, StoredText(m_leadtypename))};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toLongLong();

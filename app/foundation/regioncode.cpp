@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 #include "twerror.h"
 
 #include <QSqlError>
@@ -33,7 +34,7 @@ QString Regioncode::Save(bool addNew, const QString &newValue)
         r.keyColumn = QStringLiteral("regioncode");
         r.insert = true;
         r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, code), RecordStore::ColumnValue(1, m_isSystemtype)};
+        r.values = {RecordStore::ColumnValue(0, StoredText(code)), RecordStore::ColumnValue(1, m_isSystemtype)};
         stored = RecordStore::SaveRow(GetConnection(), r).toString();
         m_regioncode = stored;
     });
@@ -53,10 +54,10 @@ QString Regioncode::update(const QString &code)
         RecordStore::SaveRequest r;
         r.table = QStringLiteral("RegionCode");
         r.keyColumn = QStringLiteral("regioncode");
-        r.key = m_regioncode;
+        r.key = StoredText(m_regioncode);
         r.insert = false;
         r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, code), RecordStore::ColumnValue(1, m_isSystemtype)};
+        r.values = {RecordStore::ColumnValue(0, StoredText(code)), RecordStore::ColumnValue(1, m_isSystemtype)};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toString();
@@ -70,7 +71,7 @@ bool Regioncode::Delete()
 {
     QSqlQuery q(GetConnection());
     q.prepare(QStringLiteral("DELETE FROM RegionCode WHERE regioncode=?"));
-    q.addBindValue(m_regioncode);
+    q.addBindValue(StoredText(m_regioncode));
     if (!q.exec()) {
         if (isRefusal(q.lastError()))
             throw TwError(TwErr::Fail, QStringLiteral("Deleting Region Code"),

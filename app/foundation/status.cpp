@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordtext.h"
 
 QString status::Save(const QString &previousDescription, bool isNew)
 {
@@ -10,10 +11,10 @@ QString status::Save(const QString &previousDescription, bool isNew)
         RecordStore::SaveRequest r;
         r.table = QStringLiteral("Status");
         r.keyColumn = QStringLiteral("statusdescription");
-        r.key = previousDescription;
+        r.key = StoredText(previousDescription);
         r.insert = isNew;
         r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, m_statusdescription),
+        r.values = {RecordStore::ColumnValue(0, StoredText(m_statusdescription)),
                     RecordStore::ColumnValue(1, m_isSystemtype)};
         if (RecordStore::SaveRow(GetConnection(), r).isValid())
             stored = m_statusdescription;
@@ -25,7 +26,7 @@ bool status::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
         RecordStore::DeleteRow(GetConnection(), QStringLiteral("Status"),
-                               QStringLiteral("statusdescription"), m_statusdescription);
+                               QStringLiteral("statusdescription"), StoredText(m_statusdescription));
     });
     return true;
 }

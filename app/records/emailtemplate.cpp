@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "recordvalues.h"
 
 using RecordStore::ColumnValue;
 
@@ -11,7 +12,7 @@ qint64 Emailtemplate::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         const RecordStore::SaveRequest r{QStringLiteral("EmailTemplate"), QStringLiteral("emailtemplateid"),
                                          m_emailtemplateid, m_emailtemplateid == 0, true,
-                                         {ColumnValue(1, m_emailtemplate), ColumnValue(2, m_templatedesc)}};
+                                         {ColumnValue(1, RecordValues::Stored(m_emailtemplate)), ColumnValue(2, RecordValues::Stored(m_templatedesc))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

@@ -41,13 +41,13 @@ qint64 Leadfollowup::Save()
              ColumnValue(QStringLiteral("followupmemo"), NonEmpty(m_followupmemo)),
              ColumnValue(QStringLiteral("followuptype"), NonEmpty(m_followuptype)),
              ColumnValue(QStringLiteral("completed"), m_completed),
-             ColumnValue(QStringLiteral("followuptime"), m_followupTime),
+             ColumnValue(QStringLiteral("followuptime"), RecordValues::Stored(m_followupTime)),
              ColumnValue(QStringLiteral("reminderset"), m_reminderSet),
              ColumnValue(QStringLiteral("followupdateend"), m_followupDateEnd),
-             ColumnValue(QStringLiteral("followuptimeend"), m_followupTimeEnd),
+             ColumnValue(QStringLiteral("followuptimeend"), RecordValues::Stored(m_followupTimeEnd)),
              ColumnValue(QStringLiteral("reminderinterval"), NonEmpty(m_reminderValue)),
              ColumnValue(QStringLiteral("istask"), m_isTask),
-             ColumnValue(QStringLiteral("contactname"), m_leadFullName),
+             ColumnValue(QStringLiteral("contactname"), RecordValues::Stored(m_leadFullName)),
              ColumnValue(QStringLiteral("reminderdatetime"), m_reminderDate),
              ColumnValue(QStringLiteral("leadid"), m_leadId)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);

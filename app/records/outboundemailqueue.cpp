@@ -21,9 +21,9 @@ qint64 Outboundemailqueue::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         const RecordStore::SaveRequest r{QStringLiteral("OutboundEmailQueue"), QStringLiteral("outboundemailid"),
             m_outboundemailid, m_outboundemailid == 0, true,
-            {ColumnValue(QStringLiteral("body"), m_body), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
-             ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), m_sendto),
-             ColumnValue(QStringLiteral("subject"), m_subject)}};
+            {ColumnValue(QStringLiteral("body"), RecordValues::Stored(m_body)), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
+             ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), RecordValues::Stored(m_sendto)),
+             ColumnValue(QStringLiteral("subject"), RecordValues::Stored(m_subject))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

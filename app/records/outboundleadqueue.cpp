@@ -36,11 +36,11 @@ qint64 Outboundleadqueue::Save()
              ColumnValue(QStringLiteral("origdate"), m_origdate),
              ColumnValue(QStringLiteral("receipt"), m_receipt),
              ColumnValue(QStringLiteral("recipienthastw"), m_recipienthastw),
-             ColumnValue(QStringLiteral("recipientsemail"), m_recipientsemail),
+             ColumnValue(QStringLiteral("recipientsemail"), RecordValues::Stored(m_recipientsemail)),
              ColumnValue(QStringLiteral("repid"), m_repId),
              ColumnValue(QStringLiteral("reqrecpt"), m_reqrecpt),
              ColumnValue(QStringLiteral("sendtomanager"), m_sendtomanager),
-             ColumnValue(QStringLiteral("transid"), m_transid)}};
+             ColumnValue(QStringLiteral("transid"), RecordValues::Stored(m_transid))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

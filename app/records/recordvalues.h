@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
 
@@ -27,6 +28,13 @@ inline QDateTime WholeSeconds(const QDateTime &d)
     const QTime t = d.time();
     r.setTime(QTime(t.hour(), t.minute(), t.second()));
     return r;
+}
+
+// A text as it is stored: an empty text is an empty text, never Null (a default QString
+// would otherwise reach the database as Null and fail the NOT NULL text columns).
+inline QString Stored(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 // Element 0 of a load's values; an empty list is the caller's fault.

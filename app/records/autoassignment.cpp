@@ -6,6 +6,7 @@
 #include "twerror.h"
 
 using Col = RecordStore::ColumnValue;
+using RecordValues::Stored;
 
 namespace {
 // True when a rule other than id already carries the name.
@@ -26,12 +27,12 @@ qint64 Autoassignment::Save()
         // Positions 1, 2, 4, 5, 6 (3 is never touched), the exception columns by name.
         const RecordStore::SaveRequest r{QStringLiteral("AutoAssignments"), QStringLiteral("autoassignid"),
             m_autoAssignId, m_autoAssignId == 0, true,
-            {Col(1, RecordValues::Stored(m_autoname)), Col(2, RecordValues::Stored(m_columnValue)), Col(4, RecordValues::Stored(m_columnName)),
-             Col(5, RecordValues::Stored(m_tableName)), Col(6, RecordValues::Stored(m_operator)),
-             Col(QStringLiteral("excolvalue"), RecordValues::Stored(m_exColValue)),
-             Col(QStringLiteral("excolname"), RecordValues::Stored(m_exColName)),
-             Col(QStringLiteral("excoloperator"), RecordValues::Stored(m_exOperator)),
-             Col(QStringLiteral("extable"), RecordValues::Stored(m_exTable))}};
+            {Col(1, Stored(m_autoname)), Col(2, Stored(m_columnValue)), Col(4, Stored(m_columnName)),
+             Col(5, Stored(m_tableName)), Col(6, Stored(m_operator)),
+             Col(QStringLiteral("excolvalue"), Stored(m_exColValue)),
+             Col(QStringLiteral("excolname"), Stored(m_exColName)),
+             Col(QStringLiteral("excoloperator"), Stored(m_exOperator)),
+             Col(QStringLiteral("extable"), Stored(m_exTable))}};
         QVariant key;
         try {
             key = RecordStore::SaveRow(GetConnection(), r);

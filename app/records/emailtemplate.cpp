@@ -5,6 +5,7 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
+using RecordValues::Stored;
 
 qint64 Emailtemplate::Save()
 {
@@ -12,7 +13,7 @@ qint64 Emailtemplate::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         const RecordStore::SaveRequest r{QStringLiteral("EmailTemplate"), QStringLiteral("emailtemplateid"),
                                          m_emailtemplateid, m_emailtemplateid == 0, true,
-                                         {ColumnValue(1, RecordValues::Stored(m_emailtemplate)), ColumnValue(2, RecordValues::Stored(m_templatedesc))}};
+                                         {ColumnValue(1, Stored(m_emailtemplate)), ColumnValue(2, Stored(m_templatedesc))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

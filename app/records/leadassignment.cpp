@@ -5,6 +5,7 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
+using RecordValues::Stored;
 
 qint64 LeadAssignment::Save()
 {
@@ -12,8 +13,8 @@ qint64 LeadAssignment::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         const RecordStore::SaveRequest r{QStringLiteral("LeadAssignments"), QStringLiteral("leadassignmntid"), m_id,
                                          m_id == 0, true,
-                                         {ColumnValue(1, m_repId), ColumnValue(2, RecordValues::Stored(m_leadEvent)),
-                                          ColumnValue(3, RecordValues::Stored(m_action)), ColumnValue(4, RecordValues::Stored(m_leadEventId))}};
+                                         {ColumnValue(1, m_repId), ColumnValue(2, Stored(m_leadEvent)),
+                                          ColumnValue(3, Stored(m_action)), ColumnValue(4, Stored(m_leadEventId))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

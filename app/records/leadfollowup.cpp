@@ -6,6 +6,7 @@
 #include "systemhelpers.h"
 
 using RecordStore::ColumnValue;
+using RecordValues::Stored;
 
 Leadfollowup::Leadfollowup()
     : m_reminderDate(RecordValues::ZeroDate()),
@@ -41,13 +42,13 @@ qint64 Leadfollowup::Save()
              ColumnValue(QStringLiteral("followupmemo"), NonEmpty(m_followupmemo)),
              ColumnValue(QStringLiteral("followuptype"), NonEmpty(m_followuptype)),
              ColumnValue(QStringLiteral("completed"), m_completed),
-             ColumnValue(QStringLiteral("followuptime"), RecordValues::Stored(m_followupTime)),
+             ColumnValue(QStringLiteral("followuptime"), Stored(m_followupTime)),
              ColumnValue(QStringLiteral("reminderset"), m_reminderSet),
              ColumnValue(QStringLiteral("followupdateend"), m_followupDateEnd),
-             ColumnValue(QStringLiteral("followuptimeend"), RecordValues::Stored(m_followupTimeEnd)),
+             ColumnValue(QStringLiteral("followuptimeend"), Stored(m_followupTimeEnd)),
              ColumnValue(QStringLiteral("reminderinterval"), NonEmpty(m_reminderValue)),
              ColumnValue(QStringLiteral("istask"), m_isTask),
-             ColumnValue(QStringLiteral("contactname"), RecordValues::Stored(m_leadFullName)),
+             ColumnValue(QStringLiteral("contactname"), Stored(m_leadFullName)),
              ColumnValue(QStringLiteral("reminderdatetime"), m_reminderDate),
              ColumnValue(QStringLiteral("leadid"), m_leadId)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);

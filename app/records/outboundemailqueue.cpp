@@ -5,6 +5,7 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
+using RecordValues::Stored;
 
 Outboundemailqueue::Outboundemailqueue() : m_origdate(RecordValues::ZeroDate())
 {
@@ -21,9 +22,9 @@ qint64 Outboundemailqueue::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         const RecordStore::SaveRequest r{QStringLiteral("OutboundEmailQueue"), QStringLiteral("outboundemailid"),
             m_outboundemailid, m_outboundemailid == 0, true,
-            {ColumnValue(QStringLiteral("body"), RecordValues::Stored(m_body)), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
-             ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), RecordValues::Stored(m_sendto)),
-             ColumnValue(QStringLiteral("subject"), RecordValues::Stored(m_subject))}};
+            {ColumnValue(QStringLiteral("body"), Stored(m_body)), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
+             ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), Stored(m_sendto)),
+             ColumnValue(QStringLiteral("subject"), Stored(m_subject))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

@@ -5,6 +5,7 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
+using RecordValues::Stored;
 
 Outboundleadqueue::Outboundleadqueue()
     : m_origdate(RecordValues::ZeroDate()), m_lastsubmission(RecordValues::ZeroDate())
@@ -36,11 +37,11 @@ qint64 Outboundleadqueue::Save()
              ColumnValue(QStringLiteral("origdate"), m_origdate),
              ColumnValue(QStringLiteral("receipt"), m_receipt),
              ColumnValue(QStringLiteral("recipienthastw"), m_recipienthastw),
-             ColumnValue(QStringLiteral("recipientsemail"), RecordValues::Stored(m_recipientsemail)),
+             ColumnValue(QStringLiteral("recipientsemail"), Stored(m_recipientsemail)),
              ColumnValue(QStringLiteral("repid"), m_repId),
              ColumnValue(QStringLiteral("reqrecpt"), m_reqrecpt),
              ColumnValue(QStringLiteral("sendtomanager"), m_sendtomanager),
-             ColumnValue(QStringLiteral("transid"), RecordValues::Stored(m_transid))}};
+             ColumnValue(QStringLiteral("transid"), Stored(m_transid))}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (!key.isValid())
             return;

@@ -3,6 +3,7 @@
 #include "modconnection.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
+#include "storedtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;
@@ -111,7 +112,7 @@ void Lead::TwImport(const QString &company, const QString &phone, const QString 
     Execute(GetConnection(),
             QStringLiteral("INSERT INTO tw_import (company, phone, fax, contact, email, userid) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),
-            {company, phone, fax, contact, email, userId}, QStringLiteral("tw_import"));
+            {StoredText(company), StoredText(phone), StoredText(fax), StoredText(contact), StoredText(email), userId}, QStringLiteral("tw_import"));
 }
 
 void Lead::Convert(const QString &companyName)
@@ -129,7 +130,7 @@ bool Lead::IsRepRegion() const
 {
     QSqlQuery q = Select(GetConnection(),
                          QStringLiteral("SELECT repid FROM AutoAssignments WHERE regioncode = ?"),
-                         {m_regioncode}, QStringLiteral("IsRepRegion"));
+                         {StoredText(m_regioncode)}, QStringLiteral("IsRepRegion"));
     while (q.next()) {
         if (Long(q.value(0)) == m_repId)
             return true;
@@ -176,12 +177,12 @@ qint64 Lead::Save(bool quick)
             ColumnValue(13, NonEmpty(m_fax)),       ColumnValue(14, NonEmpty(m_cell)),
             ColumnValue(15, NonEmpty(m_email)),     ColumnValue(16, NonEmpty(m_ownerCode)),
             ColumnValue(17, qint64(m_leadtype)),    ColumnValue(18, DateValue(m_datein)),
-            ColumnValue(19, m_statusid),            ColumnValue(20, m_regioncode),
-            ColumnValue(21, m_leadCode),            ColumnValue(22, NonEmpty(m_county)),
+            ColumnValue(19, StoredText(m_statusid)),            ColumnValue(20, StoredText(m_regioncode)),
+            ColumnValue(21, StoredText(m_leadCode)),            ColumnValue(22, NonEmpty(m_county)),
             ColumnValue(23, NonEmpty(m_country)),   ColumnValue(24, m_repId),
             ColumnValue(26, m_hasNotes),            ColumnValue(27, m_hasFollowups),
             ColumnValue(31, DateValue(m_dateSold)), ColumnValue(34, m_soldPrice),
-            ColumnValue(36, m_trackingId),          ColumnValue(37, m_ownerEmail),
+            ColumnValue(36, StoredText(m_trackingId)),          ColumnValue(37, StoredText(m_ownerEmail)),
             ColumnValue(39, m_notifyOnly),
             ColumnValue(QStringLiteral("reserved2"),
                         m_reserved2.isEmpty() ? QStringLiteral("Unknown") : m_reserved2)};

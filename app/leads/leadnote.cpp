@@ -2,6 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
+#include "storedtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;
@@ -20,7 +21,7 @@ qint64 Leadnote::Save()
         Transaction tx(GetConnection());
         SaveRequest r{QStringLiteral("LeadNotes"), QStringLiteral("leadnoteid"), m_leadnoteid,
                       m_leadnoteid == 0, true, {}};
-        r.values = {ColumnValue(QStringLiteral("notes"), m_notes),
+        r.values = {ColumnValue(QStringLiteral("notes"), StoredText(m_notes)),
                     ColumnValue(QStringLiteral("leadid"), m_leadId),
                     ColumnValue(QStringLiteral("notedate"), DateValue(m_notesDate)),
                     ColumnValue(QStringLiteral("notetype"), qint64(m_noteType)),
@@ -60,7 +61,7 @@ void Leadnote::queue(const QString &ownerAddress)
     Execute(GetConnection(),
             QStringLiteral("INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) "
                            "VALUES (?, ?, ?, ?)"),
-            {trackingId, m_leadnoteid, ownerAddress, m_leadId}, QStringLiteral("ForwardNote"));
+            {StoredText(trackingId), m_leadnoteid, StoredText(ownerAddress), m_leadId}, QStringLiteral("ForwardNote"));
 }
 
 bool Leadnote::Delete()

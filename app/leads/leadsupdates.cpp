@@ -5,6 +5,7 @@
 
 #include "modconnection.h"
 #include "reps.h"
+#include "storedtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;
@@ -33,7 +34,7 @@ const QString kRepUpdateSubject = QStringLiteral("** Rep Update ** Auto-generate
 void Leads::UpdateAllOwnerEmails(const QString &newEmail, const QString &ownerCode)
 {
     asOperation(QStringLiteral("UpdateAllOwnerEmails"), [&] {
-        run(QStringLiteral("UPDATE Lead SET owneremail = ? WHERE ownercode = ?"), {newEmail, ownerCode},
+        run(QStringLiteral("UPDATE Lead SET owneremail = ? WHERE ownercode = ?"), {StoredText(newEmail), StoredText(ownerCode)},
             QStringLiteral("UpdateAllOwnerEmails"));
     });
 }
@@ -84,7 +85,7 @@ void Leads::MarkLeadforDeletion(bool mark, qint64 leadId, const QString &reason)
 void Leads::UpdateStatus(const QString &status, qint64 leadId)
 {
     asOperation(QStringLiteral("UpdateStatus"), [&] {
-        run(QStringLiteral("UPDATE Lead SET statusid = ? WHERE leadid = ?"), {status, leadId},
+        run(QStringLiteral("UPDATE Lead SET statusid = ? WHERE leadid = ?"), {StoredText(status), leadId},
             QStringLiteral("UpdateStatus"));
     });
 }
@@ -92,7 +93,7 @@ void Leads::UpdateStatus(const QString &status, qint64 leadId)
 void Leads::UpdateRegion(const QString &regionCode, qint64 leadId)
 {
     asOperation(QStringLiteral("UpdateRegion"), [&] {
-        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE leadid = ?"), {regionCode, leadId},
+        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE leadid = ?"), {StoredText(regionCode), leadId},
             QStringLiteral("UpdateRegion"));
     });
 }
@@ -100,7 +101,7 @@ void Leads::UpdateRegion(const QString &regionCode, qint64 leadId)
 void Leads::UpdateAdCampaign(const QString &regionCode, const QString &campaignCode)
 {
     asOperation(QStringLiteral("UpdateAdCampaign"), [&] {
-        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE LTRIM(leadcode) = ?"), {regionCode, campaignCode},
+        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE LTRIM(leadcode) = ?"), {StoredText(regionCode), StoredText(campaignCode)},
             QStringLiteral("UpdateAdCampaign"));
     });
 }
@@ -113,7 +114,7 @@ void Leads::SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool re
         run(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, recipienthastw, lastsubmission, "
                            "reqrecpt, transid, origdate, sendtomanager, repid, subtype) "
                            "VALUES (?, ?, ?, ?, ?, '', ?, 0, ?, 1)"),
-            {leadId, recipient, recipientHasTW ? 1 : 0, now, receiptRequested ? 1 : 0, now, repId},
+            {leadId, StoredText(recipient), recipientHasTW ? 1 : 0, now, receiptRequested ? 1 : 0, now, repId},
             QStringLiteral("SendLeadtoRep"));
     });
 }
@@ -162,7 +163,7 @@ void Leads::CopyReptoOwner(const Rep &rep, const QString &ownerAddress, const QS
             + QStringLiteral("repownername: ") + GetOwnerName() + crlf;
         run(QStringLiteral("INSERT INTO OutboundEmailQueue (body, inprogress, origdate, sendto, subject) "
                            "VALUES (?, 0, ?, ?, ?)"),
-            {body, DateValue(QDate::currentDate().startOfDay()), ownerAddress, kRepUpdateSubject},
+            {body, DateValue(QDate::currentDate().startOfDay()), StoredText(ownerAddress), kRepUpdateSubject},
             QStringLiteral("CopyReptoOwner"));
     });
 }

@@ -57,8 +57,10 @@ void Reps::Load(int loadType, const QVariantList &values)
     default: break;
     }
     // An empty user name never signs anybody in.
-    if (loadType == 5 && binds.value(0).toString().isEmpty())
+    if (loadType == 5 && binds.value(0).toString().isEmpty()) {
         sql = kColumns + QStringLiteral("WHERE 1 = 0");
+        binds.clear();
+    }
     const QString given = values.value(1).toString();
     LoadRows(sql, binds, [&](const QSqlQuery &q) {
         // The stored password is checked here, never in a statement.

@@ -35,7 +35,8 @@ inline qint64 addRep(const QString &first, const QString &last, long role, qint6
 {
     exec(QStringLiteral("INSERT INTO Rep (firstname, lastname, srvrole, manager, email, username, pwd, inactive) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-         {first, last, qint64(role), manager, email, username, pwd, inactive ? 1 : 0});
+         {first, last, qint64(role), manager, email, username + QStringLiteral(""), pwd + QStringLiteral(""),
+          inactive ? 1 : 0});
     return count(QStringLiteral("SELECT MAX(repid) FROM Rep"));
 }
 

@@ -101,7 +101,7 @@ void Leads::UpdateRegion(const QString &regionCode, qint64 leadId)
 void Leads::UpdateAdCampaign(const QString &regionCode, const QString &campaignCode)
 {
     asOperation(QStringLiteral("UpdateAdCampaign"), [&] {
-        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE LTRIM(leadcode) = ?"), {StoredText(regionCode), StoredText(campaignCode)},
+        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE UPPER(LTRIM(leadcode)) = UPPER(?)"), {StoredText(regionCode), StoredText(campaignCode)},
             QStringLiteral("UpdateAdCampaign"));
     });
 }

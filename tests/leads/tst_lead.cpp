@@ -72,6 +72,8 @@ private slots:
         QCOMPARE(back->NotifyOnly(), true);
         QCOMPARE(back->HasNotes(), true);
         QCOMPARE(back->Reserved2(), QStringLiteral("Unknown"));
+        QCOMPARE(back->LoadString().split(QLatin1Char('\t')).mid(2, 4).join(QLatin1Char('|')),
+                 QStringLiteral("- New -|North|-Unassigned- |Lovelace"));
 
         // A stored lead keeps its tracking id; a save of a loaded lead keeps the sale.
         const QString tracking = back->TrackingID();

@@ -164,8 +164,13 @@ qint64 Lead::Save(bool quick)
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
         const bool insert = m_leadId == 0;
-        if (insert)
+        if (insert) {
             m_trackingId = NewGuidString();
+            // A new lead that nobody dated came in now; the zero date would hide it at the
+            // end of every list sorted by date.
+            if (m_datein == ZeroDate() || !m_datein.isValid())
+                m_datein = QDateTime::currentDateTime();
+        }
         SaveRequest r{QStringLiteral("Lead"), QStringLiteral("leadid"), m_leadId, insert, true, {}};
         r.values = {
             ColumnValue(1, NonEmpty(m_fname)),      ColumnValue(2, NonEmpty(m_lname)),

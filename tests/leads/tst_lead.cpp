@@ -102,6 +102,7 @@ private slots:
         QCOMPARE(q.value(5).toLongLong(), 0);
         QCOMPARE(q.value(6).toString(), QString());   // held as given: the window sets a region
         QVERIFY(lead.Reserved2().isEmpty());
+        QVERIFY(qAbs(lead.Datein().secsTo(QDateTime::currentDateTime())) < 60);
     }
 
     void saveOfVanishedRowWritesNothing()

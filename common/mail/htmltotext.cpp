@@ -95,8 +95,10 @@ private:
         } else if (Named(node, "table") || Named(node, "tr")) {
             RowBreak();
         } else if (Named(node, "td") || Named(node, "th")) {
-            // Whatever breaks the previous cell ended with give way to the blank between cells.
-            m_pendingBreaks = 0;
+            // Whatever breaks the previous cell ended with give way to the blank between
+            // cells; a row's or table's own break stays.
+            if (!m_rowBreak)
+                m_pendingBreaks = 0;
             m_pendingSpace = true;
             m_cellFresh = true;
         } else if (IsBlock(node)) {
@@ -126,6 +128,7 @@ private:
     void RowBreak()
     {
         m_pendingBreaks = std::max(m_pendingBreaks, 1);
+        m_rowBreak = true;
         m_cellFresh = false;
     }
 
@@ -149,6 +152,7 @@ private:
                 m_pendingBreaks = 0;
                 m_pendingSpace = false;
             }
+            m_rowBreak = false;
             if (m_pendingSpace && !m_line.isEmpty())
                 m_line.append(QLatin1Char(' '));
             m_pendingSpace = false;
@@ -172,6 +176,7 @@ private:
     int m_pendingBreaks = 0;
     bool m_pendingSpace = false;
     bool m_cellFresh = false;
+    bool m_rowBreak = false;
     int m_pre = 0;
 };
 

@@ -10,7 +10,8 @@ class MailComposer
 {
 public:
     // Subjects of plain ASCII go out exactly as given, since other installations recognise
-    // their messages by the subject; other subjects and names are MIME-encoded.
+    // their messages by the subject; other subjects and names are MIME-encoded. A body
+    // without a final line end gets one, as every message body ends with one.
     static QByteArray Compose(const QString &from, const QString &to, const QString &subject,
                               const QString &body);
 

@@ -397,6 +397,6 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
     QFile f(m_logFile);
     if (!f.open(QIODevice::Append | QIODevice::WriteOnly))
         return;
-    f.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")).toUtf8() + prefix
+    f.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + prefix
             + Scrubbed(line) + '\n');
 }

@@ -155,6 +155,7 @@ void MailConnection::Prepare(const QByteArray &path)
     m_lastReply = 0;
     m_authSent = false;
     m_inAuth = false;
+    m_quitting = false;
 }
 
 MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &command, bool expectBody,
@@ -319,6 +320,12 @@ void MailConnection::NoteClientLine(const QByteArray &line)
     if (m_protocol == Protocol::Imap && words.size() > 1)
         tag = words.takeFirst() + ' ';
     const QByteArray verb = words.isEmpty() ? QByteArray() : words.first().toUpper();
+    // The good-bye after a failure must not hide the reply that failed.
+    if (verb == "QUIT" || verb == "LOGOUT") {
+        m_quitting = true;
+        Log("C: ", Scrubbed(line));
+        return;
+    }
     m_lastVerb = verb;
     m_lastReply = 0;
     if (IsAuthVerb(verb)) {
@@ -338,8 +345,10 @@ void MailConnection::NoteClientLine(const QByteArray &line)
 
 void MailConnection::NoteServerLine(const QByteArray &line)
 {
-    m_replies.append(line);
     Log("S: ", Scrubbed(line));
+    if (m_quitting)
+        return;
+    m_replies.append(line);
     switch (m_protocol) {
     case Protocol::Smtp:
         if (line.startsWith("334"))

@@ -71,5 +71,6 @@ private:
     int m_lastReply = 0;       // numeric SMTP reply, or 1 OK / 2 NO or -ERR for POP3 and IMAP
     bool m_authSent = false;   // an authentication command went out on this request
     bool m_inAuth = false;     // client lines are credentials until the server's next final reply
+    bool m_quitting = false;   // the session is being ended
     bool m_reconnected = false;
 };

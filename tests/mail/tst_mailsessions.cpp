@@ -195,23 +195,23 @@ private slots:
 
     void imapMessagesAndRemove()
     {
-        MakeFolder(QStringLiteral("Leads/Web"));
-        Deliver(Message(QStringLiteral("web one")), QStringLiteral("Leads/Web"));
-        Deliver(Message(QStringLiteral("web two"), "Name: Ann\r\n"), QStringLiteral("Leads/Web"));
-        Deliver(Message(QStringLiteral("web three")), QStringLiteral("Leads/Web"));
+        MakeFolder(QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("web one")), QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("web two"), "Name: Ann\r\n"), QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("web three")), QStringLiteral("Leads/Web Forms"));
         Deliver(Message(QStringLiteral("inbox one")));
 
         QStringList ids;
         QString twoId;
         {
             ImapSession session(ImapServer(), QLatin1String(User), QLatin1String(Password));
-            QVERIFY(session.MessageIds(QStringLiteral("Leads/Web"), &ids).Ok());
+            QVERIFY(session.MessageIds(QStringLiteral("Leads/Web Forms"), &ids).Ok());
             QCOMPARE(ids.size(), 3);
             QStringList inbox;
             QVERIFY(session.MessageIds(QStringLiteral("INBOX"), &inbox).Ok());
             QCOMPARE(inbox.size(), 1);
             for (const QString &id : std::as_const(ids)) {
-                QCOMPARE(ImapSession::FolderOfId(id), QStringLiteral("Leads/Web"));
+                QCOMPARE(ImapSession::FolderOfId(id), QStringLiteral("Leads/Web Forms"));
                 QByteArray raw;
                 QVERIFY(session.Retrieve(id, &raw).Ok());
                 const MailMessage m = MailMessage::Parse(raw);
@@ -229,7 +229,7 @@ private slots:
         // The other ids still name the same messages in a new session.
         ImapSession later(ImapServer(), QLatin1String(User), QLatin1String(Password));
         QStringList left;
-        QVERIFY(later.MessageIds(QStringLiteral("Leads/Web"), &left).Ok());
+        QVERIFY(later.MessageIds(QStringLiteral("Leads/Web Forms"), &left).Ok());
         QStringList expected = ids;
         expected.removeAll(twoId);
         QCOMPARE(left, expected);

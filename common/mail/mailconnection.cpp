@@ -164,6 +164,9 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     if (!m_urlValid)
         return MailResult(m_protocol == Protocol::Smtp ? int(MailResult::SendHostNotFound) : int(MailResult::InHostNotFound),
                           QStringLiteral("no valid server address"));
+    // Without an account there is nothing to log on with.
+    if (m_protocol != Protocol::Smtp && m_user.isEmpty())
+        return MailResult(MailResult::InBadAccount, QStringLiteral("no user name"));
     Prepare(path);
     if (!command.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, command.constData());
@@ -198,9 +201,6 @@ MailResult MailConnection::Upload(const QString &from, const QStringList &recipi
 
 MailResult MailConnection::Outcome(int curlCode)
 {
-    long connects = 0;
-    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
-    m_reconnected = connects > 0;
     if (curlCode == CURLE_OK)
         return MailResult(0, QString());
     QString detail = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));

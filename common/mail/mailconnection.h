@@ -40,8 +40,6 @@ public:
     const QList<QByteArray> &ReplyLines() const { return m_replies; }
     // Capabilities the server announced on this connection, upper case.
     const QList<QByteArray> &Capabilities() const { return m_capabilities; }
-    // True when the last request had to open a new connection.
-    bool Reconnected() const { return m_reconnected; }
 
     void OnTrace(int type, const char *data, size_t size);
 
@@ -72,5 +70,4 @@ private:
     bool m_authSent = false;   // an authentication command went out on this request
     bool m_inAuth = false;     // client lines are credentials until the server's next final reply
     bool m_quitting = false;   // the session is being ended
-    bool m_reconnected = false;
 };

@@ -239,6 +239,17 @@ private slots:
         QVERIFY(!later.MessageIds(QStringLiteral("No such folder"), &inbox).Ok());
     }
 
+    void noAccount()
+    {
+        Pop3Session pop(Pop3Server(), QString(), QStringLiteral("x"));
+        QCOMPARE(pop.LogOn().Code(), 2);
+        ImapSession imap(ImapServer(), QString(), QStringLiteral("x"));
+        QCOMPARE(imap.LogOn().Code(), 2);
+        QCOMPARE(MailResult::IncomingText(2, MailResult::Wording::Engine, QStringLiteral("acct")),
+                 QStringLiteral("Bad user Account: acct"));
+        QCOMPARE(MailResult::IncomingText(2, MailResult::Wording::ConnectionTest), QStringLiteral("Bad user Account"));
+    }
+
     // Wrong passwords last: servers may slow down later log-ons after them.
     void wrongPasswords()
     {

@@ -603,6 +603,16 @@ CREATE TRIGGER RegionCode_rename AFTER UPDATE OF regioncode ON RegionCode
 WHEN old.regioncode IS NOT new.regioncode COLLATE BINARY
 BEGIN
     UPDATE Lead SET regioncode = new.regioncode WHERE regioncode = old.regioncode;
+    -- The campaigns' foreign key sees a change of letter case as no change.
+    UPDATE LeadCampaign SET regioncode = new.regioncode WHERE regioncode = old.regioncode;
+END;
+
+-- A region code stays while leads carry it (campaigns are held by their foreign key), so
+-- no lead is left with a code the lists and editors no longer know.
+CREATE TRIGGER RegionCode_in_use BEFORE DELETE ON RegionCode
+WHEN EXISTS (SELECT 1 FROM Lead WHERE regioncode = old.regioncode)
+BEGIN
+    SELECT RAISE(ABORT, 'There are leads using this region code.');
 END;
 
 CREATE TRIGGER LeadCampaign_rename AFTER UPDATE OF leadcode ON LeadCampaign

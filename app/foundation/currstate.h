@@ -1,0 +1,24 @@
+#pragma once
+// One stage: the department responsible for a lead, carried by name on the leads.
+
+#include <QString>
+
+class CurrState
+{
+public:
+    const QString &StateName() const { return m_stateName; }
+    void setStateName(const QString &v) { m_stateName = v; }
+    bool Is_systemtype() const { return m_isSystemtype; }
+    void setIs_systemtype(bool v) { m_isSystemtype = v; }
+
+    // addNew true inserts a row; false rewrites the row of the current name (the name
+    // itself cannot change this way). Returns the stored name, or an empty text when the
+    // update found no row.
+    QString Save(bool addNew);
+    // Deletes the row of the current name; a name without a row is no error.
+    bool Delete();
+
+private:
+    QString m_stateName;
+    bool m_isSystemtype = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// A list of stages, keyed by name.
+
+#include "currstate.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+#include <memory>
+
+class CurrStates : public RecordCollection<CurrState>
+{
+public:
+    // 1 all stages, 2 the stage named values[0], 3 the stages that are not system rows.
+    enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
+
+    void Load(int kind, const QVariantList &values = {});
+    // With save, the stage is inserted before it is added.
+    std::shared_ptr<CurrState> Create(bool isSystemtype, const QString &stateName, bool save);
+};

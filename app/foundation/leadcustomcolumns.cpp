@@ -1,0 +1,56 @@
+#include "leadcustomcolumns.h"
+
+#include "databaseconnection.h"
+#include "modconnection.h"
+#include "recordstore.h"
+#include "recordtext.h"
+
+qint64 Leadcustomcolumns::Save()
+{
+    qint64 stored = 0;
+    RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
+        RecordStore::SaveRequest r;
+        r.table = QStringLiteral("LeadCustomColumns");
+        r.keyColumn = QStringLiteral("leadcustomid");
+        r.key = m_leadcustomid;
+        r.insert = m_leadcustomid == 0;
+        r.values = {RecordStore::ColumnValue(1, StoredText(m_columnName)),
+                    RecordStore::ColumnValue(2, StoredText(m_columntype)),
+                    RecordStore::ColumnValue(3, m_leadtype)};
+        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
+        if (key.isValid()) {
+            stored = key.toLongLong();
+            m_leadcustomid = stored;
+        }
+    });
+    return stored;
+}
+
+bool Leadcustomcolumns::CanDelete() const
+{
+    bool unused = false;
+    RecordStore::AsRecordOperation(QStringLiteral("Delete"), [&] {
+        unused = RecordStore::CountWhere(GetConnection(), QStringLiteral("customdata"),
+                                         QStringLiteral("leadcustomid"), m_leadcustomid) == 0;
+    });
+    return unused;
+}
+
+bool Leadcustomcolumns::Delete()
+{
+    RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
+        RecordStore::DeleteRow(GetConnection(), QStringLiteral("LeadCustomColumns"),
+                               QStringLiteral("leadcustomid"), m_leadcustomid);
+    });
+    return true;
+}
+
+bool Leadcustomcolumns::ColumnExists(const QString &name)
+{
+    const QStringList columns = DatabaseConnection::TableColumns(GetConnection(), QStringLiteral("Lead"));
+    for (const QString &column : columns) {
+        if (column.toUpper() == name.toUpper())
+            return true;
+    }
+    return false;
+}

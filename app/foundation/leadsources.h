@@ -1,0 +1,18 @@
+#pragma once
+// A list of lead sources, keyed by name.
+
+#include "leadsource.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+#include <memory>
+
+class Leadsources : public RecordCollection<Leadsource>
+{
+public:
+    // 1 all sources, 2 the source named values[0], 3 the sources that are not system rows.
+    enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
+
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<Leadsource> Create(bool isSystemtype, const QString &sourcename, bool save);
+};

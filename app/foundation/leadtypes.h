@@ -1,0 +1,18 @@
+#pragma once
+// A list of lead types, keyed by their number in decimal digits.
+
+#include "leadtype.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+#include <memory>
+
+class Leadtypes : public RecordCollection<Leadtype>
+{
+public:
+    // 1 all lead types, 2 the lead type numbered values[0].
+    enum LoadKind { All = 1, ByNumber = 2 };
+
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<Leadtype> Create(qint64 leadtype, const QString &leadtypename, bool save);
+};

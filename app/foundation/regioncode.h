@@ -1,0 +1,32 @@
+#pragma once
+// One region code (or customer type). Leads and campaigns carry the code itself, so the
+// code is the key; renaming it carries them along (the database does that on the update
+// of the key).
+
+#include <QString>
+
+class Regioncode
+{
+public:
+    const QString &regioncode() const { return m_regioncode; }
+    void setRegioncode(const QString &v) { m_regioncode = v; }
+    bool Is_systemtype() const { return m_isSystemtype; }
+    void setIs_systemtype(bool v) { m_isSystemtype = v; }
+
+    // addNew true inserts a row; false rewrites the row of the current code. The code
+    // written is newValue, or the current code when newValue is empty, so an update with
+    // a new value renames. Returns the stored code (and keeps it), or an empty text when
+    // the update found no row.
+    QString Save(bool addNew, const QString &newValue);
+    // Rewrites the row of the current code with newCode; returns as Save does.
+    QString Edit(const QString &newCode);
+    // Deletes the row of the current code. The database refuses while leads or campaigns
+    // carry the code; that refusal comes back as the message users know.
+    bool Delete();
+
+private:
+    QString update(const QString &code);
+
+    QString m_regioncode;
+    bool m_isSystemtype = false;
+};

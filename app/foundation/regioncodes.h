@@ -1,0 +1,21 @@
+#pragma once
+// A list of region codes, keyed by the code.
+
+#include "recordcollection.h"
+#include "regioncode.h"
+
+#include <QVariantList>
+#include <memory>
+
+class Regioncodes : public RecordCollection<Regioncode>
+{
+public:
+    // 1 all codes, 2 the code values[0], 3 the codes that are not system rows.
+    enum LoadKind { All = 1, ByCode = 2, NotSystem = 3 };
+
+    void Load(int kind, const QVariantList &values = {});
+    // With save, the code is inserted as given before it is added.
+    std::shared_ptr<Regioncode> Create(bool isSystemtype, const QString &code, bool save);
+    // True when no lead carries the code.
+    bool CanDelete(const QString &code) const;
+};

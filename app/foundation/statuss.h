@@ -1,0 +1,22 @@
+#pragma once
+// A list of lead statuses, keyed by their text.
+
+#include "recordcollection.h"
+#include "status.h"
+
+#include <QVariantList>
+#include <memory>
+
+class Statuss : public RecordCollection<status>
+{
+public:
+    // 1 all statuses, Z before A; 2 the status whose text is values[0]; 3 the statuses
+    // that are not system rows.
+    enum LoadKind { All = 1, ByDescription = 2, NotSystem = 3 };
+
+    void Load(int kind, const QVariantList &values = {});
+    // Writes nothing: the caller saves a new status through the record.
+    std::shared_ptr<status> Create(bool isSystemtype, const QString &statusdescription);
+    // True when no lead carries the status.
+    bool CanDelete(const QString &description) const;
+};

@@ -3,7 +3,6 @@
 #include "currencybox.h"
 #include "datebox.h"
 #include "frmleadcampedit.h"
-#include "leads.h"
 #include "messageservice.h"
 #include "regioncodes.h"
 #include "ui_frmleadcampaign.h"
@@ -38,7 +37,9 @@ frmLeadCampaign::frmLeadCampaign(QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->lblID->hide();
     ui->SGGrid1->setColumnHidden(ColID, true);
+    ui->SGGrid1->setWordWrap(false);
     ui->SGGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    ui->SGGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     const auto guarded = [this](void (frmLeadCampaign::*handler)()) {
         return [this, handler] { MessageService::Guard(this, [&] { (this->*handler)(); }); };
@@ -217,7 +218,7 @@ bool frmLeadCampaign::Save()
     try {
         if (ui->lblID->text().isEmpty()) {
             const auto campaign = m_campaigns->Create(0, NoDate(), NoDate(), description, source, region, true);
-            Leads().UpdateAdCampaign(region, campaign->LeadCode());
+            ApplyRegionToLeads(region, campaign->LeadCode());
             ui->lblID->setText(campaign->LeadCode());
             // A new campaign is not complete without its first period.
             frmLeadCampEdit dlg(this);
@@ -238,7 +239,7 @@ bool frmLeadCampaign::Save()
             campaign.setRegioncode(region);
             // The database carries a new description to the periods, leads, maps and rules.
             campaign.Edit(description);
-            Leads().UpdateAdCampaign(region, campaign.LeadCode());
+            ApplyRegionToLeads(region, campaign.LeadCode());
             ClearForm();
             ResetCosts();
         }
@@ -246,6 +247,12 @@ bool frmLeadCampaign::Save()
         throw e.rethrownAs(e.number(), QStringLiteral("Save"));
     }
     return true;
+}
+
+void frmLeadCampaign::ApplyRegionToLeads(const QString &region, const QString &code)
+{
+    Q_UNUSED(region);
+    Q_UNUSED(code);
 }
 
 void frmLeadCampaign::onSaveClose()

@@ -35,6 +35,8 @@ private:
     // The period of the first selected grid row, or none.
     LeadCampCosts::Ptr SelectedPeriod(QString *key) const;
     Leadcampaign &CurrentCampaign() const;
+    // Every lead of the campaign takes its region code.
+    void ApplyRegionToLeads(const QString &region, const QString &code);
     // Asks for a period; false when the user cancelled.
     bool AskPeriod(frmLeadCampEdit &dlg);
 

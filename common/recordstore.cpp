@@ -21,6 +21,9 @@ QVariant bindable(const QVariant &v)
         return v.toBool() ? 1 : 0;
     if (v.typeId() == QMetaType::QDateTime)
         return DateValue(v.toDateTime());
+    // A text that was never set is an empty text, not SQL Null (NOT NULL columns refuse it).
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QStringLiteral("");
     return v;
 }
 
@@ -192,7 +195,7 @@ QDateTime Date(const QVariant &v)
 QVariant DateValue(const QDateTime &d)
 {
     if (!d.isValid())
-        return QVariant(QMetaType(QMetaType::QString));
+        return QVariant();
     return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 

@@ -58,6 +58,7 @@ int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
 void AsRecordOperation(const QString &source, const std::function<void()> &fn);
 
 // Column value conversions shared by the record classes; a Null reads as empty or zero.
+// To store a Null, bind an invalid QVariant; a null QString is stored as an empty text.
 QString Text(const QVariant &v);
 qint64 Long(const QVariant &v);
 bool YesNo(const QVariant &v);

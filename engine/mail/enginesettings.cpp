@@ -1,6 +1,7 @@
 #include "enginesettings.h"
 
 #include "engineconnection.h"
+#include "mailpassword.h"
 #include "recordstore.h"
 #include "twerror.h"
 
@@ -35,10 +36,10 @@ bool GetSmtpAuth()
 }
 QString GetPopServer() { return text(QStringLiteral("userpopserver"), QStringLiteral("GetPopServer")); }
 QString GetPopUserName() { return text(QStringLiteral("username"), QStringLiteral("GetPopUserName")); }
-QString GetPopPassword() { return text(QStringLiteral("password"), QStringLiteral("GetPopPassword")); }
+QString GetPopPassword() { return MailPassword::Unseal(text(QStringLiteral("password"), QStringLiteral("GetPopPassword"))); }
 QString GetSmtpServer() { return text(QStringLiteral("usersmtpserver"), QStringLiteral("GetSmtpServer")); }
 QString GetSmtpUserName() { return text(QStringLiteral("smtpusername"), QStringLiteral("GetSmtpUserName")); }
-QString GetSmtpPassword() { return text(QStringLiteral("smtppwd"), QStringLiteral("GetSmtpPassword")); }
+QString GetSmtpPassword() { return MailPassword::Unseal(text(QStringLiteral("smtppwd"), QStringLiteral("GetSmtpPassword"))); }
 
 QString GetOwnerCode() { return text(QStringLiteral("accesscode"), QStringLiteral("GetOwnerCode")); }
 long GetMailType()

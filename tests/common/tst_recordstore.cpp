@@ -49,6 +49,11 @@ private slots:
         r.values = {ColumnValue(QStringLiteral("name"), QStringLiteral("second")), ColumnValue(2, false)};
         QCOMPARE(SaveRow(GetConnection(), r).toLongLong(), id.toLongLong());
         QCOMPARE(count(QStringLiteral("numbered")), 1);
+        // A text never set is stored as an empty text, not refused as Null.
+        r.values = {ColumnValue(QStringLiteral("name"), QString()), ColumnValue(2, false)};
+        QCOMPARE(SaveRow(GetConnection(), r).toLongLong(), id.toLongLong());
+        r.values = {ColumnValue(QStringLiteral("name"), QStringLiteral("second")), ColumnValue(2, false)};
+        SaveRow(GetConnection(), r);
         QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT name, flag FROM numbered"), {}, "t");
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("second"));
@@ -145,6 +150,7 @@ private slots:
         const QDateTime d(QDate(2026, 3, 4), QTime(5, 6, 7));
         QCOMPARE(DateValue(d).toString(), QStringLiteral("2026-03-04 05:06:07"));
         QCOMPARE(Date(DateValue(d)), d);
+        QVERIFY(DateValue(QDateTime()).isNull());
     }
 };
 

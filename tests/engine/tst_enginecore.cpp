@@ -4,6 +4,7 @@
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
+#include "mailpassword.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "testsupport.h"
@@ -77,6 +78,12 @@ private slots:
         QCOMPARE(Engine::GetSmtpAuth(), true);
         QCOMPARE(Engine::GetSmtpServer(), QStringLiteral("smtp.example.com"));
         QCOMPARE(Engine::GetMailType(), 2L);
+
+        // The program stores the mail passwords sealed; the engine hands them on in clear.
+        RecordStore::Execute(GetConnection(), QStringLiteral("UPDATE GeneralInfo SET password=?, smtppwd=?"),
+                             {MailPassword::Seal(QStringLiteral("pop secret")), QStringLiteral("legacy")}, "t");
+        QCOMPARE(Engine::GetPopPassword(), QStringLiteral("pop secret"));
+        QCOMPARE(Engine::GetSmtpPassword(), QStringLiteral("legacy"));
     }
 
     void mailLogRows()

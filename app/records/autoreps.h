@@ -1,0 +1,18 @@
+#pragma once
+// The reps of assignment rules, as the rule editor ticks them; keyed by the row's id.
+
+#include "autorep.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+
+class AutoReps : public RecordCollection<AutoRep>
+{
+public:
+    // 1 every rule rep, 2 the reps of the rule values[0], 3 the rule rep of id values[0].
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<AutoRep> Create(qint64 id, qint64 autoAssignId, qint64 repId, bool save);
+    // Delete rows without touching the collection.
+    void RemoveOne(qint64 autoAssignId, qint64 repId);
+    void RemoveAll(qint64 autoAssignId);
+};

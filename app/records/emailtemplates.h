@@ -1,0 +1,16 @@
+#pragma once
+// The e-mail templates, keyed by their id, as the prospect e-mail window lists them.
+
+#include "emailtemplate.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+
+class Emailtemplates : public RecordCollection<Emailtemplate>
+{
+public:
+    // 1 every template, 2 the template of id values[0].
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<Emailtemplate> Create(qint64 emailtemplateid, const QString &emailtemplate,
+                                          const QString &templatedesc, bool save);
+};

@@ -1,0 +1,107 @@
+#include "leadfollowups.h"
+
+#include "recordvalues.h"
+
+namespace {
+// The first moment of the month of the date in values[0] and of the month after it: the
+// month loads select on that range, so the statement stays free of date functions.
+QVariantList monthBounds(const QVariantList &values)
+{
+    const QVariant v = RecordValues::First(values);
+    QDate day;
+    if (v.typeId() == QMetaType::QDate)
+        day = v.toDate();
+    else if (v.typeId() == QMetaType::QDateTime)
+        day = v.toDateTime().date();
+    else
+        day = RecordStore::Date(v).date();
+    if (!day.isValid())
+        throw TwError(TwErr::InvalidCall, QStringLiteral("Load"),
+                      QStringLiteral("The value '%1' is not a date.").arg(v.toString()));
+    const QDate first(day.year(), day.month(), 1);
+    return {RecordStore::DateValue(first.startOfDay()), RecordStore::DateValue(first.addMonths(1).startOfDay())};
+}
+} // namespace
+
+void Leadfollowups::Load(int kind, const QVariantList &values)
+{
+    Clear();
+    QString sql;
+    QVariantList binds;
+    switch (kind) {
+    case 1:
+        sql = QStringLiteral("SELECT * FROM LeadFollowups");
+        break;
+    case 2:
+        sql = QStringLiteral("SELECT * FROM LeadFollowups WHERE leadfollowupid=?");
+        binds << RecordValues::FirstNumber(values);
+        break;
+    case 4:
+        sql = QStringLiteral("SELECT * FROM LeadFollowups WHERE followupdate>=? AND followupdate<? "
+                             "ORDER BY followupdate, followuptime");
+        binds = monthBounds(values);
+        break;
+    case 5: {
+        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead b "
+                             "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=b.leadid AND b.repid=? "
+                             "ORDER BY a.followupdate, a.followuptime");
+        binds = monthBounds(values);
+        bool ok = false;
+        const qint64 repId = values.value(1).toLongLong(&ok);
+        if (!ok)
+            throw TwError(TwErr::InvalidCall, QStringLiteral("Load"),
+                          QStringLiteral("The follow-ups of one rep need his rep id."));
+        binds << repId;
+        break;
+    }
+    case 6:
+        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead b "
+                             "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=b.leadid "
+                             "ORDER BY a.followupdate, a.followuptime");
+        binds = monthBounds(values);
+        break;
+    default:
+        break;
+    }
+    using RecordStore::Date;
+    using RecordStore::Text;
+    using RecordStore::YesNo;
+    LoadRows(sql, binds, [this](const QSqlQuery &q) {
+        // reminderdatetime is written only: a loaded follow-up holds the zero date there.
+        Create(YesNo(q.value(QStringLiteral("istask"))), Text(q.value(QStringLiteral("reminderinterval"))),
+               Text(q.value(QStringLiteral("followuptimeend"))), Date(q.value(QStringLiteral("followupdateend"))),
+               YesNo(q.value(QStringLiteral("reminderset"))), Date(q.value(QStringLiteral("followupdate"))),
+               Text(q.value(QStringLiteral("followupmemo"))), Text(q.value(QStringLiteral("followuptype"))),
+               RecordStore::Long(q.value(QStringLiteral("leadfollowupid"))), YesNo(q.value(QStringLiteral("completed"))),
+               Text(q.value(QStringLiteral("followuptime"))), Text(q.value(QStringLiteral("contactname"))),
+               RecordStore::Long(q.value(QStringLiteral("leadid"))), false);
+    });
+}
+
+std::shared_ptr<Leadfollowup> Leadfollowups::Create(bool isTask, const QString &reminderInterval,
+                                                    const QString &followupTimeEnd,
+                                                    const QDateTime &followupDateEnd, bool reminderSet,
+                                                    const QDateTime &followupdate, const QString &followupmemo,
+                                                    const QString &followuptype, qint64 leadfollowupid,
+                                                    bool completed, const QString &followupTime,
+                                                    const QString &fullName, qint64 leadId, bool save)
+{
+    auto f = std::make_shared<Leadfollowup>();
+    f->setIsTask(isTask);
+    f->setReminderValue(reminderInterval);
+    f->setFollowupTimeEnd(followupTimeEnd);
+    f->setFollowupDateEnd(followupDateEnd);
+    f->setReminderSet(reminderSet);
+    f->setFollowupdate(followupdate);
+    f->setFollowupmemo(followupmemo);
+    f->setFollowuptype(followuptype);
+    f->setLeadfollowupid(leadfollowupid);
+    f->setCompleted(completed);
+    f->setFollowupTime(followupTime);
+    f->setLeadFullName(fullName);
+    f->setLeadID(leadId);
+    if (save)
+        f->Save();
+    Add(f);
+    return f;
+}

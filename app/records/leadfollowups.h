@@ -1,0 +1,23 @@
+#pragma once
+// Follow-ups in the order a query returns them, without keys; the month loads fill the
+// main window's calendar and task list.
+
+#include "leadfollowup.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+
+class Leadfollowups : public RecordCollection<Leadfollowup>
+{
+public:
+    // 1 every follow-up; 2 the one of id values[0]; 4 those starting in the month of the
+    // date values[0]; 6 the same, only those whose lead exists; 5 as 6, only leads of the
+    // rep values[1] (the current user's rep id: the caller passes it).
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<Leadfollowup> Create(bool isTask, const QString &reminderInterval, const QString &followupTimeEnd,
+                                         const QDateTime &followupDateEnd, bool reminderSet,
+                                         const QDateTime &followupdate, const QString &followupmemo,
+                                         const QString &followuptype, qint64 leadfollowupid, bool completed,
+                                         const QString &followupTime, const QString &fullName, qint64 leadId,
+                                         bool save);
+};

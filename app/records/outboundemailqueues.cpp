@@ -1,0 +1,41 @@
+#include "outboundemailqueues.h"
+
+#include "recordvalues.h"
+
+void Outboundemailqueues::Load(int kind, const QVariantList &values)
+{
+    Clear();
+    QString sql;
+    QVariantList binds;
+    if (kind == 1) {
+        sql = QStringLiteral("SELECT * FROM OutboundEmailQueue");
+    } else if (kind == 2) {
+        sql = QStringLiteral("SELECT * FROM OutboundEmailQueue WHERE outboundemailid=?");
+        binds << RecordValues::FirstNumber(values);
+    }
+    using RecordStore::Text;
+    LoadRows(sql, binds, [this](const QSqlQuery &q) {
+        Create(Text(q.value(QStringLiteral("body"))), RecordStore::Long(q.value(QStringLiteral("inprogress"))),
+               RecordStore::Date(q.value(QStringLiteral("origdate"))),
+               RecordStore::Long(q.value(QStringLiteral("outboundemailid"))), Text(q.value(QStringLiteral("sendto"))),
+               Text(q.value(QStringLiteral("subject"))), false);
+    });
+}
+
+std::shared_ptr<Outboundemailqueue> Outboundemailqueues::Create(const QString &body, qint64 inprogress,
+                                                                const QDateTime &origdate, qint64 outboundemailid,
+                                                                const QString &sendto, const QString &subject,
+                                                                bool save)
+{
+    auto m = std::make_shared<Outboundemailqueue>();
+    m->setBody(body);
+    m->setInprogress(inprogress);
+    m->setOrigdate(origdate);
+    m->setOutboundemailid(outboundemailid);
+    m->setSendto(sendto);
+    m->setSubject(subject);
+    if (save)
+        m->Save();
+    Add(m, QString::number(m->Outboundemailid()));
+    return m;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Queued plain messages, keyed by their id.
+
+#include "outboundemailqueue.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+
+class Outboundemailqueues : public RecordCollection<Outboundemailqueue>
+{
+public:
+    // 1 every queued message, 2 the message of id values[0].
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<Outboundemailqueue> Create(const QString &body, qint64 inprogress, const QDateTime &origdate,
+                                               qint64 outboundemailid, const QString &sendto,
+                                               const QString &subject, bool save);
+};

@@ -1,0 +1,61 @@
+#include "outboundleadqueue.h"
+
+#include "modconnection.h"
+#include "recordstore.h"
+#include "recordvalues.h"
+
+using RecordStore::ColumnValue;
+using RecordValues::Stored;
+
+Outboundleadqueue::Outboundleadqueue()
+    : m_origdate(RecordValues::ZeroDate()), m_lastsubmission(RecordValues::ZeroDate())
+{
+}
+
+void Outboundleadqueue::setOrigdate(const QDateTime &v)
+{
+    m_origdate = RecordValues::WholeSeconds(v);
+}
+
+void Outboundleadqueue::setLastsubmission(const QDateTime &v)
+{
+    m_lastsubmission = RecordValues::WholeSeconds(v);
+}
+
+qint64 Outboundleadqueue::Save()
+{
+    qint64 result = 0;
+    RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
+        // By name: the engine's positions stay where the schema puts them, and a new row
+        // takes the schema's subtype (a new lead) and an empty status.
+        const RecordStore::SaveRequest r{QStringLiteral("OutboundLeadQueue"), QStringLiteral("outboundleadid"),
+            m_outboundleadid, m_outboundleadid == 0, true,
+            {ColumnValue(QStringLiteral("attempts"), m_attempts),
+             ColumnValue(QStringLiteral("inprogress"), m_inprogress),
+             ColumnValue(QStringLiteral("lastsubmission"), m_lastsubmission),
+             ColumnValue(QStringLiteral("leadid"), m_leadId),
+             ColumnValue(QStringLiteral("origdate"), m_origdate),
+             ColumnValue(QStringLiteral("receipt"), m_receipt),
+             ColumnValue(QStringLiteral("recipienthastw"), m_recipienthastw),
+             ColumnValue(QStringLiteral("recipientsemail"), Stored(m_recipientsemail)),
+             ColumnValue(QStringLiteral("repid"), m_repId),
+             ColumnValue(QStringLiteral("reqrecpt"), m_reqrecpt),
+             ColumnValue(QStringLiteral("sendtomanager"), m_sendtomanager),
+             ColumnValue(QStringLiteral("transid"), Stored(m_transid))}};
+        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
+        if (!key.isValid())
+            return;
+        m_outboundleadid = key.toLongLong();
+        result = m_outboundleadid;
+    });
+    return result;
+}
+
+bool Outboundleadqueue::Delete()
+{
+    RecordStore::AsRecordOperation(QStringLiteral("Delete"), [&] {
+        RecordStore::DeleteRow(GetConnection(), QStringLiteral("OutboundLeadQueue"), QStringLiteral("outboundleadid"),
+                               m_outboundleadid);
+    });
+    return true;
+}

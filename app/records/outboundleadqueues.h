@@ -1,0 +1,19 @@
+#pragma once
+// Queued leads, keyed by the queue row's id.
+
+#include "outboundleadqueue.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+
+class Outboundleadqueues : public RecordCollection<Outboundleadqueue>
+{
+public:
+    // 1 every queued lead, 2 the queue row of id values[0].
+    void Load(int kind, const QVariantList &values = {});
+    std::shared_ptr<Outboundleadqueue> Create(qint64 attempts, qint64 inprogress, const QDateTime &lastsubmission,
+                                              qint64 leadId, const QDateTime &origdate, qint64 outboundleadid,
+                                              bool receipt, bool recipienthastw, const QString &recipientsemail,
+                                              qint64 repId, bool reqrecpt, bool sendtomanager,
+                                              const QString &transid, bool save);
+};

@@ -3,6 +3,7 @@
 #include "currencybox.h"
 #include "datebox.h"
 #include "frmleadcampedit.h"
+#include "leads.h"
 #include "messageservice.h"
 #include "regioncodes.h"
 #include "ui_frmleadcampaign.h"
@@ -251,8 +252,7 @@ bool frmLeadCampaign::Save()
 
 void frmLeadCampaign::ApplyRegionToLeads(const QString &region, const QString &code)
 {
-    Q_UNUSED(region);
-    Q_UNUSED(code);
+    Leads().UpdateAdCampaign(region, code);
 }
 
 void frmLeadCampaign::onSaveClose()

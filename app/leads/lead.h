@@ -50,6 +50,20 @@ public:
     // or 0 when the row to update is gone. The quick flag changes nothing.
     qint64 Save(bool quick = false);
     bool Delete();
+
+    // Hands the lead row of that id, held by the system rep, to a rep by the installation's
+    // assignment mode. Works on the database only: this object keeps its RepID.
+    void FindAssignments(qint64 newLeadId);
+    // The installation's assignment mode: 0 none, 1 global limit, any other rules.
+    long GetAutoAssignType();
+    // The system rep that holds unassigned leads; 0 when there is none.
+    qint64 GetUnassignedRep();
+    // Moves this lead's row to another rep, dated now; the object keeps its RepID.
+    void UpdateRep(qint64 newRepId);
+    // Runs the workflow items (notify, re-assign) for a status or stage that differs from
+    // the first the lead was given.
+    void ApplyLeadAssignments();
+
     void ClearDirtyFlag() { m_dirty = false; }
     bool IsDirty() const { return m_dirty; }
 
@@ -128,6 +142,14 @@ private:
         if (held != given)
             m_dirty = true;
     }
+    long GetAutoLimit();
+    void AssignByGlobalLimit(qint64 leadId);
+    qint64 GetLeastLoadedRep();
+    qint64 GetRepUnderLimit(long limit);
+    void assignByRule(qint64 leadId, qint64 ruleId, const QString &ruleName);
+    void applyWorkflowItems(const QString &event, const QString &eventId);
+    void QueueLeadUpdate(bool sendToManager, const QString &email, bool hasTW, bool requestReceipt,
+                         qint64 repId, qint64 leadId);
     // What the accounting side's import procedure did: take the contact over.
     void TwImport(const QString &company, const QString &phone, const QString &fax,
                   const QString &contact, const QString &email, qint64 userId);

@@ -1,0 +1,111 @@
+#include "assignmentmatcher.h"
+
+#include "twerror.h"
+
+#include <QStringList>
+
+namespace {
+
+// Only blanks are trimmed, as users type them around a value.
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool sameValue(const QString &leadText, const QString &piece)
+{
+    return trimBlanks(leadText).toLower() == trimBlanks(piece).toLower();
+}
+
+} // namespace
+
+bool AssignmentMatcher::ValueMatches(const QVariant &leadValue, const QString &op, const QString &value)
+{
+    if (!leadValue.isValid() || leadValue.isNull())
+        return false;
+    const QString text = leadValue.toString();
+    if (op == QLatin1String("Equals")) {
+        if (!value.contains(QLatin1Char(';')))
+            return sameValue(text, value);
+        QStringList pieces = value.split(QLatin1Char(';'));
+        if (trimBlanks(pieces.last()).isEmpty())
+            pieces.removeLast();
+        for (const QString &piece : pieces) {
+            if (sameValue(text, piece))
+                return true;
+        }
+        return false;
+    }
+    if (op == QLatin1String("Like"))
+        return !text.isEmpty() && text.contains(value, Qt::CaseSensitive);
+    return false;
+}
+
+QString AssignmentMatcher::LeadColumn(const QString &field)
+{
+    // The origin is kept in a column of another name; the other captions are the
+    // columns' own names in another case.
+    if (field.compare(QLatin1String("Origin"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("reserved2");
+    return field.toLower();
+}
+
+AssignmentMatcher::Lookup AssignmentMatcher::leadValue(const Condition &c, const LeadValues &lead, QVariant &value)
+{
+    if (c.table == QLatin1String("Lead") || c.table == QLatin1String("LeadCampaign")) {
+        if (!lead.found)
+            return Lookup::LeadMissing;
+        const QString column = c.table == QLatin1String("Lead") ? LeadColumn(c.field) : QStringLiteral("leadcode");
+        const auto it = lead.columns.constFind(column);
+        if (it == lead.columns.cend())
+            throw TwError(TwErr::InvalidCall, QStringLiteral("FindAssignments"),
+                          QStringLiteral("The lead has no field \"%1\".").arg(c.field));
+        value = it.value();
+        return Lookup::Value;
+    }
+    if (c.table == QLatin1String("LeadCustomColumns")) {
+        const auto it = lead.custom.constFind(c.field.toLower());
+        if (it == lead.custom.cend())
+            return Lookup::NoValue;
+        value = it.value();
+        return Lookup::Value;
+    }
+    return Lookup::NoValue;
+}
+
+bool AssignmentMatcher::ExceptionHolds(const Condition &exception, const LeadValues &lead)
+{
+    QVariant value;
+    if (leadValue(exception, lead, value) != Lookup::Value)
+        return false;
+    return ValueMatches(value, exception.op, exception.value);
+}
+
+AssignmentMatcher::Decision AssignmentMatcher::FirstAssigningRule(const QList<Rule> &rules, const LeadValues &lead,
+                                                                  const std::function<void()> &beforeEachRule)
+{
+    Decision d;
+    for (int i = 0; i < rules.size(); ++i) {
+        if (beforeEachRule)
+            beforeEachRule();
+        const Rule &rule = rules.at(i);
+        QVariant value;
+        const Lookup found = leadValue(rule.test, lead, value);
+        if (found == Lookup::LeadMissing) {
+            d.leadMissing = true;
+            return d;
+        }
+        if (found == Lookup::NoValue || !ValueMatches(value, rule.test.op, rule.test.value))
+            continue;
+        if (ExceptionHolds(rule.exception, lead))
+            continue;
+        d.rule = i;
+        return d;
+    }
+    return d;
+}

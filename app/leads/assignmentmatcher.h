@@ -1,0 +1,70 @@
+#pragma once
+// Decides which assignment rule gives a lead its rep, from the lead's values and the rule
+// rows alone. It reads no database and touches no program state, so the program's engine
+// and the mail engine's can walk the same rules the same way.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class AssignmentMatcher
+{
+public:
+    // One test of a lead value: where the value lives ("Lead", "LeadCampaign",
+    // "LeadCustomColumns"; anything else never matches), which field, how and against what.
+    struct Condition
+    {
+        QString table;
+        QString field;
+        QString op;
+        QString value;
+    };
+
+    struct Rule
+    {
+        qint64 id = 0;
+        QString name;
+        Condition test;
+        Condition exception;
+    };
+
+    // What the rules may look at of one lead. Keys are lower case: the database compares
+    // column and custom field names without regard to case.
+    struct LeadValues
+    {
+        bool found = false;                  // the lead row exists
+        QHash<QString, QVariant> columns;    // column name -> value of the lead row
+        QHash<QString, QVariant> custom;     // custom field name -> first stored value
+    };
+
+    struct Decision
+    {
+        int rule = -1;             // index of the rule that assigns, -1 for none
+        bool leadMissing = false;  // a rule needed the lead row and there was none
+    };
+
+    // The lead value against the rule value: "Equals" (trimmed, any case; a value holding
+    // ";" is a list, a closing ";" ends it) or "Like" (contained as typed). A Null lead
+    // value and any other operator never match.
+    static bool ValueMatches(const QVariant &leadValue, const QString &op, const QString &value);
+
+    // The lead column a rule's field names: the captions the rule editor offers map to
+    // their columns ("Origin" is the origin column), any other name is taken as a column.
+    static QString LeadColumn(const QString &field);
+
+    // Whether the exception holds for the lead (a rule without one has table "--").
+    // Throws TwError when a "Lead" field names no column of the lead.
+    static bool ExceptionHolds(const Condition &exception, const LeadValues &lead);
+
+    // The first rule that matches and whose exception does not hold. beforeEachRule runs
+    // before each rule is looked at (the program yields to its event loop there). Throws
+    // TwError when a "Lead" field names no column of the lead.
+    static Decision FirstAssigningRule(const QList<Rule> &rules, const LeadValues &lead,
+                                       const std::function<void()> &beforeEachRule = {});
+
+private:
+    enum class Lookup { Value, NoValue, LeadMissing };
+    static Lookup leadValue(const Condition &c, const LeadValues &lead, QVariant &value);
+};

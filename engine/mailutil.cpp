@@ -91,6 +91,11 @@ QString MailUtil::GetNoteTXT(qint64 noteId, const QString &leadTrackingId)
     EngineCall call(QStringLiteral("GetNoteTXT"));
     if (!call.admitted())
         return {};
+    return noteText(noteId, leadTrackingId);
+}
+
+QString MailUtil::noteText(qint64 noteId, const QString &leadTrackingId)
+{
     return InstallationMessages::NoteText(noteId, leadTrackingId);
 }
 
@@ -99,6 +104,11 @@ QString MailUtil::GetLeadTXT(qint64 leadId, bool hasTW)
     EngineCall call(QStringLiteral("GetLeadTXT"));
     if (!call.admitted())
         return {};
+    return leadText(leadId, hasTW);
+}
+
+QString MailUtil::leadText(qint64 leadId, bool hasTW)
+{
     try {
         return InstallationMessages::LeadText(leadId, hasTW);
     } catch (const TwError &e) {

@@ -57,6 +57,10 @@ public:
     bool SendOutboundReceipts();
 
 private:
+    // The bodies for the senders, which run inside an operation already admitted.
+    QString leadText(qint64 leadId, bool hasTW);
+    QString noteText(qint64 noteId, const QString &leadTrackingId);
+
     bool m_quit = false;
     int m_appType = 0;
 };

@@ -1,6 +1,25 @@
 #include "mailutil.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
+#include "enginelog.h"
+#include "enginesettings.h"
+#include "installationmessages.h"
+#include "mailclientfactory.h"
+#include "recordstore.h"
+#include "systemhelpers.h"
+#include "twerror.h"
+
+#include <QDateTime>
+
+namespace {
+// Operations the engine does not offer yet report that, rather than a success they did not
+// earn.
+void notAvailable(const QString &operation)
+{
+    Engine::LogMail(operation + QStringLiteral(" is not available yet; nothing was done."), true);
+}
+} // namespace
 
 MailUtil::MailUtil() = default;
 MailUtil::~MailUtil() = default;
@@ -8,6 +27,35 @@ MailUtil::~MailUtil() = default;
 void MailUtil::SetServerString(const QString &conn)
 {
     EngineConnection::SetServerString(conn);
+}
+
+bool MailUtil::Run()
+{
+    EngineCall call(QStringLiteral("Run"));
+    if (!call.admitted())
+        return false;
+    if (!IsInternetConnected())
+        return false;
+    return Engine::GetMailType() != 0;
+}
+
+bool MailUtil::FindLeads()
+{
+    EngineCall call(QStringLiteral("FindLeads"));
+    if (!call.admitted())
+        return false;
+    try {
+        const std::unique_ptr<IMail> client = Engine::CreateMailClient();
+        if (!client)
+            throw TwError(91, QStringLiteral("FindLeads"),
+                          QStringLiteral("Object variable not set: no mail account is set up."));
+        return client->GetLeads();
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error in FindLeads function: ") + e.description(), true);
+    } catch (const std::exception &e) {
+        Engine::LogMail(QStringLiteral("Error in FindLeads function: ") + QString::fromLocal8Bit(e.what()), true);
+    }
+    return false;
 }
 
 QVariant MailUtil::Quit()
@@ -19,4 +67,93 @@ QVariant MailUtil::Quit()
 void MailUtil::Apptype(int value)
 {
     m_appType = value;
+}
+
+QVariant MailUtil::AddLeadHistory(qint64 leadId, const QString &textNotes)
+{
+    EngineCall call(QStringLiteral("AddLeadHistory"));
+    if (!call.admitted())
+        return {};
+    try {
+        RecordStore::Execute(EngineConnection::GetConnection(),
+                             QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid) VALUES (?, ?, ?)"),
+                             {textNotes.isNull() ? QStringLiteral("") : textNotes,
+                              RecordStore::DateValue(QDateTime::currentDateTime()), leadId},
+                             QStringLiteral("AddLeadHistory"));
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error in Add History function: ") + e.description(), true);
+    }
+    return {};
+}
+
+QString MailUtil::GetNoteTXT(qint64 noteId, const QString &leadTrackingId)
+{
+    EngineCall call(QStringLiteral("GetNoteTXT"));
+    if (!call.admitted())
+        return {};
+    return noteText(noteId, leadTrackingId);
+}
+
+QString MailUtil::noteText(qint64 noteId, const QString &leadTrackingId)
+{
+    return InstallationMessages::NoteText(noteId, leadTrackingId);
+}
+
+QString MailUtil::GetLeadTXT(qint64 leadId, bool hasTW)
+{
+    EngineCall call(QStringLiteral("GetLeadTXT"));
+    if (!call.admitted())
+        return {};
+    return leadText(leadId, hasTW);
+}
+
+QString MailUtil::leadText(qint64 leadId, bool hasTW)
+{
+    try {
+        return InstallationMessages::LeadText(leadId, hasTW);
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error in Convert lead to Text function: ") + e.description(), true);
+    }
+    return {};
+}
+
+QVariant MailUtil::CleanandMove()
+{
+    EngineCall call(QStringLiteral("CleanandMove"));
+    if (!call.admitted() || m_quit)
+        return {};
+    notAvailable(QStringLiteral("CleanandMove"));
+    return {};
+}
+
+bool MailUtil::SendOutboundLeads()
+{
+    EngineCall call(QStringLiteral("SendOutboundLeads"));
+    if (call.admitted())
+        notAvailable(QStringLiteral("SendOutboundLeads"));
+    return false;
+}
+
+bool MailUtil::SendOutboundNotes()
+{
+    EngineCall call(QStringLiteral("SendOutboundNotes"));
+    if (call.admitted())
+        notAvailable(QStringLiteral("SendOutboundNotes"));
+    return false;
+}
+
+bool MailUtil::SendOutboundMail()
+{
+    EngineCall call(QStringLiteral("SendOutboundMail"));
+    if (call.admitted())
+        notAvailable(QStringLiteral("SendOutboundMail"));
+    return false;
+}
+
+bool MailUtil::SendOutboundReceipts()
+{
+    EngineCall call(QStringLiteral("SendOutboundReceipts"));
+    if (call.admitted())
+        notAvailable(QStringLiteral("SendOutboundReceipts"));
+    return false;
 }

@@ -1,0 +1,104 @@
+#include "messageclassification.h"
+
+#include "engineconnection.h"
+#include "installationmessages.h"
+#include "recordstore.h"
+#include "twerror.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace Engine {
+
+namespace {
+// The search texts of a map: each closed by ";", so the text after the last ";" is not one
+// of them; without any ";" the whole text is the one item.
+QStringList searchItems(const QString &searchForText)
+{
+    if (!searchForText.contains(QLatin1Char(';')))
+        return {searchForText.toLower()};
+    QStringList items = searchForText.split(QLatin1Char(';'));
+    items.removeLast();
+    for (QString &item : items)
+        item = item.toLower();
+    return items;
+}
+
+bool itemMatches(const QString &searchOn, const QString &item, const QString &subject,
+                 const QString &senderAddress, const QString &senderName)
+{
+    if (searchOn == QLatin1String("Subject:"))
+        return subject.toLower().trimmed().startsWith(item);
+    if (searchOn == QLatin1String("From Address:"))
+        return senderAddress.toLower() == item;
+    if (searchOn == QLatin1String("From:"))
+        return senderName.toLower() == item;
+    return false;
+}
+} // namespace
+
+long ClassifyMessage(const QString &senderAddress, const QString &subject, const QString &senderName,
+                     const QString &folderName, long &mapId, QString &leadCode)
+{
+    QString code;
+    const long found = IsValidWeblead(subject, senderAddress, senderName, code, folderName);
+    if (found > 0) {
+        mapId = found;
+        leadCode = code;
+        return GetLeadFormat(found);
+    }
+    if (subject == InstallationMessages::NewLeadSubject)
+        return NewLead;
+    if (subject == InstallationMessages::LeadUpdateSubject)
+        return LeadUpdate;
+    if (subject == InstallationMessages::LeadNoteSubject)
+        return LeadNote;
+    if (subject == InstallationMessages::RepUpdateSubject)
+        return RepUpdate;
+    return NotALead;
+}
+
+long IsValidWeblead(const QString &subject, const QString &senderAddress, const QString &senderName,
+                    QString &leadCode, const QString &folderName)
+{
+    const QString source = QStringLiteral("IsValidWeblead");
+    try {
+        QString sql = QStringLiteral("SELECT searchon, searchfortext, mapid, leadcode FROM ImportMap "
+                                     "WHERE maptype IN (1, 2) AND inactive = 0");
+        QVariantList binds;
+        if (!folderName.isEmpty()) {
+            sql += QStringLiteral(" AND UPPER(olfolder) = UPPER(?)");
+            binds << folderName;
+        }
+        sql += QStringLiteral(" ORDER BY mapid");
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, source);
+        while (q.next()) {
+            if (q.value(1).isNull())
+                throw TwError(94, source, QStringLiteral("Invalid use of Null"));
+            const QString searchOn = q.value(0).toString();
+            for (const QString &item : searchItems(q.value(1).toString())) {
+                if (!itemMatches(searchOn, item, subject, senderAddress, senderName))
+                    continue;
+                if (q.value(3).isNull())
+                    throw TwError(94, source, QStringLiteral("Invalid use of Null"));
+                leadCode = q.value(3).toString();
+                return long(q.value(2).toLongLong());
+            }
+        }
+        return 0;
+    } catch (const TwError &e) {
+        throw TwError(e.number(), source, e.description());
+    }
+}
+
+long GetLeadFormat(long mapId)
+{
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                      QStringLiteral("SELECT leadformat FROM ImportMap WHERE mapid = ?"), {qint64(mapId)},
+                                      QStringLiteral("GetLeadFormat"));
+    if (!q.next())
+        return 0;
+    return long(RecordStore::Long(q.value(0)));
+}
+
+} // namespace Engine

@@ -1,0 +1,322 @@
+// Messages between installations: a lead written by one installation and taken in by
+// another, the updates, notes and rep changes that follow it, and messages that must not
+// be applied.
+
+#include "engineconnection.h"
+#include "enginelog.h"
+#include "installationmessages.h"
+#include "installationreceivers.h"
+#include "mailutil.h"
+#include "recordstore.h"
+#include "testsupport.h"
+#include "usersettings.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+const QString kCodeA = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+const QString kCodeB = QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+const QString kOwnerA = QStringLiteral("owner@a.example");
+const QString kRepB = QStringLiteral("rep@b.example");
+const QString kTracking = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+
+void use(const QString &path)
+{
+    EngineConnection::SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + path);
+}
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    RecordStore::Execute(EngineConnection::GetConnection(), sql, binds, QStringLiteral("test"));
+}
+
+QVariant value(const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, QStringLiteral("test"));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// Every row of the tables a message could touch, as one text.
+QString snapshot()
+{
+    QString text;
+    for (const char *table : {"Lead", "LeadNotes", "customdata", "LeadCustomColumns", "Rep", "RegionCode", "Status"}) {
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                          QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)), {},
+                                          QStringLiteral("test"));
+        while (q.next()) {
+            for (int i = 0; i < q.record().count(); ++i)
+                text += q.value(i).toString() + QLatin1Char('|');
+            text += QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
+qint64 errorRows()
+{
+    return value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong();
+}
+} // namespace
+
+class TestInstallationMessages : public QObject
+{
+    Q_OBJECT
+    QString m_a;        // the installation that owns the lead
+    QString m_b;        // the installation of the lead's rep
+    qint64 m_leadA = 0; // the lead at A
+    qint64 m_repA = 0;  // the rep at A the lead is forwarded to
+
+    // A: owner of a lead assigned to the rep who runs installation B.
+    void makeInstallations()
+    {
+        m_a = TestSupport::FreshDatabase();
+        m_b = TestSupport::FreshDatabase();
+
+        use(m_a);
+        exec(QStringLiteral("INSERT INTO GeneralInfo (accesscode, userfromaddress, Userfname, Userlname) VALUES (?, ?, 'Olga', 'Owner')"),
+             {kCodeA, kOwnerA});
+        exec(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES ('East')"));
+        exec(QStringLiteral("INSERT INTO Rep (lastname, firstname, email, hastw) VALUES ('Rep', 'Rita', ?, 1)"), {kRepB});
+        m_repA = value(QStringLiteral("SELECT MAX(repid) FROM Rep")).toLongLong();
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, mi, address1, address2, city, zip, email, statusid, regioncode, leadcode, "
+                            "ownercode, owneremail, repid, trackingid) VALUES ('John', 'Smith', NULL, '1 Main St: Suite 5', "
+                            "' ', 'Dover', '19901', 'john@example.com', '- New -', 'East', 'Web', ?, ?, ?, ?)"),
+             {kCodeA, kOwnerA, m_repA, kTracking});
+        m_leadA = value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
+        exec(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES ('Budget', '1', 1)"));
+        exec(QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) VALUES ('10,000', 1, ?)"), {m_leadA});
+
+        use(m_b);
+        exec(QStringLiteral("INSERT INTO GeneralInfo (accesscode, userfromaddress) VALUES (?, ?)"), {kCodeB, kRepB});
+        exec(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES ('East')"));
+    }
+
+    // The lead as A sends it to B, taken in by B.
+    void sendLeadToB(const QString &subject)
+    {
+        use(m_a);
+        MailUtil engine;
+        const QString body = engine.GetLeadTXT(m_leadA, true);
+        use(m_b);
+        QVERIFY(Engine::ParseLeadText(kOwnerA, subject, body));
+    }
+
+private slots:
+    void init()
+    {
+        EngineConnection::CloseConnection();
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("0"));
+        makeInstallations();
+    }
+
+    void layouts()
+    {
+        use(m_a);
+        MailUtil engine;
+        const QString machine = engine.GetLeadTXT(m_leadA, true);
+        QVERIFY(machine.endsWith(QStringLiteral("\r\n")));
+        const QStringList lines = machine.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 20 + 1 + 1); // 20 lead lines, one custom value, the empty rest
+        QCOMPARE(lines.at(0), QStringLiteral("trackingid: ") + kTracking);
+        QCOMPARE(lines.at(5), QStringLiteral("mi: "));                    // a Null value
+        QCOMPARE(lines.at(7), QStringLiteral("address2:  "));             // stored as one blank
+        QCOMPARE(lines.at(19), QStringLiteral("ownercode: ") + kCodeA);
+        QCOMPARE(lines.at(20), QStringLiteral("Budget: 10,000"));
+
+        const QStringList human = engine.GetLeadTXT(m_leadA, false).split(QStringLiteral("\r\n"));
+        QCOMPARE(human.size(), 18 + 1 + 1);
+        QCOMPARE(human.at(0), QStringLiteral("Lead Info"));
+        QCOMPARE(human.at(4), QStringLiteral("Last Name: Smith"));
+        QCOMPARE(human.at(17), QStringLiteral("Email: john@example.com"));
+        QVERIFY(!human.join(QLatin1Char('\n')).contains(QStringLiteral("ownercode")));
+
+        QCOMPARE(engine.GetLeadTXT(m_leadA + 100, true), QString());
+        QCOMPARE(engine.GetNoteTXT(12345, kTracking), QString());
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 0);
+
+        exec(QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid, notetype) VALUES ('Met him', '2024-03-05 00:00:00', ?, 1)"),
+             {m_leadA});
+        const qint64 note = value(QStringLiteral("SELECT MAX(leadnoteid) FROM LeadNotes")).toLongLong();
+        QCOMPARE(engine.GetNoteTXT(note, kTracking),
+                 QStringLiteral("trackingid: %1\r\nnotedate: 2024-03-05\r\nnotetype: 1\r\nnote: Met him\r\n").arg(kTracking));
+    }
+
+    void roundTrip()
+    {
+        // New Lead: B holds the lead whole, unassigned, owned by A.
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("1"));
+        QFile::remove(Engine::DebugLogPath());
+        sendLeadToB(InstallationMessages::NewLeadSubject);
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+            QStringLiteral("SELECT leadid, fname, lname, address1, city, zip, email, regioncode, leadcode, ownercode, "
+                           "owneremail, trackingid, repid, statusid FROM Lead"), {}, QStringLiteral("test"));
+        QVERIFY(q.next());
+        const qint64 leadB = q.value(0).toLongLong();
+        QCOMPARE(q.value(1).toString(), QStringLiteral("John"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Smith"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("1 Main St: Suite 5"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("Dover"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("19901"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("john@example.com"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("East"));
+        QCOMPARE(q.value(8).toString(), QStringLiteral("Web"));
+        QCOMPARE(q.value(9).toString(), kCodeA);
+        QCOMPARE(q.value(10).toString(), kOwnerA);
+        QCOMPARE(q.value(11).toString(), kTracking);
+        QCOMPARE(q.value(12).toLongLong(), value(QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0")).toLongLong());
+        QCOMPARE(q.value(13).toString(), QStringLiteral("- New -"));
+        QVERIFY(!q.next());
+        q.finish();
+        QCOMPARE(value(QStringLiteral("SELECT d.customdata FROM customdata d JOIN LeadCustomColumns c "
+                                      "ON c.leadcustomid = d.leadcustomid WHERE c.columnname = 'Budget' AND d.leadid = ?"), {leadB})
+                     .toString(),
+                 QStringLiteral("10,000"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Status")).toLongLong(), 1); // "- New -" arrived trimmed
+
+        // The trace names the message but keeps its contents out of the file.
+        QFile log(Engine::DebugLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray trace = log.readAll();
+        QVERIFY(trace.contains("ParseLeadText:"));
+        QVERIFY(!trace.contains("john@example.com"));
+        QVERIFY(!trace.contains("Main St"));
+
+        // Lead Update: the changed city and custom value replace the old ones.
+        use(m_a);
+        exec(QStringLiteral("UPDATE Lead SET city = 'Springfield' WHERE leadid = ?"), {m_leadA});
+        exec(QStringLiteral("UPDATE customdata SET customdata = '20,000' WHERE leadid = ?"), {m_leadA});
+        sendLeadToB(InstallationMessages::LeadUpdateSubject);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Lead")).toLongLong(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT city FROM Lead WHERE leadid = ?"), {leadB}).toString(), QStringLiteral("Springfield"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM customdata WHERE leadid = ?"), {leadB}).toLongLong(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT customdata FROM customdata WHERE leadid = ?"), {leadB}).toString(),
+                 QStringLiteral("20,000"));
+
+        // Lead Note from B's user back to A, colons and line breaks included.
+        const QString noteText = QStringLiteral("Call back at 10:30\r\nthen send: the quote");
+        exec(QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid, notetype) VALUES (?, '2024-03-05 14:45:00', ?, 1)"),
+             {noteText, leadB});
+        const qint64 noteB = value(QStringLiteral("SELECT MAX(leadnoteid) FROM LeadNotes")).toLongLong();
+        const QString noteBody = MailUtil().GetNoteTXT(noteB, kTracking);
+        use(m_a);
+        QVERIFY(Engine::ProcessLeadNote(kRepB, InstallationMessages::LeadNoteSubject, noteBody));
+        q = RecordStore::Select(EngineConnection::GetConnection(),
+                                QStringLiteral("SELECT notes, notedate, notetype FROM LeadNotes WHERE leadid = ?"), {m_leadA},
+                                QStringLiteral("test"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), noteText);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2024-03-05 14:45:00"));
+        QCOMPARE(q.value(2).toLongLong(), 1);
+        q.finish();
+
+        // Rep Update: B handed the lead to a rep A does not know yet.
+        const QString repBody = InstallationMessages::RepText(kTracking, QStringLiteral("carol@b.example"),
+                                                              QStringLiteral("Carol"), QStringLiteral("Jones"),
+                                                              QStringLiteral("Q"), QStringLiteral("Rita Rep"));
+        QVERIFY(Engine::ProcessRepUpdate(kRepB, InstallationMessages::RepUpdateSubject, repBody));
+        q = RecordStore::Select(EngineConnection::GetConnection(),
+                                QStringLiteral("SELECT r.firstname, r.lastname, r.middle, r.email FROM Lead l "
+                                               "JOIN Rep r ON r.repid = l.repid WHERE l.leadid = ?"),
+                                {m_leadA}, QStringLiteral("test"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Carol"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Jones"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Q"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral("carol@b.example"));
+        q.finish();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LeadNotes WHERE leadid = ? AND notetype = 1 AND notes = ?"),
+                       {m_leadA, QStringLiteral("Rita Rep assigned Lead to Carol Jones")})
+                     .toLongLong(),
+                 1);
+        QCOMPARE(errorRows(), 0);
+    }
+
+    void labelledLeadSplitsItsName()
+    {
+        // A lead meant for a person reaches an installation: its labels are read, and a name
+        // given as one text with an empty first name is split.
+        const QString body = QStringLiteral("Lead Info\r\nTracking ID: FEDCBA9876543210FEDCBA9876543210\r\n"
+                                            "Last Name: Jane Doe\r\nFirst Name: \r\nCity: Salem\r\n");
+        use(m_b);
+        QVERIFY(Engine::ParseLeadText(QStringLiteral("someone@c.example"), InstallationMessages::NewLeadSubject, body));
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                          QStringLiteral("SELECT fname, lname, city, regioncode FROM Lead"), {},
+                                          QStringLiteral("test"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Jane"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Doe"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Salem"));
+        QCOMPARE(q.value(3).toString(), QStringLiteral(" -Unknown-"));
+    }
+
+    void forgedMessagesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("at");      // "A" or "B": the installation receiving it
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("body");    // %1: the lead's tracking id
+        const QString update = QStringLiteral("trackingid: %1\r\ncity: Nowhere\r\nowneremail: %2\r\nownercode: %3\r\n");
+        const QString ownerCode = kCodeA;
+        QTest::newRow("update from a stranger") << "B" << 6 << "mallory@x.example"
+                                                << update.arg(QStringLiteral("%1"), kOwnerA, ownerCode);
+        QTest::newRow("update naming the stranger as owner") << "B" << 6 << "mallory@x.example"
+                                                             << update.arg(QStringLiteral("%1"), QStringLiteral("mallory@x.example"), ownerCode);
+        QTest::newRow("update with another owner code") << "B" << 6 << kOwnerA
+                                                        << update.arg(QStringLiteral("%1"), kOwnerA, QString(32, QLatin1Char('C')));
+        QTest::newRow("update without owner code") << "B" << 6 << kOwnerA
+                                                   << QStringLiteral("trackingid: %1\r\ncity: Nowhere\r\n");
+        QTest::newRow("new lead claiming this installation") << "B" << 5 << kOwnerA
+                                                             << update.arg(QStringLiteral("99999999999999999999999999999999"), kOwnerA, kCodeB);
+        QTest::newRow("note from a stranger") << "A" << 7 << "mallory@x.example"
+                                              << QStringLiteral("trackingid: %1\r\nnotedate: 2024-01-01\r\nnotetype: 1\r\nnote: hi\r\n");
+        QTest::newRow("rep change from a stranger") << "A" << 8 << "mallory@x.example"
+                                                    << InstallationMessages::RepText(QStringLiteral("%1"), QStringLiteral("m@x.example"),
+                                                                                     QStringLiteral("Mal"), QStringLiteral("Lory"),
+                                                                                     QString(), QString());
+        QTest::newRow("note sent to the rep's installation") << "B" << 7 << kOwnerA
+                                                             << QStringLiteral("trackingid: %1\r\nnotedate: 2024-01-01\r\nnotetype: 1\r\nnote: hi\r\n");
+    }
+
+    void forgedMessagesChangeNothing()
+    {
+        QFETCH(QString, at);
+        QFETCH(int, kind);
+        QFETCH(QString, sender);
+        QFETCH(QString, body);
+        sendLeadToB(InstallationMessages::NewLeadSubject);
+        use(at == QLatin1String("A") ? m_a : m_b);
+        const QString before = snapshot();
+        const QString text = body.contains(QStringLiteral("%1")) ? body.arg(kTracking) : body;
+        QVERIFY(!Engine::ReceiveInstallationMessage(kind, sender, QStringLiteral("subject"), text));
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(errorRows(), 1);
+    }
+
+    void keysNeverNameTheLeadOrItsRep()
+    {
+        sendLeadToB(InstallationMessages::NewLeadSubject);
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname) VALUES ('Other', 'Lead')"));
+        const qint64 other = value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
+        const qint64 leadB = value(QStringLiteral("SELECT leadid FROM Lead WHERE trackingid = ?"), {kTracking}).toLongLong();
+        const QString otherBefore = value(QStringLiteral("SELECT fname || lname || repid FROM Lead WHERE leadid = ?"), {other}).toString();
+        const QString body = QStringLiteral("trackingid: %1\r\nleadid: %2\r\nrepid: 42\r\nLEADID: %2\r\nleadtype: many\r\n"
+                                            "city: Kent\r\nowneremail: %3\r\nownercode: %4\r\n")
+                                 .arg(kTracking).arg(other).arg(kOwnerA, kCodeA);
+        QVERIFY(Engine::ParseLeadText(kOwnerA, InstallationMessages::LeadUpdateSubject, body));
+        QCOMPARE(value(QStringLiteral("SELECT leadid FROM Lead WHERE trackingid = ?"), {kTracking}).toLongLong(), leadB);
+        QCOMPARE(value(QStringLiteral("SELECT city FROM Lead WHERE leadid = ?"), {leadB}).toString(), QStringLiteral("Kent"));
+        QCOMPARE(value(QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadB}).toLongLong(),
+                 value(QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0")).toLongLong());
+        QCOMPARE(value(QStringLiteral("SELECT leadtype FROM Lead WHERE leadid = ?"), {leadB}).toLongLong(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT fname || lname || repid FROM Lead WHERE leadid = ?"), {other}).toString(), otherBefore);
+    }
+};
+
+TW_TEST_MAIN_CORE(TestInstallationMessages)
+#include "tst_installationmessages.moc"

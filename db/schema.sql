@@ -628,3 +628,16 @@ CREATE TRIGGER Lead_delete_followups AFTER DELETE ON Lead
 BEGIN
     DELETE FROM LeadFollowups WHERE leadid = old.leadid;
 END;
+
+-- Leads handed over to the accounting side when converted: what its import
+-- procedure received, one row per conversion; that side reads and clears it.
+CREATE TABLE tw_import (
+    importid   INTEGER PRIMARY KEY AUTOINCREMENT,
+    company    TEXT    NOT NULL DEFAULT '',
+    phone      TEXT    NOT NULL DEFAULT '',
+    fax        TEXT    NOT NULL DEFAULT '',
+    contact    TEXT    NOT NULL DEFAULT '',
+    email      TEXT    NOT NULL DEFAULT '',
+    userid     INTEGER NOT NULL DEFAULT 0,
+    importdate TEXT    NOT NULL DEFAULT (datetime('now', 'localtime'))
+);

@@ -1,0 +1,9 @@
+#include "currentuser.h"
+
+#include "rep.h"
+
+Rep &CurrentUser()
+{
+    static Rep user;
+    return user;
+}

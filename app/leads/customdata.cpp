@@ -1,0 +1,33 @@
+#include "customdata.h"
+
+#include "modconnection.h"
+#include "recordstore.h"
+#include "systemhelpers.h"
+
+using namespace RecordStore;
+
+qint64 Customdata::Save()
+{
+    qint64 result = 0;
+    AsRecordOperation(QStringLiteral("Save"), [&] {
+        SaveRequest r{QStringLiteral("customdata"), QStringLiteral("customdataid"), m_customdataid,
+                      m_customdataid == 0, true,
+                      {ColumnValue(QStringLiteral("customdata"), NonEmpty(m_customdata)),
+                       ColumnValue(QStringLiteral("leadcustomid"), m_leadcustomid),
+                       ColumnValue(QStringLiteral("leadid"), m_leadId)}};
+        const QVariant key = SaveRow(GetConnection(), r);
+        if (!key.isValid())
+            return;
+        m_customdataid = key.toLongLong();
+        result = m_customdataid;
+    });
+    return result;
+}
+
+bool Customdata::Delete()
+{
+    AsRecordOperation(QStringLiteral("Delete"), [&] {
+        DeleteRow(GetConnection(), QStringLiteral("customdata"), QStringLiteral("customdataid"), m_customdataid);
+    });
+    return true;
+}

@@ -1,0 +1,30 @@
+#include "leadhistory.h"
+
+#include "modconnection.h"
+#include "recordstore.h"
+
+using namespace RecordStore;
+
+qint64 Leadhistory::Save()
+{
+    qint64 result = 0;
+    AsRecordOperation(QStringLiteral("Save"), [&] {
+        SaveRequest r{QStringLiteral("LeadHistory"), QStringLiteral("leadhistoryid"), m_leadhistoryid,
+                      m_leadhistoryid == 0, true, {ColumnValue(1, m_leadId), ColumnValue(2, m_statusid)}};
+        const QVariant key = SaveRow(GetConnection(), r);
+        if (!key.isValid())
+            return;
+        m_leadhistoryid = key.toLongLong();
+        result = m_leadhistoryid;
+    });
+    return result;
+}
+
+bool Leadhistory::Delete()
+{
+    AsRecordOperation(QStringLiteral("Delete"), [&] {
+        DeleteRow(GetConnection(), QStringLiteral("LeadHistory"), QStringLiteral("leadhistoryid"),
+                  m_leadhistoryid);
+    });
+    return true;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Recorded statuses, keyed by the decimal text of their id.
+
+#include "leadhistory.h"
+#include "recordcollection.h"
+
+#include <QVariantList>
+
+class Leadhistorys : public RecordCollection<Leadhistory>
+{
+public:
+    // 1 every row, 2 one row by id.
+    void Load(int loadType, const QVariantList &values = {});
+    Ptr Create(qint64 leadhistoryId, qint64 leadId, qint64 statusId, bool save);
+};

@@ -1,0 +1,73 @@
+#include "leadnote.h"
+
+#include "modconnection.h"
+#include "recordstore.h"
+#include "storedtext.h"
+#include "transaction.h"
+
+using namespace RecordStore;
+
+void Leadnote::setNotesDate(const QDateTime &v)
+{
+    m_notesDate = v.isValid() ? QDateTime(v.date(), QTime(v.time().hour(), v.time().minute(), v.time().second()))
+                              : v;
+}
+
+qint64 Leadnote::Save()
+{
+    qint64 result = 0;
+    AsRecordOperation(QStringLiteral("Save"), [&] {
+        // The note and its queued forward are one change.
+        Transaction tx(GetConnection());
+        SaveRequest r{QStringLiteral("LeadNotes"), QStringLiteral("leadnoteid"), m_leadnoteid,
+                      m_leadnoteid == 0, true, {}};
+        r.values = {ColumnValue(QStringLiteral("notes"), StoredText(m_notes)),
+                    ColumnValue(QStringLiteral("leadid"), m_leadId),
+                    ColumnValue(QStringLiteral("notedate"), DateValue(m_notesDate)),
+                    ColumnValue(QStringLiteral("notetype"), qint64(m_noteType)),
+                    ColumnValue(QStringLiteral("notecode"), QStringLiteral("None"))};
+        // A note without a date takes the time it is written.
+        if (!m_notesDate.isValid())
+            r.values.removeAt(2);
+        const QVariant key = SaveRow(GetConnection(), r);
+        if (!key.isValid())
+            return;
+        m_leadnoteid = key.toLongLong();
+        result = m_leadnoteid;
+
+        if (GetMailType() > 0) {
+            const QString ownerEmail = GetLeadOwnerEmail(m_leadId);
+            if (!ownerEmail.trimmed().isEmpty() && GetLeadOwnerCode(m_leadId) != GetOwnerCode())
+                queue(ownerEmail);
+        }
+        tx.commit();
+    });
+    return result;
+}
+
+void Leadnote::ForwardtoOwner(const QString &ownerAddress)
+{
+    AsRecordOperation(QStringLiteral("ForwardNote"), [&] { queue(ownerAddress); });
+}
+
+void Leadnote::queue(const QString &ownerAddress)
+{
+    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT trackingid FROM Lead WHERE leadid = ?"),
+                         {m_leadId}, QStringLiteral("ForwardNote"));
+    if (!q.next())
+        return;
+    const QString trackingId = Text(q.value(0));
+    q.finish();
+    Execute(GetConnection(),
+            QStringLiteral("INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) "
+                           "VALUES (?, ?, ?, ?)"),
+            {StoredText(trackingId), m_leadnoteid, StoredText(ownerAddress), m_leadId}, QStringLiteral("ForwardNote"));
+}
+
+bool Leadnote::Delete()
+{
+    AsRecordOperation(QStringLiteral("Delete"), [&] {
+        DeleteRow(GetConnection(), QStringLiteral("LeadNotes"), QStringLiteral("leadnoteid"), m_leadnoteid);
+    });
+    return true;
+}

@@ -1,0 +1,355 @@
+#include "leads.h"
+
+#include "currentuser.h"
+#include "rep.h"
+#include "roles.h"
+
+#include <QSqlRecord>
+
+using namespace RecordStore;
+
+namespace {
+
+// The leads a role sees, as a condition on "l" (the lead): an Administrator all, a
+// Manager his own and those of the reps he manages directly, a Sales Rep his own.
+// Empty for a user without a role: no list is built for him.
+QString roleScope(long role, QVariantList &binds)
+{
+    const qint64 me = CurrentUser().RepID();
+    switch (role) {
+    case RoleAdministrator:
+        return QStringLiteral("1 = 1");
+    case RoleManager:
+        binds << me << me;
+        return QStringLiteral("l.repid IN (SELECT repid FROM Rep WHERE repid = ? OR manager = ?)");
+    case RoleSalesRep:
+        binds << me;
+        return QStringLiteral("l.repid = ?");
+    default:
+        return {};
+    }
+}
+
+// What the role's own lists show, for the search and for opening a lead: its scope, and
+// for a Manager or Sales Rep none of the leads that are marked and archived at once.
+QString visibleScope(QVariantList &binds)
+{
+    const long role = CurrentUser().Role();
+    const QString scope = roleScope(role, binds);
+    if (scope.isEmpty())
+        return QStringLiteral("1 = 0");
+    if (role == RoleAdministrator)
+        return scope;
+    return scope + QStringLiteral(" AND NOT (l.deleted <> 0 AND l.substate <> 0)");
+}
+
+TwError refused(const QString &source)
+{
+    return TwError(TwErr::Fail, source, QStringLiteral("The list is not offered to this role."));
+}
+
+const QString kGridFolderColumns = QStringLiteral(
+    "SELECT l.hasnotes, l.hasfollowups, s.statusdescription, l.regioncode, "
+    "r.firstname || ' ' || r.lastname AS RepName, RTRIM(l.lname) AS lname, RTRIM(l.fname) AS fname, "
+    "l.datein, l.leadid, l.readlead, l.deleted, l.owneremail, l.repid "
+    "FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
+    "INNER JOIN Status s ON l.statusid = s.statusdescription ");
+
+const QString kGridPollColumns = QStringLiteral(
+    "SELECT l.hasnotes, l.hasfollowups, l.statusid, l.regioncode, "
+    "r.firstname || ' ' || r.lastname AS RepName, l.lname, l.fname, "
+    "l.datein, l.leadid, l.readlead, l.deleted, l.owneremail, l.repid "
+    "FROM Lead l INNER JOIN Rep r ON l.repid = r.repid ");
+
+RowArray readAll(const QString &sql, const QVariantList &binds, const QString &source, bool &hasData)
+{
+    QSqlQuery q = Select(GetConnection(), sql, binds, source);
+    RowArray rows = RowArray::Read(q, {QStringLiteral("datein"), QStringLiteral("origdate"),
+                                       QStringLiteral("lastsubmission")});
+    if (!rows.IsEmpty())
+        hasData = true;
+    return rows;
+}
+
+long roleOfLetter(const QString &letter)
+{
+    if (letter == QLatin1String("A"))
+        return RoleAdministrator;
+    if (letter == QLatin1String("M"))
+        return RoleManager;
+    if (letter == QLatin1String("S"))
+        return RoleSalesRep;
+    return 0;
+}
+
+} // namespace
+
+// --- grid folder lists ---
+
+RowArray Leads::folderList(const QString &source, long role, int folder, bool &hasData)
+{
+    QString condition;
+    switch (folder) {
+    case FolderActive: condition = QStringLiteral("l.deleted = 0 AND l.substate = 0"); break;
+    case FolderDeleted: condition = QStringLiteral("l.deleted <> 0 AND l.substate = 0"); break;
+    case FolderNonSystem:
+        if (role == RoleAdministrator)
+            condition = QStringLiteral("l.deleted = 0 AND l.issystem = 0 AND l.substate = 0");
+        break;
+    case FolderArchive:
+        condition = role == RoleAdministrator ? QStringLiteral("l.substate = 1")
+                                              : QStringLiteral("l.deleted = 0 AND l.substate = 1");
+        break;
+    default:
+        if (role == RoleAdministrator)
+            condition = QStringLiteral("1 = 1");
+        break;
+    }
+    QVariantList binds;
+    const QString scope = roleScope(role, binds);
+    if (condition.isEmpty() || scope.isEmpty())
+        throw refused(source);
+    return readAll(kGridFolderColumns + QStringLiteral("WHERE ") + condition + QStringLiteral(" AND ") + scope
+                       + QStringLiteral(" ORDER BY l.datein DESC"),
+                   binds, source, hasData);
+}
+
+RowArray Leads::LoadArrayA(int folder, bool &hasData, const QVariantList &)
+{
+    return folderList(QStringLiteral("LoadArrayA"), RoleAdministrator, folder, hasData);
+}
+
+RowArray Leads::LoadArrayM(int folder, bool &hasData, const QVariantList &)
+{
+    return folderList(QStringLiteral("LoadArrayM"), RoleManager, folder, hasData);
+}
+
+RowArray Leads::LoadArrayS(int folder, bool &hasData, const QVariantList &)
+{
+    return folderList(QStringLiteral("LoadArrayS"), RoleSalesRep, folder, hasData);
+}
+
+// --- new-lead poll ---
+
+qint64 Leads::GetLastLeadId()
+{
+    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT MAX(leadid) FROM Lead"), {},
+                         QStringLiteral("GetLastLeadId"));
+    return q.next() ? Long(q.value(0)) : 0;
+}
+
+qint64 Leads::GetNewCount(qint64 lastLeadId)
+{
+    QVariantList binds{lastLeadId};
+    const QString scope = roleScope(CurrentUser().Role(), binds);
+    if (scope.isEmpty())
+        throw refused(QStringLiteral("GetNewCount"));
+    QSqlQuery q = Select(GetConnection(),
+                         QStringLiteral("SELECT COUNT(*) FROM Lead l WHERE l.leadid > ? AND l.deleted = 0 AND ")
+                             + scope,
+                         binds, QStringLiteral("GetNewCount"));
+    return q.next() ? Long(q.value(0)) : 0;
+}
+
+RowArray Leads::LoadArray(const QString &roleLetter, bool &hasData, const QVariantList &values)
+{
+    Q_UNUSED(hasData);   // the poll's caller walks the rows; the flag is left alone
+    QVariantList binds{values.value(0).toLongLong()};
+    const QString scope = roleScope(roleOfLetter(roleLetter), binds);
+    if (scope.isEmpty())
+        throw refused(QStringLiteral("LoadArray"));
+    bool ignored = false;
+    return readAll(kGridPollColumns + QStringLiteral("WHERE l.leadid > ? AND l.deleted = 0 AND ") + scope
+                       + QStringLiteral(" ORDER BY l.datein, l.leadid"),
+                   binds, QStringLiteral("LoadArray"), ignored);
+}
+
+RowArray Leads::LoadSalesArray(bool &hasData, const QVariantList &values)
+{
+    return readAll(QStringLiteral("SELECT l.hasnotes, l.hasfollowups, s.statusdescription, l.regioncode, "
+                                  "r.firstname || ' ' || r.lastname AS RepName, l.lname, l.fname, l.datein, "
+                                  "l.leadid, l.readlead, l.deleted, l.repid "
+                                  "FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
+                                  "INNER JOIN Status s ON l.statusid = s.statusdescription "
+                                  "WHERE l.leadid > ? AND l.deleted = 0 AND l.issystem = 0 "
+                                  "ORDER BY l.datein, l.leadid"),
+                   {values.value(0).toLongLong()}, QStringLiteral("LoadSalesArray"), hasData);
+}
+
+RowArray Leads::LoadManagerArray(bool &hasData, const QVariantList &values)
+{
+    return readAll(kGridPollColumns
+                       + QStringLiteral("WHERE l.leadid > ? AND l.deleted = 0 AND l.repid = ? "
+                                        "ORDER BY l.datein, l.leadid"),
+                   {values.value(0).toLongLong(), CurrentUser().RepID()},
+                   QStringLiteral("LoadManagerArray"), hasData);
+}
+
+// --- searches and lists ---
+
+RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QString &lastName,
+                       const QString &trackingId)
+{
+    QStringList conditions;
+    QVariantList binds;
+    // A "%" or "_" the user typed is a wildcard of the pattern; the text is still bound.
+    if (!lastName.isEmpty()) {
+        conditions << QStringLiteral("l.lname LIKE ?");
+        binds << lastName + QLatin1Char('%');
+    }
+    if (!firstName.isEmpty()) {
+        conditions << QStringLiteral("l.fname LIKE ?");
+        binds << firstName + QLatin1Char('%');
+    }
+    if (!trackingId.isEmpty()) {
+        conditions << QStringLiteral("l.trackingid = ?");
+        binds << trackingId;
+    }
+    if (conditions.isEmpty())
+        throw TwError(1001, QStringLiteral("Search"), QStringLiteral("Please enter valid search parameters"));
+    conditions << visibleScope(binds);
+    try {
+        bool found = false;
+        RowArray rows = readAll(QStringLiteral("SELECT l.leadid, l.regioncode, l.lname, l.fname, l.address1, "
+                                               "l.city, l.state, l.zip, l.owneremail FROM Lead l WHERE ")
+                                    + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY l.lname"),
+                                binds, QStringLiteral("Search"), found);
+        itemCount = rows.RowCount();
+        return rows;
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), QStringLiteral("Search"));
+    }
+}
+
+bool Leads::CanOpen(qint64 leadId)
+{
+    QVariantList binds{leadId};
+    const QString scope = visibleScope(binds);
+    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT COUNT(*) FROM Lead l WHERE l.leadid = ? AND ") + scope,
+                         binds, QStringLiteral("CanOpen"));
+    return q.next() && Long(q.value(0)) > 0;
+}
+
+RowArray Leads::LoadReportList(int listType, bool &hasData)
+{
+    return readAll(QStringLiteral("SELECT leadid, lname, fname FROM Lead ORDER BY ")
+                       + (listType == 1 ? QStringLiteral("leadid") : QStringLiteral("lname")),
+                   {}, QStringLiteral("LoadReportList"), hasData);
+}
+
+RowArray Leads::LoadOutBox(bool &hasData)
+{
+    return readAll(QStringLiteral("SELECT l.lname, l.fname, q.origdate, q.attempts, q.recipientsemail, "
+                                  "q.status, q.lastsubmission "
+                                  "FROM OutboundLeadQueue q INNER JOIN Lead l ON q.leadid = l.leadid"),
+                   {}, QStringLiteral("LoadOutBox"), hasData);
+}
+
+RowArray Leads::LoadCustomColumns(bool &hasData)
+{
+    return readAll(QStringLiteral("SELECT columnname FROM LeadCustomColumns ORDER BY columnname"), {},
+                   QStringLiteral("LoadCustomColumns"), hasData);
+}
+
+// --- the collection ---
+
+void Leads::Load(int loadType, const QVariantList &values)
+{
+    QString where;
+    QVariantList binds;
+    switch (loadType) {
+    case 1: where = QStringLiteral("1 = 1"); break;
+    case 2: where = QStringLiteral("leadid = ?"); binds = {values.value(0)}; break;
+    case 3: where = QStringLiteral("regioncode = ?"); binds = {values.value(0).toString()}; break;
+    case 4: where = QStringLiteral("statusid = ?"); binds = {values.value(0).toString()}; break;
+    case 5: where = QStringLiteral("repid = ?"); binds = {values.value(0)}; break;
+    case 6: where = QStringLiteral("fname LIKE ?"); binds = {values.value(0).toString()}; break;
+    case 7: where = QStringLiteral("lname LIKE ?"); binds = {values.value(0).toString()}; break;
+    case 8:
+        where = QStringLiteral("fname LIKE ? AND lname LIKE ?");
+        binds = {values.value(0).toString(), values.value(1).toString()};
+        break;
+    default: break;
+    }
+    const QString sql = where.isEmpty() ? QString() : QStringLiteral("SELECT * FROM Lead WHERE ") + where;
+    LoadRows(sql, binds, [&](const QSqlQuery &q) {
+        const QSqlRecord record = q.record();
+        QVariantMap columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns.insert(record.fieldName(i).toLower(), record.value(i));
+        Create(columns, false);
+    });
+}
+
+Leads::Ptr Leads::Create(const QVariantMap &c, bool save)
+{
+    // Every column reads as empty, zero or the zero date when Null or missing, so one
+    // damaged row cannot stop a list or an assignment run.
+    auto text = [&](const char *name) { return Text(c.value(QLatin1String(name))); };
+    auto number = [&](const char *name) { return Long(c.value(QLatin1String(name))); };
+    auto date = [&](const char *name) {
+        const QDateTime d = Date(c.value(QLatin1String(name)));
+        return d.isValid() ? d : Lead::ZeroDate();
+    };
+    auto lead = std::make_shared<Lead>();
+    lead->setCurrentState(text("currstate"));
+    lead->setAddress1(text("address1"));
+    lead->setAddress2(text("address2"));
+    lead->setCell(text("cell"));
+    lead->setCity(text("city"));
+    lead->setOwnerCode(text("ownercode"));
+    lead->setOwnerEmail(text("owneremail"));
+    lead->setCountry(text("country"));
+    lead->setCounty(text("county"));
+    lead->setDatein(date("datein"));
+    lead->setDob(date("dob"));
+    lead->setEmail(text("email"));
+    lead->setFax(text("fax"));
+    lead->setFname(text("fname"));
+    lead->setHphone(text("hphone"));
+    lead->setLeadCode(text("leadcode"));
+    lead->setLeadID(number("leadid"));
+    lead->setLeadtype(long(number("leadtype")));
+    lead->setLname(text("lname"));
+    lead->setMi(text("mi"));
+    lead->setRegioncode(text("regioncode"));
+    lead->setSocial(text("social"));
+    lead->setState(text("state"));
+    lead->setStatusid(text("statusid"));
+    lead->setWphone(text("wphone"));
+    lead->setZip(text("zip"));
+    lead->setRepID(number("repid"));
+    lead->setTrackingID(text("trackingid"));
+    lead->setHasNotes(YesNo(c.value(QStringLiteral("hasnotes"))));
+    lead->setHasFollowups(YesNo(c.value(QStringLiteral("hasfollowups"))));
+    lead->setReserved2(text("reserved2"));
+    lead->setDateSold(date("datesold"));
+    lead->setSoldPrice(Currency(c.value(QStringLiteral("soldprice"))));
+    lead->setNotifyOnly(YesNo(c.value(QStringLiteral("notifyonly"))));
+    if (save)
+        lead->Save(false);
+    Add(lead, QString::number(lead->LeadID()));
+    return lead;
+}
+
+qint64 Leads::GetLeadRepID(qint64 leadId)
+{
+    try {
+        QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadId},
+                             QStringLiteral("GetLeadRepID"));
+        return q.next() ? Long(q.value(0)) : 0;
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), QStringLiteral("GetLeadRepID"));
+    }
+}
+
+bool Leads::IsUnassignedRep(qint64 repId)
+{
+    try {
+        QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT issystem FROM Rep WHERE repid = ?"), {repId},
+                             QStringLiteral("IsUnassignedRep"));
+        return q.next() && YesNo(q.value(0));
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), QStringLiteral("IsUnassignedRep"));
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The lead collection (keyed by the decimal text of the lead id) and the lead queries
+// beside it: searches, the grid lists by role and folder, the new-lead poll, the
+// one-statement changes of leads and the outbound lead queue. Every list is one query.
+
+#include "lead.h"
+#include "recordcollection.h"
+#include "rowarray.h"
+
+#include <QVariantMap>
+
+class Leads : public RecordCollection<Lead>
+{
+public:
+    // The main window's lead folders.
+    enum Folder { FolderActive = 0, FolderDeleted = 1, FolderNonSystem = 2, FolderArchive = 3 };
+
+    // --- one-statement changes and the outbound lead queue ---
+    void UpdateAllOwnerEmails(const QString &newEmail, const QString &ownerCode);
+    void UpdateRead(qint64 leadId);
+    void DeleteLead(qint64 leadId);
+    void Archive(bool archive, qint64 leadId);
+    void AddLeadHistory(const QString &text, qint64 leadId, long noteType);
+    void MarkLeadforDeletion(bool mark, qint64 leadId, const QString &reason);
+    void UpdateStatus(const QString &status, qint64 leadId);
+    void UpdateRegion(const QString &regionCode, qint64 leadId);
+    void UpdateAdCampaign(const QString &regionCode, const QString &campaignCode);
+    void SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool receiptRequested,
+                       qint64 repId, qint64 leadId);
+    // Manual re-assignment: the note and the lead are saved, then the owner installation is
+    // told of the new rep, all in one transaction.
+    void UpdateRep(qint64 newRepId, qint64 leadId);
+
+    // --- the new-lead poll: leads whose id is above the largest one seen ---
+    // The largest lead id stored now; read it before the first folder load so that a
+    // lead arriving meanwhile is polled (the grid skips rows it already shows).
+    static qint64 GetLastLeadId();
+    qint64 GetNewCount(qint64 lastLeadId);
+    // Role letter "A", "M" or "S"; values[0] the largest lead id seen. Oldest first.
+    RowArray LoadArray(const QString &roleLetter, bool &hasData, const QVariantList &values);
+    RowArray LoadSalesArray(bool &hasData, const QVariantList &values);
+    RowArray LoadManagerArray(bool &hasData, const QVariantList &values);
+
+    // --- searches and lists ---
+    // By last-name prefix, first-name prefix and tracking id, among the leads the current
+    // user's lists show; columns leadid, regioncode, lname, fname, address1, city, state,
+    // zip, owneremail ordered by lname.
+    RowArray Search(qint64 &itemCount, const QString &firstName, const QString &lastName,
+                    const QString &trackingId);
+    // Whether the current user's role may open the lead: the same leads its lists show.
+    static bool CanOpen(qint64 leadId);
+    RowArray LoadReportList(int listType, bool &hasData);
+
+    // --- the grid's folder lists by role (13 columns, newest first) ---
+    RowArray LoadArrayA(int folder, bool &hasData, const QVariantList &values = {});
+    RowArray LoadArrayM(int folder, bool &hasData, const QVariantList &values = {});
+    RowArray LoadArrayS(int folder, bool &hasData, const QVariantList &values = {});
+
+    RowArray LoadOutBox(bool &hasData);
+    RowArray LoadCustomColumns(bool &hasData);
+
+    // 1 all, 2 by lead id, 3 by region code, 4 by status, 5 by rep id, 6 first name LIKE,
+    // 7 last name LIKE, 8 both; no role, folder or order applies.
+    void Load(int loadType, const QVariantList &values = {});
+    // Builds a lead from column values keyed by column name (a missing or Null value reads
+    // as empty or zero), saves it when asked and adds it under its lead id.
+    Ptr Create(const QVariantMap &columns, bool save);
+
+    qint64 GetLeadRepID(qint64 leadId);
+    bool IsUnassignedRep(qint64 repId);
+
+private:
+    RowArray folderList(const QString &source, long role, int folder, bool &hasData);
+    void CopyReptoOwner(const class Rep &rep, const QString &ownerAddress, const QString &trackingId);
+};

@@ -1,0 +1,101 @@
+#include "reps.h"
+
+#include "currentuser.h"
+#include "passwordhash.h"
+#include "roles.h"
+
+using namespace RecordStore;
+
+namespace {
+const QString kColumns = QStringLiteral(
+    "SELECT repid, lastname, firstname, middle, inactive, email, fax, hphone, wphone, hastw, "
+    "manager, username, pwd, srvrole FROM Rep ");
+
+RowArray statistics(const QString &where, const QVariantList &binds)
+{
+    QSqlQuery q = Select(GetConnection(),
+                         QStringLiteral("SELECT s.statusdescription, COUNT(*) AS leadcount "
+                                        "FROM Lead l LEFT JOIN Status s ON l.statusid = s.statusdescription ")
+                             + where + QStringLiteral(" GROUP BY s.statusdescription"),
+                         binds, QStringLiteral("GetRepStats"));
+    return RowArray::Read(q);
+}
+} // namespace
+
+RowArray Reps::GetRepStatsSales()
+{
+    return statistics(QString(), {});
+}
+
+RowArray Reps::GetRepStatsManager(qint64 repId)
+{
+    return statistics(QStringLiteral("WHERE l.repid = ?"), {repId});
+}
+
+void Reps::Load(int loadType, const QVariantList &values)
+{
+    QString sql;
+    QVariantList binds;
+    switch (loadType) {
+    case 1: sql = kColumns + QStringLiteral("ORDER BY firstname"); break;
+    case 2: sql = kColumns + QStringLiteral("WHERE repid = ?"); binds = {values.value(0)}; break;
+    case 3: sql = kColumns + QStringLiteral("WHERE issystem = 0 ORDER BY firstname"); break;
+    case 4:
+        sql = kColumns + QStringLiteral("WHERE srvrole = ? AND inactive = 0 AND issystem = 0");
+        binds = {qint64(RoleManager)};
+        break;
+    case 5:
+        sql = kColumns + QStringLiteral("WHERE issystem = 0 AND inactive = 0 AND username = ?");
+        binds = {values.value(0).toString()};
+        break;
+    case 6:
+        sql = kColumns + QStringLiteral("WHERE repid = ? OR manager = ?");
+        binds = {CurrentUser().RepID(), CurrentUser().RepID()};
+        break;
+    case 7: sql = kColumns + QStringLiteral("WHERE hastw = 0 ORDER BY firstname"); break;
+    case 8: sql = kColumns + QStringLiteral("WHERE issystem <> 0 ORDER BY firstname"); break;
+    default: break;
+    }
+    // An empty user name never signs anybody in.
+    if (loadType == 5 && binds.value(0).toString().isEmpty()) {
+        sql = kColumns + QStringLiteral("WHERE 1 = 0");
+        binds.clear();
+    }
+    const QString given = values.value(1).toString();
+    LoadRows(sql, binds, [&](const QSqlQuery &q) {
+        // The stored password is checked here, never in a statement.
+        if (loadType == 5 && !PasswordHash::Verify(Text(q.value(12)), given))
+            return;
+        Create(Text(q.value(5)), Text(q.value(6)), Text(q.value(2)), Text(q.value(7)),
+               YesNo(q.value(4)), Text(q.value(1)), Text(q.value(3)), Long(q.value(0)),
+               Text(q.value(8)), YesNo(q.value(9)), Text(q.value(11)), QString(),
+               long(Long(q.value(13))), Long(q.value(10)), false);
+    });
+}
+
+Reps::Ptr Reps::Create(const QString &email, const QString &fax, const QString &firstname,
+                       const QString &hphone, bool inactive, const QString &lastname,
+                       const QString &middle, qint64 repId, const QString &wphone, bool hasTW,
+                       const QString &username, const QString &password, long role,
+                       qint64 manager, bool save)
+{
+    auto rep = std::make_shared<Rep>();
+    rep->setEmail(email);
+    rep->setFax(fax);
+    rep->setFirstname(firstname);
+    rep->setHphone(hphone);
+    rep->setInactive(inactive);
+    rep->setLastname(lastname);
+    rep->setMiddle(middle);
+    rep->setRepID(repId);
+    rep->setWphone(wphone);
+    rep->setHasTW(hasTW);
+    rep->setUsername(username);
+    rep->setPassword(password);
+    rep->setRole(role);
+    rep->setManager(manager);
+    if (save)
+        rep->Save();
+    Add(rep, QString::number(rep->RepID()));
+    return rep;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A loaded set of users keyed by the decimal text of their rep id, with the per-status
+// lead counts of the statistics panel.
+
+#include "recordcollection.h"
+#include "rep.h"
+#include "rowarray.h"
+
+#include <QVariantList>
+
+class Reps : public RecordCollection<Rep>
+{
+public:
+    // Columns 0 the status description (Null for leads whose status has no row), 1 the
+    // number of leads; no rows when there are no leads.
+    RowArray GetRepStatsSales();
+    RowArray GetRepStatsManager(qint64 repId);
+
+    // 1 all, 2 one by id, 3 all but the system rep, 4 active managers, 5 sign-in (user
+    // name, password), 6 the current user and those he manages, 7 reps without the
+    // program, 8 the system rep.
+    void Load(int loadType, const QVariantList &values = {});
+
+    Ptr Create(const QString &email, const QString &fax, const QString &firstname,
+               const QString &hphone, bool inactive, const QString &lastname,
+               const QString &middle, qint64 repId, const QString &wphone, bool hasTW,
+               const QString &username, const QString &password, long role, qint64 manager,
+               bool save);
+};

@@ -1,0 +1,284 @@
+#include "imapsession.h"
+
+#include "mailconnection.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+// Folder names travel in IMAP's modified UTF-7: "&" opens base64 of UTF-16 (with "," for
+// "/"), "-" closes it, "&-" is a plain "&".
+QString DecodeModifiedUtf7(const QByteArray &name)
+{
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name.at(i);
+        if (c != '&') {
+            out.append(QLatin1Char(c));
+            continue;
+        }
+        const qsizetype end = name.indexOf('-', i + 1);
+        if (end < 0) {
+            out.append(QString::fromLatin1(name.mid(i)));
+            break;
+        }
+        if (end == i + 1) {
+            out.append(QLatin1Char('&'));
+        } else {
+            QByteArray b64 = name.mid(i + 1, end - i - 1);
+            b64.replace(',', '/');
+            const QByteArray utf16 = QByteArray::fromBase64(b64);
+            for (qsizetype k = 0; k + 1 < utf16.size(); k += 2)
+                out.append(QChar(char16_t((uchar(utf16.at(k)) << 8) | uchar(utf16.at(k + 1)))));
+        }
+        i = end;
+    }
+    return out;
+}
+
+// Reads one IMAP string (atom, quoted string or NIL) at `pos`; false when there is none.
+bool ReadString(const QByteArray &line, qsizetype &pos, QByteArray *out, bool *isNil)
+{
+    while (pos < line.size() && line.at(pos) == ' ')
+        ++pos;
+    if (pos >= line.size())
+        return false;
+    out->clear();
+    *isNil = false;
+    if (line.at(pos) == '"') {
+        for (++pos; pos < line.size(); ++pos) {
+            const char c = line.at(pos);
+            if (c == '\\' && pos + 1 < line.size()) {
+                out->append(line.at(++pos));
+            } else if (c == '"') {
+                ++pos;
+                return true;
+            } else {
+                out->append(c);
+            }
+        }
+        return false;
+    }
+    if (line.at(pos) == '{')
+        return false; // a literal; such names are left out
+    const qsizetype start = pos;
+    while (pos < line.size() && line.at(pos) != ' ')
+        ++pos;
+    *out = line.mid(start, pos - start);
+    *isNil = out->toUpper() == "NIL";
+    return true;
+}
+
+bool ParseListLine(const QByteArray &line, ImapFolder *folder, QByteArray *rawPath)
+{
+    if (!line.startsWith("* LIST "))
+        return false;
+    const qsizetype open = line.indexOf('(');
+    const qsizetype close = line.indexOf(')', open);
+    if (open < 0 || close < 0)
+        return false;
+    const QByteArray flags = line.mid(open + 1, close - open - 1).toLower();
+    qsizetype pos = close + 1;
+    QByteArray separator, path;
+    bool nil = false, pathNil = false;
+    if (!ReadString(line, pos, &separator, &nil) || !ReadString(line, pos, &path, &pathNil) || pathNil)
+        return false;
+    *rawPath = path;
+    folder->path = QString::fromUtf8(path);
+    folder->selectable = !flags.contains("\\noselect") && !flags.contains("\\nonexistent");
+    QByteArray leaf = path;
+    if (!nil && separator.size() == 1) {
+        const char sep = separator.at(0);
+        folder->depth = int(path.count(sep)) + 1;
+        const qsizetype cut = path.lastIndexOf(sep);
+        if (cut >= 0) {
+            folder->parentPath = QString::fromUtf8(path.left(cut));
+            leaf = path.mid(cut + 1);
+        }
+    }
+    folder->name = DecodeModifiedUtf7(leaf);
+    return true;
+}
+
+QByteArray Encoded(const QString &folderPath)
+{
+    return QUrl::toPercentEncoding(folderPath);
+}
+
+struct ParsedId
+{
+    QByteArray validity;
+    QByteArray uid;
+    QString folder;
+};
+
+bool ParseId(const QString &id, ParsedId *out)
+{
+    const qsizetype a = id.indexOf(QLatin1Char(':'));
+    const qsizetype b = a < 0 ? -1 : id.indexOf(QLatin1Char(':'), a + 1);
+    if (b < 0)
+        return false;
+    out->validity = id.left(a).toLatin1();
+    out->uid = id.mid(a + 1, b - a - 1).toLatin1();
+    out->folder = id.mid(b + 1);
+    bool okV = false, okU = false;
+    out->validity.toULongLong(&okV);
+    out->uid.toULongLong(&okU);
+    return okV && okU;
+}
+
+MailResult BadId(const QString &id)
+{
+    return MailResult(MailResult::InUnspecified, QStringLiteral("not a message id: ") + id);
+}
+} // namespace
+
+ImapSession::ImapSession(const QString &server, const QString &user, const QString &password)
+    : m_connection(std::make_unique<MailConnection>(MailConnection::Protocol::Imap, server, user, password))
+{
+}
+
+ImapSession::~ImapSession() = default;
+
+void ImapSession::SetLogFile(const QString &path)
+{
+    m_connection->SetLogFile(path);
+}
+
+MailResult ImapSession::LogOn()
+{
+    return m_connection->Perform(QByteArray(), "NOOP", true, nullptr);
+}
+
+MailResult ImapSession::Folders(QList<ImapFolder> *folders)
+{
+    folders->clear();
+    QByteArray body;
+    const MailResult result = m_connection->Perform(QByteArray(), "LIST \"\" \"*\"", true, &body);
+    if (!result.Ok())
+        return result;
+    QList<ImapFolder> listed;
+    QHash<QString, qsizetype> index;
+    for (const QByteArray &raw : body.split('\n')) {
+        ImapFolder folder;
+        QByteArray path;
+        if (!ParseListLine(raw.trimmed(), &folder, &path))
+            continue;
+        // Some servers list a folder twice (once per flag set); the first place counts.
+        if (index.contains(folder.path)) {
+            listed[index.value(folder.path)].selectable |= folder.selectable;
+            continue;
+        }
+        index.insert(folder.path, listed.size());
+        listed.append(folder);
+    }
+    QMultiMap<QString, qsizetype> children; // parent path -> positions, in server order
+    QList<qsizetype> roots;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        if (listed.at(i).parentPath.isEmpty() || !index.contains(listed.at(i).parentPath))
+            roots.append(i);
+        else
+            children.insert(listed.at(i).parentPath, i);
+    }
+    // Parents before their subfolders; an explicit stack keeps deep trees off the call stack.
+    QList<qsizetype> stack(roots.rbegin(), roots.rend());
+    while (!stack.isEmpty()) {
+        const qsizetype i = stack.takeLast();
+        folders->append(listed.at(i));
+        QList<qsizetype> below = children.values(listed.at(i).path);
+        std::sort(below.begin(), below.end(), std::greater<qsizetype>());
+        stack.append(below);
+    }
+    return result;
+}
+
+MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
+{
+    ids->clear();
+    QByteArray body;
+    const MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH ALL", true, &body);
+    if (!result.Ok())
+        return result;
+    static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
+    for (const QByteArray &line : m_connection->ReplyLines()) {
+        const QRegularExpressionMatch m = validity.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            m_uidValidity.insert(folderPath, m.captured(1).toLatin1());
+    }
+    const QByteArray v = m_uidValidity.value(folderPath);
+    if (v.isEmpty())
+        return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
+    QList<qulonglong> uids;
+    for (const QByteArray &line : body.split('\n')) {
+        const QByteArray t = line.trimmed();
+        if (!t.startsWith("* SEARCH"))
+            continue;
+        for (const QByteArray &w : t.mid(8).split(' ')) {
+            bool ok = false;
+            const qulonglong uid = w.toULongLong(&ok);
+            if (ok)
+                uids.append(uid);
+        }
+    }
+    std::sort(uids.begin(), uids.end());
+    for (const qulonglong uid : uids)
+        ids->append(QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(v)).arg(uid).arg(folderPath));
+    return result;
+}
+
+MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
+{
+    message->clear();
+    ParsedId p;
+    if (!ParseId(id, &p))
+        return BadId(id);
+    const QByteArray path = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity + "/;UID=" + p.uid;
+    const MailResult result = m_connection->Perform(path, QByteArray(), true, message);
+    if (result.Ok() && message->isEmpty())
+        return MailResult(MailResult::InUnspecified, QStringLiteral("no such message: ") + id);
+    return result;
+}
+
+MailResult ImapSession::Remove(const QStringList &ids)
+{
+    // One STORE and one EXPUNGE per folder, folders in the order they first occur.
+    QList<QPair<QByteArray, QList<QByteArray>>> groups;
+    QHash<QByteArray, qsizetype> groupOf;
+    for (const QString &id : ids) {
+        ParsedId p;
+        if (!ParseId(id, &p))
+            return BadId(id);
+        const QByteArray mailbox = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity;
+        if (!groupOf.contains(mailbox)) {
+            groupOf.insert(mailbox, groups.size());
+            groups.append({mailbox, {}});
+        }
+        groups[groupOf.value(mailbox)].second.append(p.uid);
+    }
+    MailResult outcome;
+    for (const auto &[mailbox, uids] : std::as_const(groups)) {
+        const QByteArray set = uids.join(',');
+        MailResult r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
+        if (r.Ok()) {
+            // With UIDPLUS only our own messages go, not others someone flagged meanwhile.
+            const bool uidPlus = m_connection->Capabilities().contains("UIDPLUS");
+            r = m_connection->Perform(mailbox, uidPlus ? "UID EXPUNGE " + set : QByteArray("EXPUNGE"), true, nullptr);
+        }
+        if (!r.Ok() && outcome.Ok())
+            outcome = r;
+    }
+    return outcome;
+}
+
+void ImapSession::LogOff()
+{
+    m_connection->Close();
+}
+
+QString ImapSession::FolderOfId(const QString &id)
+{
+    ParsedId p;
+    return ParseId(id, &p) ? p.folder : QString();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// One IMAP session: log on, the account's folder tree, the messages of a folder by ids
+// that stay valid across the session (UIDVALIDITY and UID), retrieve, and remove handled
+// messages (flagged deleted, then expunged). Logs off when destroyed.
+
+#include "imapfolder.h"
+#include "mailresult.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class MailConnection;
+
+class ImapSession
+{
+public:
+    // `server` is a host name, "host:port" or an imap:// or imaps:// address; port 993
+    // means TLS from the start, otherwise TLS is used when the server offers it.
+    ImapSession(const QString &server, const QString &user, const QString &password);
+    ~ImapSession();
+
+    void SetLogFile(const QString &path);
+
+    // Result codes: MailResult::IncomingCode.
+    MailResult LogOn();
+    // Every folder, parents before their subfolders, siblings in the server's order.
+    MailResult Folders(QList<ImapFolder> *folders);
+    // Ids of the messages in the folder, oldest first; an id names its folder too.
+    MailResult MessageIds(const QString &folderPath, QStringList *ids);
+    MailResult Retrieve(const QString &id, QByteArray *message);
+    // Removes these messages from their folders; a folder whose UIDVALIDITY changed since
+    // its ids were read is left untouched and reported as a failure.
+    MailResult Remove(const QStringList &ids);
+    void LogOff();
+
+    // The folder an id belongs to.
+    static QString FolderOfId(const QString &id);
+
+private:
+    std::unique_ptr<MailConnection> m_connection;
+    QHash<QString, QByteArray> m_uidValidity;
+};

@@ -1,0 +1,411 @@
+#include "mailconnection.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <mutex>
+
+namespace {
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+int Trace(CURL *, curl_infotype type, char *data, size_t size, void *self)
+{
+    static_cast<MailConnection *>(self)->OnTrace(int(type), data, size);
+    return 0;
+}
+
+size_t Collect(char *data, size_t size, size_t n, void *out)
+{
+    if (out)
+        static_cast<QByteArray *>(out)->append(data, qsizetype(size * n));
+    return size * n;
+}
+
+struct UploadFeed
+{
+    const QByteArray &data;
+    qsizetype pos = 0;
+};
+
+size_t Feed(char *buffer, size_t size, size_t n, void *in)
+{
+    auto *u = static_cast<UploadFeed *>(in);
+    const qsizetype len = qMin(qsizetype(size * n), u->data.size() - u->pos);
+    memcpy(buffer, u->data.constData() + u->pos, size_t(len));
+    u->pos += len;
+    return size_t(len);
+}
+
+// Commands whose arguments, and the client lines that follow them, are credentials.
+bool IsAuthVerb(const QByteArray &verb)
+{
+    return verb == "PASS" || verb == "AUTH" || verb == "AUTHENTICATE" || verb == "LOGIN" || verb == "APOP";
+}
+
+bool IsTlsError(int rc)
+{
+    switch (rc) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+MailConnection::MailConnection(Protocol protocol, const QString &server, const QString &user,
+                               const QString &password)
+    : m_protocol(protocol), m_user(user.toUtf8()), m_password(password.toUtf8())
+{
+    GlobalInit();
+    QString plain, secure;
+    int securePort = 0;
+    switch (protocol) {
+    case Protocol::Pop3: plain = QStringLiteral("pop3"); secure = QStringLiteral("pop3s"); securePort = 995; break;
+    case Protocol::Imap: plain = QStringLiteral("imap"); secure = QStringLiteral("imaps"); securePort = 993; break;
+    case Protocol::Smtp: plain = QStringLiteral("smtp"); secure = QStringLiteral("smtps"); securePort = 465; break;
+    }
+    const QString text = server.trimmed();
+    const bool hasScheme = text.contains(QLatin1String("://"));
+    const QUrl given(hasScheme ? text : plain + QLatin1String("://") + text);
+    QString scheme = given.scheme().toLower();
+    // An address of another protocol is left to libcurl, which refuses it.
+    if (!hasScheme && given.port() == securePort)
+        scheme = secure;
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(given.host());
+    if (given.port() > 0)
+        url.setPort(given.port());
+    m_urlValid = given.isValid() && !given.host().isEmpty();
+    m_baseUrl = url.toEncoded();
+}
+
+MailConnection::~MailConnection()
+{
+    Close();
+}
+
+void MailConnection::Close()
+{
+    if (m_curl) {
+        curl_easy_cleanup(m_curl);
+        m_curl = nullptr;
+        Log("* ", "closed");
+    }
+    m_capabilities.clear();
+}
+
+void MailConnection::Prepare(const QByteArray &path)
+{
+    if (!m_curl) {
+        m_curl = curl_easy_init();
+        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, Trace);
+        curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR,
+                         m_protocol == Protocol::Pop3   ? "pop3,pop3s"
+                         : m_protocol == Protocol::Imap ? "imap,imaps"
+                                                        : "smtp,smtps");
+        // TLS whenever the server offers it; certificates always verified.
+        curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 30L);
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 120L);
+        if (!m_user.isEmpty()) {
+            curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
+            curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
+        }
+    }
+    const QByteArray url = m_baseUrl + '/' + path;
+    curl_easy_setopt(m_curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, nullptr);
+    m_error[0] = '\0';
+    m_replies.clear();
+    m_partialIn.clear();
+    m_lastVerb.clear();
+    m_lastReply = 0;
+    m_authSent = false;
+    m_inAuth = false;
+    m_quitting = false;
+}
+
+MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &command, bool expectBody,
+                                   QByteArray *body)
+{
+    if (!m_urlValid)
+        return MailResult(m_protocol == Protocol::Smtp ? int(MailResult::SendHostNotFound) : int(MailResult::InHostNotFound),
+                          QStringLiteral("no valid server address"));
+    // Without an account there is nothing to log on with.
+    if (m_protocol != Protocol::Smtp && m_user.isEmpty())
+        return MailResult(MailResult::InBadAccount, QStringLiteral("no user name"));
+    Prepare(path);
+    if (!command.isEmpty())
+        curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, command.constData());
+    curl_easy_setopt(m_curl, CURLOPT_NOBODY, expectBody ? 0L : 1L);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, body);
+    const CURLcode rc = curl_easy_perform(m_curl);
+    return Outcome(rc);
+}
+
+MailResult MailConnection::Upload(const QString &from, const QStringList &recipients, const QByteArray &message)
+{
+    if (!m_urlValid)
+        return MailResult(MailResult::SendHostNotFound, QStringLiteral("no valid server address"));
+    Prepare(QByteArray());
+    const QByteArray sender = '<' + from.toUtf8() + '>';
+    curl_slist *rcpt = nullptr;
+    for (const QString &r : recipients)
+        rcpt = curl_slist_append(rcpt, ('<' + r.toUtf8() + '>').constData());
+    UploadFeed feed{message};
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_FROM, sender.constData());
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, Feed);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, &feed);
+    curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
+    const CURLcode rc = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
+    curl_slist_free_all(rcpt);
+    return Outcome(rc);
+}
+
+MailResult MailConnection::Outcome(int curlCode)
+{
+    if (curlCode == CURLE_OK)
+        return MailResult(0, QString());
+    QString detail = QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode)));
+    if (m_error[0])
+        detail += QStringLiteral(": ") + QString::fromUtf8(m_error);
+    if (!m_replies.isEmpty())
+        detail += QStringLiteral(" (server: ") + QString::fromUtf8(Scrubbed(m_replies.last())) + QLatin1Char(')');
+    Log("* ", detail.toUtf8());
+    const int code = m_protocol == Protocol::Smtp ? SendCode(curlCode) : IncomingCode(curlCode);
+    // A failed connection is not reused.
+    if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
+        || curlCode == CURLE_OPERATION_TIMEDOUT)
+        Close();
+    return MailResult(code, detail);
+}
+
+int MailConnection::IncomingCode(int rc) const
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_URL_MALFORMAT:
+        return MailResult::InHostNotFound;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+        return MailResult::InNoConnection;
+    case CURLE_LOGIN_DENIED:
+        if (m_lastVerb == "USER")
+            return MailResult::InBadAccount;
+        return m_authSent ? MailResult::InBadLogin : MailResult::InNoAuthMode;
+    case CURLE_AUTH_ERROR:
+        return MailResult::InNoAuthMode;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return MailResult::InCancelled;
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return MailResult::InConnectError;
+    default:
+        return IsTlsError(rc) ? MailResult::InConnectError : MailResult::InUnspecified;
+    }
+}
+
+int MailConnection::SendCode(int rc) const
+{
+    switch (rc) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_URL_MALFORMAT:
+        return MailResult::SendHostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return MailResult::SendNoConnection;
+    case CURLE_OPERATION_TIMEDOUT:
+        return m_replies.isEmpty() ? MailResult::SendNoConnection : MailResult::SendSocketError;
+    case CURLE_OUT_OF_MEMORY:
+        return MailResult::SendOutOfMemory;
+    case CURLE_READ_ERROR:
+    case CURLE_FILESIZE_EXCEEDED:
+        return MailResult::SendBadMessage;
+    case CURLE_AUTH_ERROR:
+        return MailResult::SendNoAuthMode;
+    default:
+        break;
+    }
+    if (m_lastReply >= 400) {
+        if (m_lastVerb == "MAIL")
+            return MailResult::SendBadFrom;
+        if (m_lastVerb == "RCPT")
+            return MailResult::SendBadRecipient;
+        if (m_lastVerb == "DATA")
+            return MailResult::SendBadMessage;
+        if (m_authSent)
+            return MailResult::SendAuthFailed;
+    }
+    if (rc == CURLE_LOGIN_DENIED)
+        return m_authSent ? MailResult::SendAuthFailed : MailResult::SendNoAuthMode;
+    if (IsTlsError(rc))
+        return MailResult::SendConnectError;
+    if (rc == CURLE_SEND_ERROR || rc == CURLE_RECV_ERROR || rc == CURLE_GOT_NOTHING)
+        return MailResult::SendSocketError;
+    if (rc == CURLE_WEIRD_SERVER_REPLY)
+        return MailResult::SendConnectError;
+    return MailResult::SendUnspecified;
+}
+
+void MailConnection::OnTrace(int type, const char *data, size_t size)
+{
+    const QByteArray chunk(data, qsizetype(size));
+    if (type == CURLINFO_TEXT) {
+        Log("* ", chunk.trimmed());
+    } else if (type == CURLINFO_HEADER_OUT) {
+        for (const QByteArray &line : chunk.split('\n'))
+            if (!line.trimmed().isEmpty())
+                NoteClientLine(line.endsWith('\r') ? line.chopped(1) : line);
+    } else if (type == CURLINFO_HEADER_IN) {
+        m_partialIn += chunk;
+        qsizetype end;
+        while ((end = m_partialIn.indexOf('\n')) >= 0) {
+            QByteArray line = m_partialIn.left(end);
+            m_partialIn.remove(0, end + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            NoteServerLine(line);
+        }
+    }
+    // Message contents (data in and out) are neither kept nor logged.
+}
+
+void MailConnection::NoteClientLine(const QByteArray &line)
+{
+    if (m_inAuth) {
+        Log("C: ", "****");
+        return;
+    }
+    QList<QByteArray> words = line.split(' ');
+    QByteArray tag;
+    if (m_protocol == Protocol::Imap && words.size() > 1)
+        tag = words.takeFirst() + ' ';
+    const QByteArray verb = words.isEmpty() ? QByteArray() : words.first().toUpper();
+    // The good-bye after a failure must not hide the reply that failed.
+    if (verb == "QUIT" || verb == "LOGOUT") {
+        m_quitting = true;
+        Log("C: ", Scrubbed(line));
+        return;
+    }
+    m_lastVerb = verb;
+    m_lastReply = 0;
+    if (IsAuthVerb(verb)) {
+        m_authSent = true;
+        m_inAuth = true;
+        QByteArray shown = tag + words.first();
+        const bool keepsMechanism = verb == "AUTH" || verb == "AUTHENTICATE";
+        if (keepsMechanism && words.size() > 1)
+            shown += ' ' + words.at(1);
+        if (words.size() > (keepsMechanism ? 2 : 1))
+            shown += " ****";
+        Log("C: ", shown);
+        return;
+    }
+    Log("C: ", Scrubbed(line));
+}
+
+void MailConnection::NoteServerLine(const QByteArray &line)
+{
+    Log("S: ", Scrubbed(line));
+    if (m_quitting)
+        return;
+    m_replies.append(line);
+    switch (m_protocol) {
+    case Protocol::Smtp:
+        if (line.startsWith("334"))
+            return;
+        if (line.size() >= 3 && (line.size() == 3 || line.at(3) == ' ')) {
+            m_lastReply = line.left(3).toInt();
+            m_inAuth = false;
+        }
+        return;
+    case Protocol::Pop3:
+        if (line == "+" || line.startsWith("+ "))
+            return;
+        if (line.startsWith("+OK") || line.startsWith("-ERR")) {
+            m_lastReply = line.startsWith("+OK") ? 1 : 2;
+            m_inAuth = false;
+        }
+        return;
+    case Protocol::Imap: {
+        if (line == "+" || line.startsWith("+ "))
+            return;
+        const qsizetype caps = line.indexOf("CAPABILITY ");
+        if (caps >= 0 && (line.startsWith("* CAPABILITY") || line.contains("[CAPABILITY "))) {
+            QByteArray list = line.mid(caps + 11);
+            const qsizetype close = list.indexOf(']');
+            if (close >= 0)
+                list.truncate(close);
+            m_capabilities.clear();
+            for (const QByteArray &c : list.split(' '))
+                if (!c.isEmpty())
+                    m_capabilities.append(c.toUpper());
+        }
+        if (!line.startsWith("* ")) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() > 1) {
+                m_lastReply = words.at(1).toUpper() == "OK" ? 1 : 2;
+                m_inAuth = false;
+            }
+        }
+        return;
+    }
+    }
+}
+
+QByteArray MailConnection::Scrubbed(QByteArray line) const
+{
+    if (!m_password.isEmpty())
+        line.replace(m_password, "****");
+    return line;
+}
+
+void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
+{
+    if (m_logFile.isEmpty())
+        return;
+    QFile f(m_logFile);
+    if (!f.open(QIODevice::Append | QIODevice::WriteOnly))
+        return;
+    f.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + prefix
+            + Scrubbed(line) + '\n');
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One libcurl connection to a mail server as the sessions use it: the address built from
+// the server setting, TLS and certificate rules, a trace of the commands and replies that
+// the sessions read result codes from, and the optional protocol log without passwords.
+
+#include "mailresult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+typedef void CURL;
+
+class MailConnection
+{
+public:
+    enum class Protocol { Pop3, Imap, Smtp };
+
+    MailConnection(Protocol protocol, const QString &server, const QString &user, const QString &password);
+    ~MailConnection();
+    MailConnection(const MailConnection &) = delete;
+    MailConnection &operator=(const MailConnection &) = delete;
+
+    // Appends the dialogue to this file when set (passwords and message contents left out).
+    void SetLogFile(const QString &path) { m_logFile = path; }
+
+    // One request below the server address: `path` is already URL-encoded; `command` is a
+    // custom command or empty for the protocol's default for the path; `body` receives what
+    // the server sends as data. Connects and logs on first when not connected.
+    MailResult Perform(const QByteArray &path, const QByteArray &command, bool expectBody, QByteArray *body);
+
+    // Sends a message (SMTP): envelope sender and recipients are bare addresses.
+    MailResult Upload(const QString &from, const QStringList &recipients, const QByteArray &message);
+
+    // Logs off (QUIT / LOGOUT) and closes the connection; the next Perform connects again.
+    void Close();
+
+    // Server lines of the last request, line ends removed.
+    const QList<QByteArray> &ReplyLines() const { return m_replies; }
+    // Capabilities the server announced on this connection, upper case.
+    const QList<QByteArray> &Capabilities() const { return m_capabilities; }
+
+    void OnTrace(int type, const char *data, size_t size);
+
+private:
+    void Prepare(const QByteArray &path);
+    MailResult Outcome(int curlCode);
+    int IncomingCode(int curlCode) const;
+    int SendCode(int curlCode) const;
+    void NoteClientLine(const QByteArray &line);
+    void NoteServerLine(const QByteArray &line);
+    void Log(const QByteArray &prefix, const QByteArray &line);
+    QByteArray Scrubbed(QByteArray line) const;
+
+    Protocol m_protocol;
+    QByteArray m_baseUrl;
+    bool m_urlValid = false;
+    QByteArray m_user;
+    QByteArray m_password;
+    QString m_logFile;
+    CURL *m_curl = nullptr;
+    char m_error[256] = {};
+
+    QList<QByteArray> m_replies;
+    QList<QByteArray> m_capabilities;
+    QByteArray m_partialIn;
+    QByteArray m_lastVerb;     // verb of the last command sent
+    int m_lastReply = 0;       // numeric SMTP reply, or 1 OK / 2 NO or -ERR for POP3 and IMAP
+    bool m_authSent = false;   // an authentication command went out on this request
+    bool m_inAuth = false;     // client lines are credentials until the server's next final reply
+    bool m_quitting = false;   // the session is being ended
+};

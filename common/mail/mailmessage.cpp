@@ -1,0 +1,161 @@
+#include "mailmessage.h"
+
+#include "gmimelibrary.h"
+#include "mailcharset.h"
+
+// Qt's "signals" keyword clashes with a GLib member name.
+#pragma push_macro("signals")
+#undef signals
+#include <gmime/gmime.h>
+#pragma pop_macro("signals")
+
+namespace {
+QString Utf8(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString Lines(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+QByteArray StreamBytes(GMimeStream *stream)
+{
+    GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return QByteArray(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
+}
+
+// The part's content with its transfer encoding undone.
+QByteArray DecodedContent(GMimePart *part)
+{
+    GMimeDataWrapper *content = g_mime_part_get_content(part);
+    if (!content)
+        return {};
+    GMimeStream *mem = g_mime_stream_mem_new();
+    g_mime_data_wrapper_write_to_stream(content, mem);
+    const QByteArray data = StreamBytes(mem);
+    g_object_unref(mem);
+    return data;
+}
+
+QString MimeType(GMimeObject *object)
+{
+    GMimeContentType *type = g_mime_object_get_content_type(object);
+    if (!type)
+        return QStringLiteral("application/octet-stream");
+    char *mime = g_mime_content_type_get_mime_type(type);
+    const QString result = QString::fromUtf8(mime).toLower();
+    g_free(mime);
+    return result;
+}
+
+bool FirstMailbox(InternetAddressList *list, QString *name, QString *address)
+{
+    if (!list)
+        return false;
+    for (int i = 0; i < internet_address_list_length(list); ++i) {
+        InternetAddress *ia = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
+            *name = MailCharset::RepairC1(Utf8(internet_address_get_name(ia)));
+            *address = Utf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(ia)));
+            return true;
+        }
+        if (INTERNET_ADDRESS_IS_GROUP(ia)
+            && FirstMailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)), name, address))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// Walks the MIME tree of one message into a MailMessage.
+class MailMessageReader
+{
+public:
+    explicit MailMessageReader(MailMessage &target) : m(target) {}
+
+    void Read(GMimeMessage *message)
+    {
+        if (!FirstMailbox(g_mime_message_get_from(message), &m.m_senderName, &m.m_senderAddress))
+            FirstMailbox(g_mime_message_get_sender(message), &m.m_senderName, &m.m_senderAddress);
+        m.m_subject = MailCharset::RepairC1(Utf8(g_mime_message_get_subject(message)));
+        if (GMimeObject *body = g_mime_message_get_mime_part(message))
+            Walk(body);
+    }
+
+private:
+    void Walk(GMimeObject *object)
+    {
+        if (GMIME_IS_MULTIPART(object)) {
+            GMimeMultipart *multi = GMIME_MULTIPART(object);
+            for (int i = 0; i < g_mime_multipart_get_count(multi); ++i)
+                Walk(g_mime_multipart_get_part(multi, i));
+            return;
+        }
+        if (GMIME_IS_MESSAGE_PART(object)) {
+            // A forwarded message travels as an attachment of its own.
+            GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
+            QByteArray bytes;
+            if (inner) {
+                GMimeStream *mem = g_mime_stream_mem_new();
+                g_mime_object_write_to_stream(GMIME_OBJECT(inner), nullptr, mem);
+                bytes = StreamBytes(mem);
+                g_object_unref(mem);
+            }
+            QString name = Utf8(g_mime_object_get_content_disposition_parameter(object, "filename"));
+            m.m_attachments.append(MailAttachment(name, MimeType(object), bytes));
+            return;
+        }
+        if (!GMIME_IS_PART(object))
+            return;
+        GMimePart *part = GMIME_PART(object);
+        const QString type = MimeType(object);
+        const QString fileName = Utf8(g_mime_part_get_filename(part));
+        const char *disposition = g_mime_object_get_disposition(object);
+        const bool attached = (disposition && g_ascii_strcasecmp(disposition, "attachment") == 0)
+                              || !fileName.isEmpty();
+        const QByteArray bytes = DecodedContent(part);
+        if (!attached && (type == QLatin1String("text/plain") || type == QLatin1String("text/html"))) {
+            const QString text = Lines(MailCharset::Decode(
+                bytes, QByteArray(g_mime_object_get_content_type_parameter(object, "charset"))));
+            if (type == QLatin1String("text/html")) {
+                if (m.m_htmlBody.isEmpty()) {
+                    m.m_htmlBody = text;
+                    return;
+                }
+            } else {
+                if (!m.m_textBody.isEmpty() && !m.m_textBody.endsWith(QLatin1Char('\n')))
+                    m.m_textBody.append(QLatin1Char('\n'));
+                m.m_textBody.append(text);
+                return;
+            }
+        }
+        m.m_attachments.append(MailAttachment(fileName, type, bytes));
+    }
+
+    MailMessage &m;
+};
+
+MailMessage MailMessage::Parse(const QByteArray &raw)
+{
+    GMimeLibrary::EnsureInitialized();
+    MailMessage result;
+    GMimeParserOptions *options = g_mime_parser_options_new();
+    const char *fallback[] = {"utf-8", "windows-1252", nullptr};
+    g_mime_parser_options_set_fallback_charsets(options, fallback);
+    g_mime_parser_options_set_rfc2047_compliance_mode(options, GMIME_RFC_COMPLIANCE_LOOSE);
+    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
+    GMimeParser *parser = g_mime_parser_new_with_stream(stream);
+    GMimeMessage *message = g_mime_parser_construct_message(parser, options);
+    if (message) {
+        MailMessageReader(result).Read(message);
+        g_object_unref(message);
+    }
+    g_object_unref(parser);
+    g_object_unref(stream);
+    g_mime_parser_options_free(options);
+    return result;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A received message taken apart: sender, decoded subject, plain and HTML bodies and the
+// attachments in memory. Texts are decoded by MailCharset's rules; line ends are "\n".
+
+#include "mailattachment.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class MailMessage
+{
+public:
+    // Parses a whole message as a server delivers it; what cannot be read stays empty.
+    static MailMessage Parse(const QByteArray &raw);
+
+    // The first sender of the From header (Sender when From has none).
+    const QString &SenderName() const { return m_senderName; }
+    const QString &SenderAddress() const { return m_senderAddress; }
+    const QString &Subject() const { return m_subject; }
+
+    // The inline plain-text parts, in order, and the first inline HTML part.
+    const QString &TextBody() const { return m_textBody; }
+    const QString &HtmlBody() const { return m_htmlBody; }
+    // What a mail client shows as the message's body: the plain text, or the HTML source
+    // when the message has no plain text.
+    QString Body() const { return m_textBody.isEmpty() ? m_htmlBody : m_textBody; }
+
+    const QList<MailAttachment> &Attachments() const { return m_attachments; }
+
+private:
+    friend class MailMessageReader;
+    QString m_senderName;
+    QString m_senderAddress;
+    QString m_subject;
+    QString m_textBody;
+    QString m_htmlBody;
+    QList<MailAttachment> m_attachments;
+};

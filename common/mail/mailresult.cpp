@@ -1,0 +1,59 @@
+#include "mailresult.h"
+
+namespace {
+const QString kResolve = QStringLiteral("Could not resolve host. Please enter the actual IP Address of your mail server");
+}
+
+QString MailResult::IncomingText(int code, Wording wording, const QString &account)
+{
+    switch (code) {
+    case 0: return QString();
+    case InConnectError: return QStringLiteral("Error connecting to host");
+    case InBadAccount:
+        return wording == Wording::Engine ? QStringLiteral("Bad user Account: ") + account
+                                          : QStringLiteral("Bad user Account");
+    case InPending: return QStringLiteral("A pending operation is in progress");
+    case InBadLogin: return QStringLiteral("Bad user name or password");
+    case InAlreadyConnected: return QStringLiteral("Already connected to a mail server");
+    case InCancelled: return QStringLiteral("The operation was cancelled");
+    case InHostNotFound:
+    case 12: return kResolve;
+    case InNoConnection:
+        return QStringLiteral("Could not connect to mail server. Please check your Internet connection and or Tarnwick Email settings");
+    case InNoThread: return QStringLiteral("Could not create thread");
+    case InNoAuthMode: return QStringLiteral("No authorization mode");
+    default: return QStringLiteral("Unspecified error occurred retrieving leads from server");
+    }
+}
+
+QString MailResult::SendText(int code, Wording wording, const QString &account)
+{
+    switch (code) {
+    case SendConnectError: return QStringLiteral("Error connecting to host");
+    case SendBadAccount:
+        return wording == Wording::SupportMail ? QStringLiteral("Bad user Account: ") + account
+                                               : QStringLiteral("Bad user Account");
+    case SendOutOfMemory: return QStringLiteral("The process has run out of memory");
+    case SendBadMessage:
+        return QStringLiteral("An error has occurred due to a problem with the message body or attachments");
+    case SendAlreadyConnected: return QStringLiteral("Already connected to a mail server");
+    case SendBadFrom:
+        return QStringLiteral("The from address was not formatted correctly or was rejected by the SMTP mail server. "
+                              "Some SMTP mail servers will only accept mail from particular addresses or domains. "
+                              "SMTP mail servers may also reject a from address if the server can not successfully "
+                              "do a reverse lookup on the from address.");
+    case SendBadRecipient:
+        return wording == Wording::ConnectionTest
+                   ? QStringLiteral("The server refused to send this test message. Please verify this setting as it may require authentication.")
+                   : QStringLiteral("An error was reported in response to a recipient address. The SMTP server may refuse to handle mail for unknown recipients");
+    case SendHostNotFound:
+    case 12: return kResolve;
+    case SendSocketError: return QStringLiteral("There was a problem with the connection and a socket error occurred");
+    case SendNoConnection:
+        return QStringLiteral("Could not connect to the SMTP (Outgoing) Mail Server. Please check your Internet Connection.");
+    case SendAuthFailed:
+        return wording == Wording::ConnectionTest ? QStringLiteral("Authentication Failed") : QString();
+    case SendNoAuthMode: return QStringLiteral("No authorization mode");
+    default: return QString();
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The outcome of a mail operation as a numeric result code (0 success) with the texts
+// users see for it, plus a technical detail for logs (never a password).
+
+#include <QString>
+
+class MailResult
+{
+public:
+    // Codes of log-on and of the incoming-mail operations (POP3 and IMAP).
+    enum IncomingCode {
+        InConnectError = 1, InBadAccount = 2, InPending = 3, InBadLogin = 4, InUnspecified = 5,
+        InAlreadyConnected = 6, InCancelled = 7, InHostNotFound = 11, InNoConnection = 32,
+        InNoThread = 128, InNoAuthMode = 1024
+    };
+    // Codes of sending (SMTP).
+    enum SendCode {
+        SendConnectError = 1, SendBadAccount = 2, SendOutOfMemory = 3, SendBadMessage = 4,
+        SendUnspecified = 5, SendAlreadyConnected = 6, SendBadFrom = 7, SendBadRecipient = 8,
+        SendHostNotFound = 11, SendSocketError = 16, SendNoConnection = 17, SendAuthFailed = 24,
+        SendNoAuthMode = 1024
+    };
+    // Which caller's wording: the mail engine, the account's connection test, the support mail.
+    enum class Wording { Engine, ConnectionTest, SupportMail };
+
+    MailResult() = default;
+    MailResult(int code, QString detail) : m_code(code), m_detail(std::move(detail)) {}
+
+    bool Ok() const { return m_code == 0; }
+    int Code() const { return m_code; }
+    // What the library and the server said, for logs.
+    const QString &Detail() const { return m_detail; }
+
+    // The text for an incoming-mail code; `account` follows "Bad user Account: " in the
+    // engine's wording.
+    static QString IncomingText(int code, Wording wording, const QString &account = QString());
+    // The text for a send code; `account` follows "Bad user Account: " in the support
+    // mail's wording. Codes without a text give the empty text.
+    static QString SendText(int code, Wording wording, const QString &account = QString());
+
+private:
+    int m_code = 0;
+    QString m_detail;
+};

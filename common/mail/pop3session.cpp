@@ -1,0 +1,78 @@
+#include "pop3session.h"
+
+#include "mailconnection.h"
+
+#include <QMap>
+
+Pop3Session::Pop3Session(const QString &server, const QString &user, const QString &password)
+    : m_connection(std::make_unique<MailConnection>(MailConnection::Protocol::Pop3, server, user, password))
+{
+}
+
+Pop3Session::~Pop3Session() = default;
+
+void Pop3Session::SetLogFile(const QString &path)
+{
+    m_connection->SetLogFile(path);
+}
+
+MailResult Pop3Session::LogOn()
+{
+    return m_connection->Perform(QByteArray(), "NOOP", false, nullptr);
+}
+
+MailResult Pop3Session::List(QList<Pop3Item> *items)
+{
+    items->clear();
+    QByteArray sizes, uids;
+    MailResult result = m_connection->Perform(QByteArray(), QByteArray(), true, &sizes);
+    if (!result.Ok())
+        return result;
+    result = m_connection->Perform(QByteArray(), "UIDL", true, &uids);
+    if (!result.Ok())
+        return result;
+    QMap<int, QString> uidOf;
+    for (const QByteArray &line : uids.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        if (words.size() >= 2)
+            uidOf.insert(words.at(0).toInt(), QString::fromLatin1(words.at(1)));
+    }
+    for (const QByteArray &line : sizes.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        bool ok = false;
+        const int number = words.at(0).toInt(&ok);
+        if (!ok || number <= 0)
+            continue;
+        Pop3Item item;
+        item.number = number;
+        item.size = words.size() > 1 ? words.at(1).toLongLong() : 0;
+        item.uid = uidOf.value(number);
+        items->append(item);
+    }
+    return result;
+}
+
+MailResult Pop3Session::Retrieve(int number, QByteArray *message)
+{
+    message->clear();
+    return m_connection->Perform(QByteArray::number(number), QByteArray(), true, message);
+}
+
+MailResult Pop3Session::Delete(int number, const QString &uid)
+{
+    MailResult result = m_connection->Perform(QByteArray::number(number), "UIDL", false, nullptr);
+    if (!result.Ok())
+        return result;
+    // The single-line answer is "+OK <number> <uid>".
+    const QList<QByteArray> &replies = m_connection->ReplyLines();
+    const QList<QByteArray> words = replies.isEmpty() ? QList<QByteArray>() : replies.last().trimmed().split(' ');
+    if (words.size() < 3 || words.at(0) != "+OK" || QString::fromLatin1(words.at(2)) != uid)
+        return MailResult(MailResult::InUnspecified,
+                          QStringLiteral("message %1 is no longer the message %2").arg(number).arg(uid));
+    return m_connection->Perform(QByteArray::number(number), "DELE", false, nullptr);
+}
+
+void Pop3Session::LogOff()
+{
+    m_connection->Close();
+}

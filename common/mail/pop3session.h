@@ -1,0 +1,38 @@
+#pragma once
+// One POP3 session: log on, list the messages with their unique ids, retrieve, mark for
+// deletion; the deletions take effect when the session logs off, which it always does
+// (at the latest when it is destroyed).
+
+#include "mailresult.h"
+#include "pop3item.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class MailConnection;
+
+class Pop3Session
+{
+public:
+    // `server` is a host name, "host:port" or a pop3:// or pop3s:// address; port 995
+    // means TLS from the start, otherwise TLS is used when the server offers it.
+    Pop3Session(const QString &server, const QString &user, const QString &password);
+    ~Pop3Session();
+
+    void SetLogFile(const QString &path);
+
+    // Result codes: MailResult::IncomingCode.
+    MailResult LogOn();
+    MailResult List(QList<Pop3Item> *items);
+    MailResult Retrieve(int number, QByteArray *message);
+    // Marks message `number` for deletion after checking that it still is the message
+    // with this unique id (so a reconnection never deletes another message).
+    MailResult Delete(int number, const QString &uid);
+    // Ends the session; the server then removes the marked messages.
+    void LogOff();
+
+private:
+    std::unique_ptr<MailConnection> m_connection;
+};

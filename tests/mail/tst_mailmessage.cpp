@@ -1,0 +1,217 @@
+// Messages as they arrive from real mailers are taken apart into the expected fields, and
+// the messages the programs compose survive the trip back through the parser.
+
+#include "mailattachment.h"
+#include "mailcomposer.h"
+#include "mailmessage.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QtTest>
+
+class TestMailMessage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("senderName");
+        QTest::addColumn<QString>("senderAddress");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("textBody");
+        QTest::addColumn<QString>("htmlBody");
+        QTest::addColumn<QStringList>("attachmentNames");
+        QTest::addColumn<QByteArray>("firstAttachment");
+
+        QTest::newRow("multipart with text attachment")
+            << QByteArray("From: \"Web Form\" <form@example.com>\r\n"
+                          "To: leads@example.com\r\n"
+                          "Subject: New lead\r\n"
+                          "MIME-Version: 1.0\r\n"
+                          "Content-Type: multipart/mixed; boundary=\"b1\"\r\n"
+                          "\r\n"
+                          "--b1\r\n"
+                          "Content-Type: text/plain; charset=us-ascii\r\n"
+                          "\r\n"
+                          "See attached.\r\n"
+                          "--b1\r\n"
+                          "Content-Type: text/plain; name=\"lead.txt\"\r\n"
+                          "Content-Disposition: attachment; filename=\"lead.txt\"\r\n"
+                          "Content-Transfer-Encoding: base64\r\n"
+                          "\r\n"
+                          "TmFtZTogQW5uIExlZQ0KQ2l0eTogT3Nsbw0K\r\n"
+                          "--b1--\r\n")
+            << "Web Form" << "form@example.com" << "New lead" << "See attached." << QString()
+            << QStringList{"lead.txt"} << QByteArray("Name: Ann Lee\r\nCity: Oslo\r\n");
+
+        QTest::newRow("quoted-printable body")
+            << QByteArray("From: sales@example.com\r\n"
+                          "Subject: QP\r\n"
+                          "Content-Type: text/plain; charset=iso-8859-1\r\n"
+                          "Content-Transfer-Encoding: quoted-printable\r\n"
+                          "\r\n"
+                          "Company: Caf=E9 M=FCller=\r\n"
+                          " GmbH\r\n"
+                          "Notes: a=3Db\r\n")
+            << "" << "sales@example.com" << "QP" << QString::fromUtf8("Company: Café Müller GmbH\nNotes: a=b\n")
+            << QString() << QStringList() << QByteArray();
+
+        QTest::newRow("RFC 2047 subject in two charsets")
+            << QByteArray("From: =?utf-8?q?J=C3=BCrgen_M=C3=BCller?= <jm@example.com>\r\n"
+                          "Subject: =?iso-8859-1?q?Joe=92s_Caf=E9?= =?utf-8?b?4oCT?= request\r\n"
+                          "\r\n"
+                          "body\r\n")
+            << QString::fromUtf8("Jürgen Müller") << "jm@example.com"
+            << QString::fromUtf8("Joe\u2019s Café\u2013 request") << "body\n" << QString() << QStringList()
+            << QByteArray();
+
+        QTest::newRow("windows-1252 labelled ISO-8859-1")
+            << QByteArray("From: x@example.com\r\n"
+                          "Subject: quotes\r\n"
+                          "Content-Type: text/plain; charset=\"ISO-8859-1\"\r\n"
+                          "Content-Transfer-Encoding: 8bit\r\n"
+                          "\r\n"
+                          "\x93Quoted\x94 \x80 5\x96" "6\r\n")
+            << "" << "x@example.com" << "quotes" << QString::fromUtf8("\u201CQuoted\u201D \u20AC 5\u20136\n")
+            << QString() << QStringList() << QByteArray();
+
+        QTest::newRow("no charset, windows-1252 bytes")
+            << QByteArray("From: x@example.com\r\nSubject: raw\r\n\r\nCaf\xE9 \x85\r\n")
+            << "" << "x@example.com" << "raw" << QString::fromUtf8("Café \u2026\n") << QString() << QStringList()
+            << QByteArray();
+
+        QTest::newRow("no charset, UTF-8 bytes")
+            << QByteArray("From: x@example.com\r\nSubject: raw\r\n\r\nCaf\xC3\xA9\r\n")
+            << "" << "x@example.com" << "raw" << QString::fromUtf8("Café\n") << QString() << QStringList()
+            << QByteArray();
+
+        QTest::newRow("HTML only")
+            << QByteArray("From: Form <form@example.com>\r\n"
+                          "Subject: html\r\n"
+                          "Content-Type: text/html; charset=utf-8\r\n"
+                          "\r\n"
+                          "<HTML><body><p>Name: Ann</p></body></HTML>\r\n")
+            << "Form" << "form@example.com" << "html" << QString()
+            << "<HTML><body><p>Name: Ann</p></body></HTML>\n" << QStringList() << QByteArray();
+
+        QTest::newRow("alternative with HTML attachment and hostile name")
+            << QByteArray("From: a@example.com\r\n"
+                          "Subject: alt\r\n"
+                          "Content-Type: multipart/mixed; boundary=outer\r\n"
+                          "\r\n"
+                          "--outer\r\n"
+                          "Content-Type: multipart/alternative; boundary=inner\r\n"
+                          "\r\n"
+                          "--inner\r\n"
+                          "Content-Type: text/plain\r\n"
+                          "\r\n"
+                          "plain\r\n"
+                          "--inner\r\n"
+                          "Content-Type: text/html\r\n"
+                          "\r\n"
+                          "<b>html</b>\r\n"
+                          "--inner--\r\n"
+                          "--outer\r\n"
+                          "Content-Type: text/html\r\n"
+                          "Content-Disposition: attachment; filename*=utf-8''..%2F..%2Fform%C3%A9.html\r\n"
+                          "\r\n"
+                          "<p>x</p>\r\n"
+                          "--outer--\r\n")
+            << "" << "a@example.com" << "alt" << "plain" << "<b>html</b>"
+            << QStringList{QString::fromUtf8("../../formé.html")} << QByteArray("<p>x</p>");
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, raw);
+        const MailMessage m = MailMessage::Parse(raw);
+        QTEST(m.SenderName(), "senderName");
+        QTEST(m.SenderAddress(), "senderAddress");
+        QTEST(m.Subject(), "subject");
+        QTEST(m.TextBody(), "textBody");
+        QTEST(m.HtmlBody(), "htmlBody");
+        QStringList names;
+        for (const MailAttachment &a : m.Attachments())
+            names << a.FileName();
+        QTEST(names, "attachmentNames");
+        QFETCH(QByteArray, firstAttachment);
+        if (!m.Attachments().isEmpty())
+            QCOMPARE(m.Attachments().first().Data(), firstAttachment);
+        QCOMPARE(m.Body(), m.TextBody().isEmpty() ? m.HtmlBody() : m.TextBody());
+    }
+
+    void safeBaseName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "lead.txt" << "lead.txt";
+        QTest::newRow("parent folders") << "../../etc/passwd" << "passwd";
+        QTest::newRow("windows path") << "C:\\Temp\\..\\lead.htm" << "lead.htm";
+        QTest::newRow("absolute") << "/tmp/lead.html" << "lead.html";
+        QTest::newRow("dot dot") << ".." << "attachment";
+        QTest::newRow("trailing slash") << "dir/" << "attachment";
+        QTest::newRow("empty") << "" << "attachment";
+        QTest::newRow("control characters") << QString::fromUtf8("le\x01" "ad\n.txt") << "lead.txt";
+        QTest::newRow("kept dots") << "lead..txt" << "lead..txt";
+    }
+
+    void safeBaseName()
+    {
+        QFETCH(QString, name);
+        QTEST(MailAttachment::SafeBaseName(name), "expected");
+    }
+
+    void safeBaseNameCutsLongNamesKeepingExtension()
+    {
+        const QString name = QString(300, QChar(0x00E9)) + QStringLiteral(".txt");
+        const QString safe = MailAttachment::SafeBaseName(name);
+        QVERIFY(safe.toUtf8().size() <= 255);
+        QVERIFY(safe.endsWith(QLatin1String(".txt")));
+    }
+
+    void composeRoundTrip_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("new lead") << "** New Lead ** Auto-generated from Tarnwick" << "fname: Ann\nlname: Lee\n";
+        QTest::newRow("lead update") << "** Lead Update ** Auto-generated from Tarnwick **DO NOT REMOVE" << "x";
+        QTest::newRow("lead note") << "** Lead Note ** Auto-generated from Tarnwick **DO NOT REMOVE" << "note";
+        QTest::newRow("rep update") << "** Rep Update ** Auto-generated from Tarnwick **DO NOT REMOVE" << "rep";
+        QTest::newRow("long subject")
+            << "Subject words  with double  blanks and enough length to need folding at seventy-eight columns ok"
+            << "body";
+        QTest::newRow("non-ASCII")
+            << QString::fromUtf8("Anfrage von Jürgen – Café") << QString::fromUtf8("Grüße\n€ 5\n.\n..dots\n");
+    }
+
+    void composeRoundTrip()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        const QByteArray raw = MailComposer::Compose(QStringLiteral("Owner <owner@example.com>"),
+                                                     QStringLiteral("rep@example.org"), subject, body);
+        // SMTP needs CRLF throughout.
+        QVERIFY(!raw.contains(QByteArray("\n")) || raw.count('\n') == raw.count("\r\n"));
+        QVERIFY(raw.contains("\r\nDate: ") || raw.startsWith("Date: "));
+        QVERIFY(raw.contains("Message-Id: <") || raw.contains("Message-ID: <"));
+        const MailMessage m = MailMessage::Parse(raw);
+        QCOMPARE(m.Subject(), subject);
+        QCOMPARE(m.SenderAddress(), QStringLiteral("owner@example.com"));
+        QCOMPARE(m.SenderName(), QStringLiteral("Owner"));
+        // A message body always ends with a line end.
+        QCOMPARE(m.TextBody(), body.endsWith(QLatin1Char('\n')) ? body : body + QLatin1Char('\n'));
+        if (subject.startsWith(QLatin1String("** ")))
+            QVERIFY(raw.contains("Subject: " + subject.toUtf8() + "\r\n"));
+    }
+
+    void addressesOf()
+    {
+        QCOMPARE(MailComposer::AddressesOf(QStringLiteral("Ann <ann@example.com>; bob@example.com")),
+                 (QStringList{"ann@example.com", "bob@example.com"}));
+        QCOMPARE(MailComposer::AddressesOf(QStringLiteral("  ")), QStringList());
+    }
+};
+
+TW_TEST_MAIN_CORE(TestMailMessage)
+#include "tst_mailmessage.moc"

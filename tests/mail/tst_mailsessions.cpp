@@ -1,0 +1,277 @@
+// POP3 and IMAP sessions against the fixture's Dovecot: listing, retrieving and removing
+// messages, the folder tree, and the result codes of failed log-ons. One program, so the
+// two protocols never work on the shared test mailbox at the same time.
+
+#include "imapsession.h"
+#include "mailboxfixture.h"
+#include "mailmessage.h"
+#include "pop3session.h"
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace MailboxFixture;
+
+namespace {
+QString Pop3Server() { return Server("servers/pop3"); }
+QString ImapServer() { return Server("servers/imap"); }
+
+QStringList Subjects(Pop3Session &s)
+{
+    QList<Pop3Item> items;
+    if (!s.List(&items).Ok())
+        return {QStringLiteral("<list failed>")};
+    QStringList subjects;
+    for (const Pop3Item &item : items) {
+        QByteArray raw;
+        s.Retrieve(item.number, &raw);
+        subjects << MailMessage::Parse(raw).Subject();
+    }
+    subjects.sort();
+    return subjects;
+}
+
+int ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+QByteArray Log(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+} // namespace
+
+class TestMailSessions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!TestSupport::MailFixture(QStringLiteral("servers/pop3")).isEmpty(), "the mail fixture is not running");
+    }
+
+    void init() { Clear(); }
+
+    void pop3ListRetrieveDelete()
+    {
+        QByteArray longBody;
+        for (int i = 0; i < 4000; ++i)
+            longBody += "Line " + QByteArray::number(i) + ": value of some length\r\n";
+        longBody += ".starts with a dot\r\n";
+        Deliver(Message(QStringLiteral("pop one")));
+        Deliver(Message(QStringLiteral("pop two"), longBody));
+        Deliver(Message(QStringLiteral("pop three")));
+
+        QTemporaryDir dir;
+        const QString logFile = dir.filePath(QStringLiteral("POP_Log.txt"));
+        Pop3Session session(Pop3Server(), QLatin1String(User), QLatin1String(Password));
+        session.SetLogFile(logFile);
+        QVERIFY(session.LogOn().Ok());
+        QList<Pop3Item> items;
+        QVERIFY(session.List(&items).Ok());
+        QCOMPARE(items.size(), 3);
+        QSet<QString> uids;
+        int two = 0;
+        QString twoUid;
+        for (const Pop3Item &item : items) {
+            QVERIFY(!item.uid.isEmpty());
+            uids.insert(item.uid);
+            QByteArray raw;
+            QVERIFY(session.Retrieve(item.number, &raw).Ok());
+            QCOMPARE(item.size, raw.size());
+            const MailMessage m = MailMessage::Parse(raw);
+            QCOMPARE(m.SenderAddress(), QStringLiteral("sender@example.com"));
+            if (m.Subject() == QLatin1String("pop two")) {
+                two = item.number;
+                twoUid = item.uid;
+                // A long body arrives whole, dot-stuffed lines restored.
+                QCOMPARE(m.TextBody(), QString::fromLatin1(longBody).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            }
+        }
+        QCOMPARE(uids.size(), 3);
+        QVERIFY(two > 0);
+
+        // A unique id that does not match protects the other messages.
+        const int other = two == 1 ? 2 : 1;
+        QVERIFY(!session.Delete(other, twoUid).Ok());
+        QVERIFY(session.Delete(two, twoUid).Ok());
+
+        // Until the session logs off, the message is still there for everyone else.
+        {
+            Pop3Session second(Pop3Server(), QLatin1String(User), QLatin1String(Password));
+            QCOMPARE(Subjects(second).size(), 3);
+        }
+        session.LogOff();
+        Pop3Session third(Pop3Server(), QLatin1String(User), QLatin1String(Password));
+        QCOMPARE(Subjects(third), (QStringList{"pop one", "pop three"}));
+        third.LogOff();
+
+        const QByteArray log = Log(logFile);
+        QVERIFY(log.contains("UIDL"));
+        QVERIFY(!log.contains(Password));
+        QVERIFY(!log.contains(QByteArray(QByteArray(1, '\0') + User + '\0' + Password).toBase64()));
+        QVERIFY(!log.contains("starts with a dot"));
+    }
+
+    void pop3DestroyedSessionLogsOff()
+    {
+        Deliver(Message(QStringLiteral("gone")));
+        {
+            Pop3Session session(Pop3Server(), QLatin1String(User), QLatin1String(Password));
+            QList<Pop3Item> items;
+            QVERIFY(session.List(&items).Ok());
+            QCOMPARE(items.size(), 1);
+            QVERIFY(session.Delete(items.first().number, items.first().uid).Ok());
+        }
+        Pop3Session after(Pop3Server(), QLatin1String(User), QLatin1String(Password));
+        QCOMPARE(Subjects(after), QStringList());
+    }
+
+    void unreachableServers_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("code");
+        QTest::newRow("nothing listening") << QStringLiteral("127.0.0.1:%1").arg(ClosedPort()) << 32;
+        QTest::newRow("unknown host") << QStringLiteral("nonexistent.invalid") << 11;
+        QTest::newRow("no server") << QString() << 11;
+        QTest::newRow("another protocol") << QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()) << 1;
+    }
+
+    void unreachableServers()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, code);
+        Pop3Session pop(server, QLatin1String(User), QLatin1String(Password));
+        QCOMPARE(pop.LogOn().Code(), code);
+        ImapSession imap(server, QLatin1String(User), QLatin1String(Password));
+        QCOMPARE(imap.LogOn().Code(), code);
+        QVERIFY(!MailResult::IncomingText(code, MailResult::Wording::ConnectionTest).isEmpty());
+    }
+
+    void imapFolderTree()
+    {
+        MakeFolder(QStringLiteral("Leads"));
+        MakeFolder(QStringLiteral("Leads/Web"));
+        MakeFolder(QStringLiteral("Leads/Web/Old"));
+        MakeFolder(QStringLiteral("INBOX/Forms"));
+        MakeFolder(QStringLiteral("K&AOQ-ufer")); // "Käufer" in IMAP's UTF-7
+
+        ImapSession session(ImapServer(), QLatin1String(User), QLatin1String(Password));
+        QVERIFY(session.LogOn().Ok());
+        QList<ImapFolder> folders;
+        QVERIFY(session.Folders(&folders).Ok());
+        QHash<QString, ImapFolder> byPath;
+        QStringList order;
+        for (const ImapFolder &f : folders) {
+            QVERIFY2(!byPath.contains(f.path), qPrintable(f.path));
+            byPath.insert(f.path, f);
+            order << f.path;
+            // Parents come before their subfolders.
+            if (!f.parentPath.isEmpty())
+                QVERIFY2(order.contains(f.parentPath), qPrintable(f.path));
+        }
+        QCOMPARE(QSet<QString>(order.begin(), order.end()),
+                 (QSet<QString>{"INBOX", "INBOX/Forms", "Leads", "Leads/Web", "Leads/Web/Old", "K&AOQ-ufer"}));
+        QCOMPARE(byPath.value("INBOX").depth, 1);
+        QCOMPARE(byPath.value("INBOX/Forms").depth, 2);
+        QCOMPARE(byPath.value("INBOX/Forms").name, QStringLiteral("Forms"));
+        QCOMPARE(byPath.value("INBOX/Forms").parentPath, QStringLiteral("INBOX"));
+        QCOMPARE(byPath.value("Leads/Web/Old").depth, 3);
+        QCOMPARE(byPath.value("Leads/Web/Old").name, QStringLiteral("Old"));
+        QCOMPARE(byPath.value("K&AOQ-ufer").name, QString::fromUtf8("Käufer"));
+        QCOMPARE(order.indexOf("Leads/Web") + 1, order.indexOf("Leads/Web/Old"));
+    }
+
+    void imapMessagesAndRemove()
+    {
+        MakeFolder(QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("web one")), QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("web two"), "Name: Ann\r\n"), QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("web three")), QStringLiteral("Leads/Web Forms"));
+        Deliver(Message(QStringLiteral("inbox one")));
+
+        QStringList ids;
+        QString twoId;
+        {
+            ImapSession session(ImapServer(), QLatin1String(User), QLatin1String(Password));
+            QVERIFY(session.MessageIds(QStringLiteral("Leads/Web Forms"), &ids).Ok());
+            QCOMPARE(ids.size(), 3);
+            QStringList inbox;
+            QVERIFY(session.MessageIds(QStringLiteral("INBOX"), &inbox).Ok());
+            QCOMPARE(inbox.size(), 1);
+            for (const QString &id : std::as_const(ids)) {
+                QCOMPARE(ImapSession::FolderOfId(id), QStringLiteral("Leads/Web Forms"));
+                QByteArray raw;
+                QVERIFY(session.Retrieve(id, &raw).Ok());
+                const MailMessage m = MailMessage::Parse(raw);
+                if (m.Subject() == QLatin1String("web two")) {
+                    twoId = id;
+                    QCOMPARE(m.TextBody(), QStringLiteral("Name: Ann\n"));
+                }
+            }
+            QVERIFY(!twoId.isEmpty());
+            // Removal after the walk, across folders, by id alone.
+            QVERIFY(session.Remove({twoId, inbox.first()}).Ok());
+            QByteArray raw;
+            QVERIFY(!session.Retrieve(twoId, &raw).Ok());
+        }
+        // The other ids still name the same messages in a new session.
+        ImapSession later(ImapServer(), QLatin1String(User), QLatin1String(Password));
+        QStringList left;
+        QVERIFY(later.MessageIds(QStringLiteral("Leads/Web Forms"), &left).Ok());
+        QStringList expected = ids;
+        expected.removeAll(twoId);
+        QCOMPARE(left, expected);
+        QStringList inbox;
+        QVERIFY(later.MessageIds(QStringLiteral("INBOX"), &inbox).Ok());
+        QCOMPARE(inbox, QStringList());
+        QVERIFY(!later.MessageIds(QStringLiteral("No such folder"), &inbox).Ok());
+    }
+
+    void noAccount()
+    {
+        Pop3Session pop(Pop3Server(), QString(), QStringLiteral("x"));
+        QCOMPARE(pop.LogOn().Code(), 2);
+        ImapSession imap(ImapServer(), QString(), QStringLiteral("x"));
+        QCOMPARE(imap.LogOn().Code(), 2);
+        QCOMPARE(MailResult::IncomingText(2, MailResult::Wording::Engine, QStringLiteral("acct")),
+                 QStringLiteral("Bad user Account: acct"));
+        QCOMPARE(MailResult::IncomingText(2, MailResult::Wording::ConnectionTest), QStringLiteral("Bad user Account"));
+    }
+
+    // Wrong passwords last: servers may slow down later log-ons after them.
+    void wrongPasswords()
+    {
+        QTemporaryDir dir;
+        const QString logFile = dir.filePath(QStringLiteral("log.txt"));
+        const QByteArray wrong = "Wr0ngSecret";
+        Pop3Session pop(Pop3Server(), QLatin1String(User), QString::fromLatin1(wrong));
+        pop.SetLogFile(logFile);
+        const MailResult p = pop.LogOn();
+        QCOMPARE(p.Code(), 4);
+        QCOMPARE(MailResult::IncomingText(p.Code(), MailResult::Wording::Engine), QStringLiteral("Bad user name or password"));
+
+        ImapSession imap(ImapServer(), QLatin1String(User), QString::fromLatin1(wrong));
+        imap.SetLogFile(logFile);
+        QCOMPARE(imap.LogOn().Code(), 4);
+
+        const QByteArray log = Log(logFile);
+        QVERIFY(log.contains("AUTH"));
+        QVERIFY(!log.contains(wrong));
+        QVERIFY(!log.contains(QByteArray(QByteArray(1, '\0') + User + '\0' + wrong).toBase64()));
+    }
+};
+
+TW_TEST_MAIN_CORE(TestMailSessions)
+#include "tst_mailsessions.moc"

@@ -1,10 +1,23 @@
 // windowshot WINDOW OUT.png — shows the named window on a fresh fixture database under the
 // offscreen platform and saves what it draws. "windowshot --list" names the windows.
 
+#include "currencybox.h"
+#include "datebox.h"
+#include "frmcustomcolumn.h"
+#include "frmdept.h"
 #include "frmedit.h"
+#include "frmleadcampaign.h"
+#include "frmleadcampedit.h"
+#include "frmregion.h"
+#include "frmstatus.h"
+#include "leadcustomcolumnss.h"
+#include "regioncodes.h"
+#include "statuss.h"
+#include "currstates.h"
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMap>
 #include <QPixmap>
 #include <QTimer>
@@ -23,6 +36,56 @@ QMap<QString, Factory> windows()
         auto dlg = std::make_unique<frmEdit>();
         dlg->SetValue(QStringLiteral("North East"));
         return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmCustomColumn"), [] {
+        Leadcustomcolumnss fields;
+        fields.Create(QStringLiteral("Industry"), QStringLiteral("1"), 0, 1, true);
+        fields.Create(QStringLiteral("Employees"), QStringLiteral("1"), 0, 1, true);
+        return std::unique_ptr<QWidget>(std::make_unique<frmCustomColumn>());
+    });
+    w.insert(QStringLiteral("frmRegion"), [] {
+        Regioncodes regions;
+        regions.Create(false, QStringLiteral("Northeast"), true);
+        regions.Create(false, QStringLiteral("Southwest"), true);
+        return std::unique_ptr<QWidget>(std::make_unique<frmRegion>());
+    });
+    w.insert(QStringLiteral("frmStatus"), [] {
+        Statuss statuses;
+        statuses.Create(false, QStringLiteral("Pending"))->Save(QString(), true);
+        statuses.Create(false, QStringLiteral("In Progress"))->Save(QString(), true);
+        return std::unique_ptr<QWidget>(std::make_unique<frmStatus>());
+    });
+    w.insert(QStringLiteral("frmDept"), [] {
+        CurrStates stages;
+        stages.Create(false, QStringLiteral("Accounting"), true);
+        stages.Create(false, QStringLiteral("Underwriting"), true);
+        return std::unique_ptr<QWidget>(std::make_unique<frmDept>());
+    });
+    w.insert(QStringLiteral("frmLeadCampEdit"), [] {
+        auto dlg = std::make_unique<frmLeadCampEdit>();
+        dlg->pvFrom()->SetValue(QDate(2024, 3, 1));
+        dlg->pvTo()->SetValue(QDate(2024, 3, 31));
+        dlg->pvCost()->SetValue(12500000);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmLeadCampaign"), [] {
+        Regioncodes regions;
+        regions.Create(false, QStringLiteral("Northeast"), true);
+        Leadcampaigns campaigns;
+        const auto campaign = campaigns.Create(0, frmLeadCampaign::NoDate(), frmLeadCampaign::NoDate(),
+                                               QStringLiteral("www.homebuyerleads.com"), QStringLiteral("Internet"),
+                                               QStringLiteral("Northeast"), true);
+        campaign->CostObject().Create(12500000, QDateTime(QDate(2024, 3, 31), QTime()),
+                                      QDateTime(QDate(2024, 3, 1), QTime()), campaign->LeadCode(), 0, true);
+        campaign->CostObject().Create(9990000, QDateTime(QDate(2024, 4, 30), QTime()),
+                                      QDateTime(QDate(2024, 4, 1), QTime()), campaign->LeadCode(), 0, true);
+        campaigns.Create(0, frmLeadCampaign::NoDate(), frmLeadCampaign::NoDate(), QStringLiteral("Sunday Herald"),
+                         QStringLiteral("Newspaper"), QStringLiteral("Northeast"), true);
+        auto window = std::make_unique<frmLeadCampaign>();
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("lstCamp"));
+        list->setCurrentRow(1);
+        emit list->itemClicked(list->item(1));
+        return std::unique_ptr<QWidget>(std::move(window));
     });
     return w;
 }

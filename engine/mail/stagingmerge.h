@@ -5,9 +5,9 @@
 
 namespace StagingMerge {
 
-// Works through the staged leads present when it starts, each in a transaction of its
-// own (its duplicate test, copy, assignment and removal from staging), so a failure leaves
-// that lead staged and the ones before it merged. A failure ends the call and is raised
+// Works through the staged leads present when it starts. Each lead (its duplicate test,
+// copy, assignment and removal from staging) is whole or undone, so a failure leaves that
+// lead staged and the ones before it merged. A failure ends the call and is raised
 // (TwError); the leads after it stay staged for the next call.
 void CleanandMove();
 

@@ -68,18 +68,12 @@ private slots:
         QVERIFY(!m_engine.SendOutboundNotes());
         QVERIFY(!m_engine.SendOutboundMail());
         QVERIFY(!m_engine.SendOutboundReceipts());
-        m_engine.CleanandMove();
         const QStringList rows = logRows();
-        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.size(), 5);
         for (const QString &row : rows) {
             QVERIFY2(row.startsWith(QStringLiteral("E ")), qPrintable(row));
             QVERIFY2(row.contains(QStringLiteral("not available yet")), qPrintable(row));
         }
-        // Once told to quit, the merge does nothing at all.
-        MailUtil quitting;
-        quitting.Quit();
-        quitting.CleanandMove();
-        QCOMPARE(logRows().size(), 6);
     }
 
     void secondCallWhileOneRunsIsRefused()

@@ -2,7 +2,9 @@
 // fixed values of a staged lead, campaign rules, failures, and the marketplace reformatter.
 
 #include "engineconnection.h"
+#include "mailmessage.h"
 #include "marketplacerequest.h"
+#include "messagedispatch.h"
 #include "recordstore.h"
 #include "testsupport.h"
 #include "twerror.h"
@@ -251,6 +253,26 @@ private slots:
         QCOMPARE(Engine::GetCampaignRegion(QStringLiteral("We_")), QStringLiteral(" -Unknown-"));
         exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode) VALUES ('No Region')"));
         QCOMPARE(Engine::GetCampaignRegion(QStringLiteral("No Region")), QStringLiteral(" -Unknown-"));
+    }
+
+    void htmlBodiesAreConvertedWhateverTheirCase_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("upper case in a text body") << QByteArray("text/plain") << QByteArray("<HTML><BODY><P>City: dover</P></BODY></HTML>");
+        QTest::newRow("mixed case in a text body") << QByteArray("text/plain") << QByteArray("<Html><p>City: dover</p></Html>");
+        QTest::newRow("an HTML part alone") << QByteArray("text/html") << QByteArray("<p>City: dover</p><p>State: de</p>");
+        QTest::newRow("plain text") << QByteArray("text/plain") << QByteArray("City: dover\nState: de\n");
+    }
+
+    void htmlBodiesAreConvertedWhateverTheirCase()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        const MailMessage message = MailMessage::Parse("From: a@b.example\r\nSubject: x\r\nContent-Type: " + contentType
+                                                       + "; charset=utf-8\r\n\r\n" + body);
+        QVERIFY(Engine::DispatchMessage(message, 1, m_map, QStringLiteral("Web")));
+        QCOMPARE(value(QStringLiteral("SELECT city FROM LEADTemp")).toString(), QStringLiteral("Dover"));
     }
 
     void marketplaceLines()

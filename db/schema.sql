@@ -178,6 +178,10 @@ CREATE INDEX idx_lead_trackingid ON Lead(trackingid);
 CREATE INDEX idx_lead_repid      ON Lead(repid);
 CREATE INDEX idx_lead_statusid   ON Lead(statusid);
 CREATE INDEX idx_lead_datein     ON Lead(datein);
+-- The grid's folder lists read every column they show from this index, newest first,
+-- without visiting the table rows.
+CREATE INDEX idx_lead_grid ON Lead(datein, deleted, substate, issystem, repid, statusid, regioncode,
+                                   hasnotes, hasfollowups, readlead, lname, fname, owneremail);
 
 -- One custom value of one lead. Positions 1-3 are written by position.
 CREATE TABLE customdata (

@@ -263,7 +263,10 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
         return {};
     if (IsGroupHeading(index)) {
         const Group &g = m_groups[index.row()];
-        if (role == Qt::DisplayRole)
+        // The heading is written in "Status", where the grid draws its tree.
+        if (index.column() != LeadGridModel::ColStatus)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return GroupCaption(g.value, int(g.rows.size()));
         if (role == Qt::FontRole) {
             QFont font;

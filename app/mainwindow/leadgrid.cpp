@@ -93,6 +93,8 @@ LeadGrid::LeadGrid(QWidget *parent)
     header->resizeSection(LeadGridModel::ColDateIn, twips(1700));
     header->resizeSection(LeadGridModel::ColHasNotes, twips(220));
     header->resizeSection(LeadGridModel::ColHasFollowups, twips(220));
+    // Group headings and their expand marks are drawn in "Status", the first shown column.
+    view->setTreePosition(LeadGridModel::ColStatus);
     for (int column : {LeadGridModel::ColHasNotes, LeadGridModel::ColHasFollowups, LeadGridModel::ColLeadId,
                        LeadGridModel::ColRead, LeadGridModel::ColDeleted, LeadGridModel::ColOwnerEmail,
                        LeadGridModel::ColRepId})
@@ -213,10 +215,8 @@ void LeadGrid::spanHeadings()
     view->setRootIsDecorated(grouped);
     if (!grouped)
         return;
-    for (int g = 0; g < m_grouping->rowCount(); ++g) {
-        view->setFirstColumnSpanned(g, QModelIndex(), true);
+    for (int g = 0; g < m_grouping->rowCount(); ++g)
         view->expand(m_grouping->index(g, 0));
-    }
 }
 
 // --- selection ---

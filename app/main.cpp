@@ -4,6 +4,7 @@
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
+#include "systemhelpers.h"
 #include "twerror.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ std::unique_ptr<QWidget> LoadMainWindow()
 
 int main(int argc, char *argv[])
 {
+    PinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));

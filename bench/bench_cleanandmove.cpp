@@ -3,6 +3,7 @@
 // Usage: bench_cleanandmove [--mode=N] [existing leads] [batch sizes...]
 // (defaults: mode 2, assignment by rule; 100000 existing leads; batches of 1000 and 10000)
 
+#include "systemhelpers.h"
 #include "engineconnection.h"
 #include "mailutil.h"
 #include "recordstore.h"
@@ -135,6 +136,7 @@ int stageBatch(int size, int existing, const QString &tag)
 
 int main(int argc, char *argv[])
 {
+    PinLocalTimeZone();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     int mode = 2;

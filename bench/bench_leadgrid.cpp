@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_leadgrid [leads]
 
+#include "systemhelpers.h"
 #include "currentuser.h"
 #include "installsettings.h"
 #include "leadgrid.h"
@@ -208,6 +209,7 @@ void measure(const char *who, long role, qint64 repId, const QString &path, bool
 
 int main(int argc, char *argv[])
 {
+    PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));

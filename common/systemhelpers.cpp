@@ -4,6 +4,8 @@
 #include <QNetworkInterface>
 #include <QUuid>
 
+#include <ctime>
+
 QString NonEmpty(const QString &text)
 {
     return text.isEmpty() ? QStringLiteral(" ") : text;
@@ -43,4 +45,11 @@ bool IsInternetConnected(long *flags, QString *connectionName)
         }
     }
     return false;
+}
+
+void PinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    tzset();
 }

@@ -11,3 +11,7 @@ QString NewGuidString();
 
 // True when the machine reports a network connection that can reach beyond itself.
 bool IsInternetConnected(long *flags = nullptr, QString *connectionName = nullptr);
+
+// Makes the C library read the local time zone once instead of checking /etc/localtime
+// on every date conversion, which dominates reading long lead lists. Call first in main.
+void PinLocalTimeZone();

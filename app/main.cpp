@@ -1,14 +1,35 @@
-// Tarnwick: opens the installation's database and shows the main window.
+// Tarnwick: starts the program. It reads no command line.
 
 #include "installsettings.h"
 #include "modconnection.h"
-#include "modstatic.h"
+#include "modsharedobject.h"
+#include "modstartup.h"
 #include "twerror.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+
+namespace {
+// Stands in for the main window until it is built: it finishes its load the way the main
+// window does, by setting the ready flag and hiding the splash.
+std::unique_ptr<QWidget> LoadMainWindow()
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName(QStringLiteral("SDIMain"));
+    window->setWindowTitle(QStringLiteral("Tarnwick"));
+    auto *label = new QLabel(QStringLiteral("Database: %1").arg(InstallSettings::DatabasePath()), window.get());
+    label->setAlignment(Qt::AlignCenter);
+    window->setCentralWidget(label);
+    window->resize(900, 600);
+    window->show();
+    SetMainWindowReady(true);
+    if (QWidget *splash = SplashWindow())
+        splash->hide();
+    return window;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -25,15 +46,11 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("SDIMain"));
-    window.setWindowTitle(QStringLiteral("Tarnwick"));
-    auto *label = new QLabel(QStringLiteral("Database: %1").arg(InstallSettings::DatabasePath()), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(900, 600);
-    window.show();
-    const int rc = app.exec();
+    int rc = 1;
+    if (Main(DefaultStartupWindows(LoadMainWindow)))
+        rc = app.exec();
+    ReleaseStartupWindows();
+    ReleaseCurrentGeneralinfo();
     CloseConnection();
     return rc;
 }

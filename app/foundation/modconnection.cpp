@@ -99,3 +99,12 @@ qint64 GetSystemRepId()
                          QStringLiteral("GetSystemRepId"));
     return q.next() ? RecordStore::Long(q.value(0)) : 0;
 }
+
+bool SignInRequired()
+{
+    // 1 is the Administrator's role code.
+    QSqlQuery q = lookup(QStringLiteral("SELECT COUNT(*) FROM Rep WHERE srvrole = 1 AND inactive = 0 "
+                                        "AND issystem = 0 AND TRIM(username) <> '' AND TRIM(pwd) <> ''"),
+                         {}, QStringLiteral("SignInRequired"));
+    return q.next() && RecordStore::Long(q.value(0)) > 0;
+}

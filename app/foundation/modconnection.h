@@ -23,3 +23,6 @@ QString GetOwnerCode();
 QString GetMyOwnerEmail();
 long GetMailType();
 qint64 GetSystemRepId();
+// True when an active Administrator with a user name and a password exists: the program
+// then asks for sign-in at start instead of running as the owner.
+bool SignInRequired();

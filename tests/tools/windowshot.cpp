@@ -5,7 +5,11 @@
 #include "datebox.h"
 #include "frmcustomcolumn.h"
 #include "frmdept.h"
+#include "frmabout.h"
 #include "frmedit.h"
+#include "frmlogin.h"
+#include "frmsettings.h"
+#include "frmsplash.h"
 #include "frmleadcampaign.h"
 #include "frmleadcampedit.h"
 #include "frmregion.h"
@@ -22,7 +26,9 @@
 #include "sdimain.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QMap>
 #include <QPixmap>
@@ -130,6 +136,15 @@ QMap<QString, Factory> windows()
         list->setCurrentRow(1);
         emit list->itemClicked(list->item(1));
         return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmSplash"), [] { return std::unique_ptr<QWidget>(new frmSplash); });
+    w.insert(QStringLiteral("frmAbout"), [] { return std::unique_ptr<QWidget>(new frmAbout); });
+    w.insert(QStringLiteral("frmLogin"), [] { return std::unique_ptr<QWidget>(new frmLogin); });
+    w.insert(QStringLiteral("frmSettings"), [] {
+        auto dlg = std::make_unique<frmSettings>();
+        dlg->findChild<QTabWidget *>(QStringLiteral("tabSettings"))->setCurrentIndex(1);
+        dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_2"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
     });
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });

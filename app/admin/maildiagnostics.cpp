@@ -1,0 +1,145 @@
+#include "maildiagnostics.h"
+
+#include "imapsession.h"
+#include "mailcomposer.h"
+#include "mailresult.h"
+#include "messageservice.h"
+#include "modsharedobject.h"
+#include "pop3session.h"
+#include "smtpsender.h"
+#include "systemhelpers.h"
+#include "twerror.h"
+#include "usersettings.h"
+
+#include <QSet>
+
+namespace {
+const QString kTitle = QStringLiteral("Tarnwick");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void showFailure(QWidget *parent, const QString &heading, const QString &detail)
+{
+    MessageService::Show(parent, {QMessageBox::NoIcon, kTitle, heading + kCrLf + detail, QMessageBox::Ok});
+}
+} // namespace
+
+QString MailDiagnosticsSetting(const QString &key)
+{
+    return UserSettings::GetSetting(QStringLiteral("TW"), QStringLiteral("Support"), key).trimmed();
+}
+
+QString ListFolders(const QString &server, const QString &account, const QString &password)
+{
+    const QString source = QStringLiteral("ListFolders");
+    ImapSession session(server, account, password);
+    MailResult r = session.LogOn();
+    QList<ImapFolder> folders;
+    if (r.Ok())
+        r = session.Folders(&folders);
+    if (!r.Ok())
+        throw TwError(TwErr::Fail, source, MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
+    session.LogOff();
+
+    QStringList names;
+    QSet<QString> topLevel;
+    for (const ImapFolder &top : std::as_const(folders)) {
+        if (top.depth != 1)
+            continue;
+        const QString folded = top.name.toCaseFolded();
+        if (topLevel.contains(folded))
+            continue;
+        topLevel.insert(folded);
+        names << top.name;
+        for (const ImapFolder &sub : std::as_const(folders)) {
+            if (sub.depth == 2 && sub.parentPath == top.path)
+                names << sub.name;
+        }
+    }
+    QString text = QStringLiteral("--~");
+    for (const QString &n : std::as_const(names))
+        text += n + QLatin1Char('~');
+    return text;
+}
+
+QString ListFolders()
+{
+    const auto info = GetCurrentGeneralinfo();
+    if (!info)
+        throw TwError(TwErr::InvalidCall, QStringLiteral("ListFolders"),
+                      QStringLiteral("The mail account settings are not loaded."));
+    return ListFolders(info->UserPOPServer().trimmed(), info->Username().trimmed(),
+                       info->Password().trimmed());
+}
+
+bool HasInternetConnection()
+{
+    return IsInternetConnected();
+}
+
+bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
+                     const QString &popServer)
+{
+    Pop3Session session(popServer, account, password);
+    const MailResult r = session.LogOn();
+    if (r.Ok()) {
+        session.LogOff();
+        return true;
+    }
+    showFailure(parent, QStringLiteral("There was an error connecting to your POP Server"),
+                MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
+    return false;
+}
+
+bool TestImapSettings(QWidget *parent, const QString &account, const QString &password,
+                      const QString &imapServer)
+{
+    ImapSession session(imapServer, account, password);
+    const MailResult r = session.LogOn();
+    if (r.Ok()) {
+        session.LogOff();
+        return true;
+    }
+    showFailure(parent, QStringLiteral("There was an error connecting to your IMAP Server"),
+                MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
+    return false;
+}
+
+bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddress,
+                      const QString &smtpServer, const QString &, bool auth,
+                      const QString &smtpUserName, const QString &smtpPassword)
+{
+    QString recipient = MailDiagnosticsSetting(QStringLiteral("TestRecipient"));
+    if (recipient.isEmpty())
+        recipient = fromAddress;
+    const QByteArray message = MailComposer::Compose(
+        fromAddress, recipient, QStringLiteral("Test Email from Tarnwick"),
+        QStringLiteral("If you received this email your settings are correct for address: ") + fromAddress);
+    std::unique_ptr<SmtpSender> sender = auth
+        ? std::make_unique<SmtpSender>(smtpServer, smtpUserName, smtpPassword)
+        : std::make_unique<SmtpSender>(smtpServer);
+    const MailResult r = sender->Send(fromAddress, recipient, message);
+    if (r.Ok())
+        return true;
+    showFailure(parent, QStringLiteral("There was an error connecting to your SMTP Server"),
+                MailResult::SendText(r.Code(), MailResult::Wording::ConnectionTest));
+    return false;
+}
+
+bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,
+                     const QString &fromAddress)
+{
+    const QString mailbox = MailDiagnosticsSetting(QStringLiteral("SupportMailbox"));
+    const QByteArray message = MailComposer::Compose(
+        fromAddress, mailbox, QStringLiteral("Customer Support Issue"),
+        description + kCrLf + kCrLf + debugLog);
+    SmtpSender sender(MailDiagnosticsSetting(QStringLiteral("SupportSmtpServer")));
+    const MailResult r = sender.Send(fromAddress, mailbox, message);
+    if (r.Ok())
+        return true;
+    const auto info = GetCurrentGeneralinfo();
+    MessageService::Critical(parent, QStringLiteral("Please check your Internet Connection"),
+                             QStringLiteral("An error occurred attempting to send the Log File: ")
+                                 + MailResult::SendText(r.Code(), MailResult::Wording::SupportMail,
+                                                        info ? info->Username().trimmed() : QString()));
+    return false;
+}

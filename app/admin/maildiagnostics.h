@@ -1,0 +1,36 @@
+#pragma once
+// Talks to the outside mail world for the windows: the IMAP account's folder list, the
+// connected-state check, the log-on and send tests of the profile window, and the support
+// message. Each call opens its own session and closes it before returning.
+
+#include <QString>
+
+class QWidget;
+
+// "--~" followed by every folder name and "~": the account's top-level folders (a name
+// repeated without regard to case is listed once) each followed by its direct subfolders.
+// A failed log-on or folder list is raised as TwError with the server's text.
+QString ListFolders(const QString &server, const QString &account, const QString &password);
+// The same for the account of the settings record.
+QString ListFolders();
+
+bool HasInternetConnection();
+
+// Log-on tests; a failure shows its box (title "Tarnwick") and gives false.
+bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
+                     const QString &popServer);
+bool TestImapSettings(QWidget *parent, const QString &account, const QString &password,
+                      const QString &imapServer);
+
+// Sends the test message to the TestRecipient mailbox (the from-address itself when none is
+// set). The account name and incoming password are not used.
+bool TestSmtpSettings(QWidget *parent, const QString &account, const QString &fromAddress,
+                      const QString &smtpServer, const QString &popPassword, bool auth,
+                      const QString &smtpUserName, const QString &smtpPassword);
+
+// Sends the description and the debug log to technical support.
+bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,
+                     const QString &fromAddress);
+
+// Where the test and support messages go: per-user settings "TW"/"Support"/<key>.
+QString MailDiagnosticsSetting(const QString &key);

@@ -1,0 +1,73 @@
+#include "frmlogin.h"
+
+#include "currentuser.h"
+#include "messageservice.h"
+#include "modconnection.h"
+#include "modsharedobject.h"
+#include "rep.h"
+#include "reps.h"
+#include "ui_frmlogin.h"
+#include "usersettings.h"
+
+namespace {
+const QString kSection = QStringLiteral("DB");
+} // namespace
+
+frmLogin::frmLogin(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::frmLogin>())
+{
+    ui->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    connect(ui->cmdOK, &QPushButton::clicked, this, &frmLogin::onOk);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QString app = GridSettingsApp();
+    ui->cboServer->addItem(UserSettings::GetSetting(app, kSection, QStringLiteral("Servername")));
+    ui->cboServer->setCurrentIndex(0);
+    ui->txtUserName->setText(UserSettings::GetSetting(app, kSection, QStringLiteral("UserName")));
+}
+
+frmLogin::~frmLogin() = default;
+
+void frmLogin::onOk()
+{
+    MessageService::Guard(this, [this] {
+        const QString server = ui->cboServer->currentText();
+        const QString user = ui->txtUserName->text();
+        const QString password = ui->txtPassword->text();
+        if (server.trimmed().isEmpty()) {
+            MessageService::Critical(this, QStringLiteral("No Database Found"),
+                                     QStringLiteral("Please enter the name of the Database Server"));
+            return;
+        }
+        if (user.trimmed().isEmpty()) {
+            MessageService::Critical(this, QStringLiteral("No User Name Found"),
+                                     QStringLiteral("Please enter a valid User Name"));
+            return;
+        }
+        if (password.trimmed().isEmpty()) {
+            MessageService::Critical(this, QStringLiteral("No Password Found"),
+                                     QStringLiteral("Please enter a valid Password"));
+            return;
+        }
+        const QString app = GridSettingsApp();
+        UserSettings::SaveSetting(app, kSection, QStringLiteral("Servername"), server);
+        UserSettings::SaveSetting(app, kSection, QStringLiteral("UserName"), user);
+        SetServerName(server);
+
+        Reps reps;
+        reps.Load(5, {user, password});
+        if (reps.Count() == 1) {
+            CurrentUser() = *reps.Item(1);
+            m_signedIn = true;
+            accept();
+            return;
+        }
+        MessageService::Critical(this, QStringLiteral("Invalid Username/Password"),
+                                 QStringLiteral("There was an error attempting to log onto Tarnwick"));
+        ui->txtPassword->setFocus();
+        ui->txtPassword->selectAll();
+    });
+}

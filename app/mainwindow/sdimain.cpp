@@ -5,12 +5,14 @@
 #include "frmcustomcolumn.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
+#include "frmsettings.h"
 #include "frmstatus.h"
 #include "installsettings.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
+#include "modstartup.h"
 #include "recordstore.h"
 #include "rep.h"
 #include "roles.h"
@@ -83,21 +85,6 @@ private:
     bool &m_flag;
     bool m_was;
 };
-
-// The per-user application name of the "Settings" switches for this installation kind.
-QString AgentSettingsApp(bool *known)
-{
-    switch (InstallSettings::appType()) {
-    case InstallSettings::AppKind::Manager:
-        *known = true;
-        return QStringLiteral("TWAGENT");
-    case InstallSettings::AppKind::Sales:
-        *known = true;
-        return QStringLiteral("TWAGENTS");
-    }
-    *known = false;
-    return {};
-}
 
 QString LongDate(const QDate &date)
 {
@@ -228,6 +215,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
@@ -238,7 +226,7 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuSettings, ui->mnuWorkflow,
+        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuSendLogFile,
         ui->mnuOpen, ui->mnuAssign, ui->mnuAssignSend, ui->mnuRegion, ui->mnuStatus,
@@ -248,7 +236,7 @@ void SDIMain::DisableUnavailable()
         ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
     for (QAction *a : later)
         a->setEnabled(false);
-    for (const char *key : {"CL", "RT", "ST"}) {
+    for (const char *key : {"CL", "RT"}) {
         if (QListWidgetItem *item = NavigationItem(QString::fromLatin1(key)))
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
@@ -369,6 +357,9 @@ void SDIMain::Load()
     m_currentFolder = Leads::FolderActive;
     LoadLeads();
     ui->lblMainTitle1->setText(QStringLiteral("Leads (ALL)"));
+    SetMainWindowReady(true);
+    if (QWidget *splash = SplashWindow())
+        splash->hide();
 
     // From here on the window is complete; the mail engine is an extra it can do without.
     try {
@@ -407,6 +398,10 @@ void SDIMain::onNavigationClick(QListWidgetItem *item)
     const QString k = fullKey.left(2);
     if (k == QLatin1String("RO"))
         return;
+    if (k == QLatin1String("ST")) {
+        Handle([this] { EditUserProfile(); });
+        return;
+    }
     if (k == QLatin1String("RP")) {
         QString rest = fullKey;
         Navigate(QStringLiteral("RP"), rest.remove(QStringLiteral("RP")));
@@ -595,6 +590,12 @@ void SDIMain::ReloadRegionCodes()
     m_regions->Load(Regioncodes::All);
 }
 
+void SDIMain::EditUserProfile()
+{
+    frmSettings dlg(this);
+    dlg.exec();
+}
+
 void SDIMain::onExit()
 {
     if (MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Confirmation"),
@@ -624,10 +625,7 @@ void SDIMain::onEnableLog()
 {
     // The action toggled its own check mark already.
     const QString value = ui->mnuEnableLog->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    bool known = false;
-    const QString app = AgentSettingsApp(&known);
-    if (known)
-        UserSettings::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("Debug"), value);
+    UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Debug"), value);
 }
 
 void SDIMain::onLocalHelp()
@@ -703,10 +701,8 @@ void SDIMain::Unload()
 
     // Each step runs even when an earlier one failed, so the program still ends cleanly.
     MessageService::Guard(this, [] {
-        bool known = false;
-        const QString app = AgentSettingsApp(&known);
-        if (known)
-            UserSettings::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("Quit"), QStringLiteral("1"));
+        UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
+                                  QStringLiteral("1"));
     });
     MessageService::Guard(this, [] {
         RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},

@@ -80,6 +80,7 @@ private:
     void ShowPane(const QString &key);
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
+    void EditUserProfile();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();

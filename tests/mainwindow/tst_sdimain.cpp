@@ -243,6 +243,8 @@ private slots:
         QTest::newRow("admin Ctrl+F") << RoleAdministrator << "Ctrl+F" << "frmCustomColumn";
         QTest::newRow("manager Ctrl+F") << RoleManager << "Ctrl+F" << "";
         QTest::newRow("rep Ctrl+R") << RoleSalesRep << "Ctrl+R" << "";
+        QTest::newRow("admin Ctrl+M") << RoleAdministrator << "Ctrl+M" << "frmSettings";
+        QTest::newRow("manager Ctrl+M") << RoleManager << "Ctrl+M" << "";
     }
 
     void hiddenShortcutDoesNothing()
@@ -260,7 +262,9 @@ private slots:
 
     void layoutAfterLoad()
     {
+        SetMainWindowReady(false);
         auto w = OpenWindow(RoleAdministrator);
+        QVERIFY(IsMainWindowReady());
         QCOMPARE(w->windowTitle(), QStringLiteral("Tarnwick"));
         QCOMPARE(w->ContentTitle(), QStringLiteral("Leads (ALL)"));
         QCOMPARE(w->CurrentFolder(), 0);

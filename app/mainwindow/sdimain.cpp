@@ -109,6 +109,7 @@ SDIMain::SDIMain(QWidget *parent)
         title->setFont(f);
         title->setFrameShape(QFrame::StyledPanel);
         title->setMargin(3);
+        title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     ui->suiNav->setCurrentRow(0);
 

@@ -550,6 +550,10 @@ void SDIMain::ReceiveLeads()
         found = m_mail->FindLeads();
         m_mail->CleanandMove();
     }
+    if (m_closePending) {
+        ClosePending();
+        return;
+    }
     RefreshLeads();
     if (found) {
         ShowMailReady();
@@ -688,9 +692,26 @@ void SDIMain::onStatusEdit()
 
 void SDIMain::closeEvent(QCloseEvent *event)
 {
-    // Closing is never refused.
+    // Closing is never refused, but a close that arrives while Receive yields to the event
+    // loop waits for it: the engine object it runs on must outlive the call. The engine is
+    // told to stop now, so the wait is short.
+    if (m_busy) {
+        m_closePending = true;
+        if (m_mail)
+            m_mail->Quit();
+        event->ignore();
+        return;
+    }
     Unload();
     event->accept();
+}
+
+void SDIMain::ClosePending()
+{
+    if (m_closePending && !m_busy) {
+        m_closePending = false;
+        close();
+    }
 }
 
 void SDIMain::Unload()

@@ -92,6 +92,8 @@ private:
     void SetMailStatus(const QIcon &picture, const QString &text);
 
     void Unload();
+    // Carries out a close that came in while a long command ran.
+    void ClosePending();
 
     // Runs a window handler: refused while a long command runs (so nothing reloads under it),
     // errors shown in the standard box.
@@ -130,5 +132,6 @@ private:
     QLabel *m_mailPicture = nullptr;
     int m_currentFolder = Leads::FolderActive;
     bool m_busy = false;
+    bool m_closePending = false;
     bool m_unloaded = false;
 };

@@ -178,6 +178,10 @@ CREATE INDEX idx_lead_trackingid ON Lead(trackingid);
 CREATE INDEX idx_lead_repid      ON Lead(repid);
 CREATE INDEX idx_lead_statusid   ON Lead(statusid);
 CREATE INDEX idx_lead_datein     ON Lead(datein);
+-- The mail engine's merge looks a staged lead up by name and address or by e-mail,
+-- without regard to case, trailing blanks or apostrophes; these keys are its expressions.
+CREATE INDEX idx_lead_name_key  ON Lead(UPPER(REPLACE(RTRIM(lname), '''', '')), UPPER(REPLACE(RTRIM(fname), '''', '')));
+CREATE INDEX idx_lead_email_key ON Lead(UPPER(REPLACE(RTRIM(email), '''', '')));
 
 -- One custom value of one lead. Positions 1-3 are written by position.
 CREATE TABLE customdata (

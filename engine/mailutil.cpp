@@ -7,6 +7,7 @@
 #include "installationmessages.h"
 #include "mailclientfactory.h"
 #include "recordstore.h"
+#include "stagingmerge.h"
 #include "systemhelpers.h"
 #include "twerror.h"
 
@@ -122,7 +123,13 @@ QVariant MailUtil::CleanandMove()
     EngineCall call(QStringLiteral("CleanandMove"));
     if (!call.admitted() || m_quit)
         return {};
-    notAvailable(QStringLiteral("CleanandMove"));
+    try {
+        StagingMerge::CleanandMove();
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error in CleanandMove: ") + e.description(), true);
+    } catch (const std::exception &e) {
+        Engine::LogMail(QStringLiteral("Error in CleanandMove: ") + QString::fromLocal8Bit(e.what()), true);
+    }
     return {};
 }
 

@@ -30,7 +30,7 @@ public:
     bool Run();
 
     // Reads the mailbox through the account's mail client and applies what it recognises.
-    // False, with a mail-log row, when anything failed on the way.
+    // True when a message of a recognised kind was met; failures go to the mail log.
     bool FindLeads();
 
     // Asks the object to stop: a merge in progress or started later does nothing more.

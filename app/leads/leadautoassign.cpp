@@ -106,42 +106,21 @@ AssignmentMatcher::LeadValues readLeadValues(qint64 leadId)
     return values;
 }
 
-// The candidates of the global limit: reps tied for the fewest leads, with that number.
-// Inactive reps are left out: they cannot sign in, and as their load stops growing they
-// would soon be the least loaded and take every new lead.
-struct Candidates
+// What the global limit weighs; the candidates and their order are shared with the mail
+// engine's assignment.
+AssignmentMatcher::RepLoads repLoads()
 {
-    QList<qint64> reps;
-    qint64 leads = 0;
-};
-
-Candidates leastLoaded()
-{
-    QSqlQuery q = Select(GetConnection(),
-                         QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
-                                        "LEFT JOIN Lead l ON l.repid = r.repid "
-                                        "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
-                                        "GROUP BY r.repid ORDER BY leads, r.repid"),
-                         {}, QStringLiteral("FindAssignments"));
-    Candidates c;
-    while (q.next()) {
-        const qint64 leads = Long(q.value(1));
-        if (!c.reps.isEmpty() && leads != c.leads)
-            break;
-        c.leads = leads;
-        c.reps << Long(q.value(0));
+    AssignmentMatcher::RepLoads loads;
+    {
+        QSqlQuery q = Select(GetConnection(), AssignmentMatcher::RepLoadsSql(), {}, QStringLiteral("FindAssignments"));
+        while (q.next())
+            AssignmentMatcher::AddRepLoad(loads, Long(q.value(0)), Long(q.value(1)));
     }
-    return c;
-}
-
-// With nobody to weigh, the lead goes to the first active rep other than the system rep,
-// whether he runs the program himself or not.
-qint64 firstActiveRep()
-{
-    QSqlQuery q = Select(GetConnection(),
-                         QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid"),
-                         {}, QStringLiteral("FindAssignments"));
-    return q.next() ? Long(q.value(0)) : 0;
+    if (loads.leastLoaded.isEmpty()) {
+        QSqlQuery q = Select(GetConnection(), AssignmentMatcher::FallbackRepSql(), {}, QStringLiteral("FindAssignments"));
+        loads.fallback = q.next() ? Long(q.value(0)) : 0;
+    }
+    return loads;
 }
 
 } // namespace
@@ -234,21 +213,14 @@ void Lead::assignByRule(qint64 leadId, qint64 ruleId, const QString &ruleName)
 
 qint64 Lead::GetLeastLoadedRep()
 {
-    const Candidates c = leastLoaded();
-    return c.reps.isEmpty() ? firstActiveRep() : c.reps.first();
+    return AssignmentMatcher::LeastLoadedRep(repLoads());
 }
 
 qint64 Lead::GetRepUnderLimit(long limit)
 {
-    const Candidates c = leastLoaded();
-    if (c.reps.isEmpty())
-        return firstActiveRep();
-    for (const qint64 rep : c.reps) {
-        yieldToEvents();
-        if (c.leads < limit)
-            return rep;
-    }
-    return 0;
+    const AssignmentMatcher::RepLoads loads = repLoads();
+    yieldToEvents();
+    return AssignmentMatcher::RepUnderLimit(loads, limit);
 }
 
 void Lead::AssignByGlobalLimit(qint64 leadId)

@@ -4,6 +4,7 @@
 #include "installsettings.h"
 #include "twerror.h"
 
+#include <QSqlQuery>
 #include <QThread>
 #include <QThreadStorage>
 
@@ -36,7 +37,15 @@ QSqlDatabase GetConnection()
     if (path.isEmpty())
         throw TwError(TwErr::InvalidCall, QStringLiteral("GetConnection"),
                       QStringLiteral("The engine was given no database to work on."));
-    return DatabaseConnection::Open(connectionName(), path);
+    const bool opening = !QSqlDatabase::contains(connectionName());
+    QSqlDatabase db = DatabaseConnection::Open(connectionName(), path);
+    if (opening) {
+        // The merge undoes a failed lead through savepoints; their journals are small and
+        // kept in memory rather than written to temporary files for every lead.
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    }
+    return db;
 }
 
 void CloseConnection()

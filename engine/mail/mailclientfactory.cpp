@@ -1,7 +1,8 @@
 #include "mailclientfactory.h"
 
 #include "enginesettings.h"
-#include "twerror.h"
+#include "inetmail.h"
+#include "olmail.h"
 
 namespace Engine {
 
@@ -9,11 +10,9 @@ std::unique_ptr<IMail> CreateMailClient()
 {
     switch (GetMailType()) {
     case 1:
+        return std::make_unique<OLMail>();
     case 2:
-        // The account's mail client is not part of the engine yet: say so instead of
-        // pretending the mailbox was read or the mail sent.
-        throw TwError(TwErr::Fail, QStringLiteral("CreateMailClient"),
-                      QStringLiteral("Mail access through this account is not available yet."));
+        return std::make_unique<INetMail>();
     default:
         return nullptr;
     }

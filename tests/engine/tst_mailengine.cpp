@@ -63,14 +63,12 @@ private slots:
     void operationsNotYetOfferedSayTheyDidNothing()
     {
         exec(QStringLiteral("INSERT INTO GeneralInfo (mailset) VALUES (2)"));
-        QVERIFY(!m_engine.FindLeads());
         QVERIFY(!m_engine.SendOutboundLeads());
         QVERIFY(!m_engine.SendOutboundNotes());
         QVERIFY(!m_engine.SendOutboundMail());
         QVERIFY(!m_engine.SendOutboundReceipts());
-        m_engine.CleanandMove();
         const QStringList rows = logRows();
-        QCOMPARE(rows.size(), 6);
+        QCOMPARE(rows.size(), 4);
         for (const QString &row : rows) {
             QVERIFY2(row.startsWith(QStringLiteral("E ")), qPrintable(row));
             QVERIFY2(row.contains(QStringLiteral("not available yet")), qPrintable(row));
@@ -79,7 +77,7 @@ private slots:
         MailUtil quitting;
         quitting.Quit();
         quitting.CleanandMove();
-        QCOMPARE(logRows().size(), 6);
+        QCOMPARE(logRows().size(), 4);
     }
 
     void secondCallWhileOneRunsIsRefused()

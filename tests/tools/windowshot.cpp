@@ -10,6 +10,9 @@
 #include "frmlogin.h"
 #include "frmsettings.h"
 #include "frmsplash.h"
+#include "frmtechsupport.h"
+#include "generalinfos.h"
+#include "usersettings.h"
 #include "frmleadcampaign.h"
 #include "frmleadcampedit.h"
 #include "frmregion.h"
@@ -32,6 +35,7 @@
 #include <QListWidget>
 #include <QMap>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -144,6 +148,19 @@ QMap<QString, Factory> windows()
         auto dlg = std::make_unique<frmSettings>();
         dlg->findChild<QTabWidget *>(QStringLiteral("tabSettings"))->setCurrentIndex(1);
         dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_2"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmTechSupport"), [] {
+        UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("SupportMailbox"),
+                                  QStringLiteral("support@example.com"));
+        Generalinfos infos;
+        infos.Create(QStringLiteral("Acme"), QStringLiteral("Ann"), QStringLiteral("ann@acme.test"),
+                     QStringLiteral("Lee"), QStringLiteral("smtp.acme.test"), 0, false, QStringLiteral("pop.acme.test"),
+                     QStringLiteral("ann"), QString(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), 2, 0,
+                     QStringLiteral("NA"), QString(), QString(), false, QString(), QString(), true);
+        auto dlg = std::make_unique<frmTechSupport>();
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtBody"))
+            ->setPlainText(QStringLiteral("Leads from the web form stopped arriving this morning."));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });

@@ -1,5 +1,5 @@
 // The assignment rules' decision on its own: how a lead value meets a rule value, where a
-// rule finds the lead value, and which rule of several assigns.
+// rule finds the lead value, which rule of several assigns, and the global limit's choice.
 
 #include "assignmentmatcher.h"
 #include "testsupport.h"
@@ -9,6 +9,7 @@
 #include <QtTest>
 
 using Matcher = AssignmentMatcher;
+using RepRows = QList<QPair<qint64, qint64>>; // rep id, lead count
 
 namespace {
 
@@ -79,6 +80,49 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, matches);
         QCOMPARE(Matcher::ValueMatches(leadValue, op, value), matches);
+    }
+
+    // The mail engine's rules differ from the program's in one place only.
+    void engineFindsEmptyLikeValueInEmptyText()
+    {
+        QVERIFY(Matcher::ValueMatches(QVariant(""), "Like", "", Matcher::EngineOptions()));
+        QVERIFY(!Matcher::ValueMatches(QVariant(), "Like", "", Matcher::EngineOptions()));
+        QVERIFY(Matcher::ValueMatches(QVariant("x"), "Like", "", Matcher::EngineOptions()));
+        QVERIFY(!Matcher::ValueMatches(QVariant(""), "Like", "", Matcher::ProgramOptions()));
+        const auto values = lead({{"city", ""}});
+        QCOMPARE(Matcher::FirstAssigningRule({rule("A", "Lead", "City", "Like", "")}, values, {},
+                                             Matcher::EngineOptions()).rule,
+                 0);
+        QCOMPARE(Matcher::FirstAssigningRule({rule("A", "Lead", "City", "Like", "")}, values).rule, -1);
+    }
+
+    // Rows of the loads statement (fewest first) and the global limit's choice.
+    void globalLimitChoice_data()
+    {
+        QTest::addColumn<RepRows>("rows");
+        QTest::addColumn<qint64>("fallback");
+        QTest::addColumn<long>("limit");
+        QTest::addColumn<qint64>("leastLoaded");
+        QTest::addColumn<qint64>("underLimit");
+        QTest::newRow("first of the tied") << RepRows{{7, 1}, {5, 1}, {3, 4}} << qint64(9) << 2L << qint64(7) << qint64(7);
+        QTest::newRow("limit reached") << RepRows{{7, 2}, {5, 3}} << qint64(9) << 2L << qint64(7) << qint64(0);
+        QTest::newRow("no candidate: fallback, limit or not") << RepRows{} << qint64(9) << 1L << qint64(9) << qint64(9);
+        QTest::newRow("nobody at all") << RepRows{} << qint64(0) << 1L << qint64(0) << qint64(0);
+    }
+
+    void globalLimitChoice()
+    {
+        QFETCH(RepRows, rows);
+        QFETCH(qint64, fallback);
+        QFETCH(long, limit);
+        QFETCH(qint64, leastLoaded);
+        QFETCH(qint64, underLimit);
+        Matcher::RepLoads loads;
+        for (const auto &[rep, leads] : rows)
+            Matcher::AddRepLoad(loads, rep, leads);
+        loads.fallback = fallback;
+        QCOMPARE(Matcher::LeastLoadedRep(loads), leastLoaded);
+        QCOMPARE(Matcher::RepUnderLimit(loads, limit), underLimit);
     }
 
     // Each caption the rule editor offers reads the lead column it stands for.

@@ -24,7 +24,8 @@ bool sameValue(const QString &leadText, const QString &piece)
 
 } // namespace
 
-bool AssignmentMatcher::ValueMatches(const QVariant &leadValue, const QString &op, const QString &value)
+bool AssignmentMatcher::ValueMatches(const QVariant &leadValue, const QString &op, const QString &value,
+                                     const Options &options)
 {
     if (!leadValue.isValid() || leadValue.isNull())
         return false;
@@ -42,7 +43,7 @@ bool AssignmentMatcher::ValueMatches(const QVariant &leadValue, const QString &o
         return false;
     }
     if (op == QLatin1String("Like"))
-        return !text.isEmpty() && text.contains(value, Qt::CaseSensitive);
+        return !(options.likeNeedsText && text.isEmpty()) && text.contains(value, Qt::CaseSensitive);
     return false;
 }
 
@@ -78,16 +79,17 @@ AssignmentMatcher::Lookup AssignmentMatcher::leadValue(const Condition &c, const
     return Lookup::NoValue;
 }
 
-bool AssignmentMatcher::ExceptionHolds(const Condition &exception, const LeadValues &lead)
+bool AssignmentMatcher::ExceptionHolds(const Condition &exception, const LeadValues &lead, const Options &options)
 {
     QVariant value;
     if (leadValue(exception, lead, value) != Lookup::Value)
         return false;
-    return ValueMatches(value, exception.op, exception.value);
+    return ValueMatches(value, exception.op, exception.value, options);
 }
 
 AssignmentMatcher::Decision AssignmentMatcher::FirstAssigningRule(const QList<Rule> &rules, const LeadValues &lead,
-                                                                  const std::function<void()> &beforeEachRule)
+                                                                  const std::function<void()> &beforeEachRule,
+                                                                  const Options &options)
 {
     Decision d;
     for (int i = 0; i < rules.size(); ++i) {
@@ -100,12 +102,49 @@ AssignmentMatcher::Decision AssignmentMatcher::FirstAssigningRule(const QList<Ru
             d.leadMissing = true;
             return d;
         }
-        if (found == Lookup::NoValue || !ValueMatches(value, rule.test.op, rule.test.value))
+        if (found == Lookup::NoValue || !ValueMatches(value, rule.test.op, rule.test.value, options))
             continue;
-        if (ExceptionHolds(rule.exception, lead))
+        if (ExceptionHolds(rule.exception, lead, options))
             continue;
         d.rule = i;
         return d;
     }
     return d;
+}
+
+// Inactive reps are left out: they cannot sign in, and as their load stops growing they
+// would soon be the least loaded and take every new lead.
+QString AssignmentMatcher::RepLoadsSql()
+{
+    return QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
+                          "LEFT JOIN Lead l ON l.repid = r.repid "
+                          "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
+                          "GROUP BY r.repid ORDER BY leads, r.repid");
+}
+
+// With nobody to weigh, the lead goes to the first active rep other than the system rep,
+// whether he runs the program himself or not.
+QString AssignmentMatcher::FallbackRepSql()
+{
+    return QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid");
+}
+
+void AssignmentMatcher::AddRepLoad(RepLoads &loads, qint64 repId, qint64 leads)
+{
+    if (!loads.leastLoaded.isEmpty() && leads != loads.leads)
+        return;
+    loads.leads = leads;
+    loads.leastLoaded << repId;
+}
+
+qint64 AssignmentMatcher::LeastLoadedRep(const RepLoads &loads)
+{
+    return loads.leastLoaded.isEmpty() ? loads.fallback : loads.leastLoaded.first();
+}
+
+qint64 AssignmentMatcher::RepUnderLimit(const RepLoads &loads, long limit)
+{
+    if (loads.leastLoaded.isEmpty())
+        return loads.fallback;
+    return loads.leads < limit ? loads.leastLoaded.first() : 0;
 }

@@ -1,13 +1,21 @@
 #pragma once
-// Decides which assignment rule gives a lead its rep, from the lead's values and the rule
-// rows alone. It reads no database and touches no program state, so the program's engine
-// and the mail engine's can walk the same rules the same way.
+// Decides which assignment rule gives a lead its rep, and which rep the global limit
+// picks, from values already read. It reads no database and touches no program state, so
+// the program's assignment and the mail engine's walk the same rules the same way.
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
+
+// Where the program's rules and the mail engine's differ. The defaults are the program's.
+struct AssignmentOptions
+{
+    // "Like" with an empty rule value: the program wants some lead text to look in, the
+    // mail engine finds the empty value in an empty lead value too.
+    bool likeNeedsText = true;
+};
 
 class AssignmentMatcher
 {
@@ -45,10 +53,25 @@ public:
         bool leadMissing = false;  // a rule needed the lead row and there was none
     };
 
+    using Options = AssignmentOptions;
+    static Options ProgramOptions() { return {}; }
+    static Options EngineOptions() { return {false}; }
+
+    // What the global limit weighs: the reps tied for the fewest leads (in the order the
+    // statement below returns them) with that number, and the rep to fall back on when
+    // there is nobody to weigh.
+    struct RepLoads
+    {
+        QList<qint64> leastLoaded;
+        qint64 leads = 0;
+        qint64 fallback = 0;
+    };
+
     // The lead value against the rule value: "Equals" (trimmed, any case; a value holding
     // ";" is a list, a closing ";" ends it) or "Like" (contained as typed). A Null lead
     // value and any other operator never match.
-    static bool ValueMatches(const QVariant &leadValue, const QString &op, const QString &value);
+    static bool ValueMatches(const QVariant &leadValue, const QString &op, const QString &value,
+                             const Options &options = {});
 
     // The lead column a rule's field names: the captions the rule editor offers map to
     // their columns ("Origin" is the origin column), any other name is taken as a column.
@@ -56,13 +79,26 @@ public:
 
     // Whether the exception holds for the lead (a rule without one has table "--").
     // Throws TwError when a "Lead" field names no column of the lead.
-    static bool ExceptionHolds(const Condition &exception, const LeadValues &lead);
+    static bool ExceptionHolds(const Condition &exception, const LeadValues &lead, const Options &options = {});
 
     // The first rule that matches and whose exception does not hold. beforeEachRule runs
     // before each rule is looked at (the program yields to its event loop there). Throws
     // TwError when a "Lead" field names no column of the lead.
     static Decision FirstAssigningRule(const QList<Rule> &rules, const LeadValues &lead,
-                                       const std::function<void()> &beforeEachRule = {});
+                                       const std::function<void()> &beforeEachRule = {},
+                                       const Options &options = {});
+
+    // The statements both deliverables run on their own connections to learn the loads:
+    // rep id and lead count of every candidate, fewest first; and the fallback rep id.
+    static QString RepLoadsSql();
+    static QString FallbackRepSql();
+    // Folds the rows of RepLoadsSql (id, count) into the loads.
+    static void AddRepLoad(RepLoads &loads, qint64 repId, qint64 leads);
+
+    // The global limit's choice: the least loaded rep, or, with nobody to weigh, the
+    // fallback. With a limit, 0 when the least loaded rep already holds the limit.
+    static qint64 LeastLoadedRep(const RepLoads &loads);
+    static qint64 RepUnderLimit(const RepLoads &loads, long limit);
 
 private:
     enum class Lookup { Value, NoValue, LeadMissing };

@@ -1,0 +1,64 @@
+#include "frmtechsupport.h"
+
+#include "installsettings.h"
+#include "maildiagnostics.h"
+#include "messageservice.h"
+#include "modconnection.h"
+#include "twerror.h"
+#include "ui_frmtechsupport.h"
+
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+namespace {
+const QString kTitle = QStringLiteral("Tarnwick");
+}
+
+frmTechSupport::frmTechSupport(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::frmTechSupport>())
+{
+    ui->setupUi(this);
+    connect(ui->cmdSend, &QPushButton::clicked, this, [this] { MessageService::Guard(this, [&] { onSend(); }); });
+    // A failure to read the settings row reaches the opener, which then shows no window.
+    const QString mailbox = MailDiagnosticsSetting(QStringLiteral("SupportMailbox"));
+    if (!mailbox.isEmpty())
+        ui->lblTo->setText(ui->lblTo->text() + QStringLiteral(" <") + mailbox + QLatin1Char('>'));
+    ui->lblFrom->setText(QStringLiteral("From: ") + GetMyOwnerEmail());
+}
+
+frmTechSupport::~frmTechSupport() = default;
+
+QString frmTechSupport::DebugLogPath()
+{
+    return InstallSettings::DataFolder() + QStringLiteral("/DebugLog.txt");
+}
+
+void frmTechSupport::onSend()
+{
+    const QString description = ui->txtBody->toPlainText();
+    if (description.isEmpty()) {
+        MessageService::Show(this, {QMessageBox::NoIcon, kTitle,
+                                    QStringLiteral("Please enter a brief description of your problem."),
+                                    QMessageBox::Ok});
+        return;
+    }
+    bool sent = false;
+    try {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        sent = SendSupportMail(this, m_filetext, description, GetMyOwnerEmail());
+    } catch (const TwError &e) {
+        MessageService::Critical(this, kTitle, e.description());
+        return;
+    } catch (const std::exception &e) {
+        MessageService::Critical(this, kTitle, QString::fromLocal8Bit(e.what()));
+        return;
+    }
+    // A refused send has shown its own box; the description stays for another try.
+    if (!sent)
+        return;
+    MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Please allow 24-48 hours for a response"),
+                                QStringLiteral("File sent successfully!"), QMessageBox::Ok});
+    accept();
+}

@@ -1,0 +1,340 @@
+#include "webleadparser.h"
+
+#include "databaseconnection.h"
+#include "engineconnection.h"
+#include "enginelog.h"
+#include "enginesettings.h"
+#include "installationreceivers.h"
+#include "recordstore.h"
+#include "systemhelpers.h"
+#include "transaction.h"
+#include "twerror.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using RecordStore::Select;
+
+namespace Engine {
+
+namespace {
+const QString kSource = QStringLiteral("ProcessWebLead");
+const QString kCustomCampaign = QStringLiteral("-- Custom --");
+const int kLeadValueLength = 50;
+const int kCustomValueLength = 254;
+
+// Only blanks count at the ends of a label or value; a tab stays part of it.
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+struct LabelLine
+{
+    QString label;
+    QString value;
+};
+
+// Lines end at CR LF only; a line without a colon carries nothing, and a value ends at the
+// next colon.
+QList<LabelLine> labelLines(const QString &text)
+{
+    QList<LabelLine> lines;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (!line.contains(QLatin1Char(':')))
+            continue;
+        const QStringList pieces = line.split(QLatin1Char(':'));
+        lines.append({trimBlanks(pieces.at(0)), pieces.at(1)});
+    }
+    return lines;
+}
+
+// The map's column pairs: label (without regard to case) to destination.
+QHash<QString, QString> mapColumns(const QSqlDatabase &db, long mapId)
+{
+    QHash<QString, QString> pairs;
+    QSqlQuery q = Select(db,
+                         QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
+                                        "WHERE importmapid = ? ORDER BY Importmapcolumnid"),
+                         {qint64(mapId)}, kSource);
+    while (q.next()) {
+        const QString key = q.value(0).toString().toLower();
+        if (pairs.contains(key))
+            throw TwError(TwErr::DuplicateKey, kSource,
+                          QStringLiteral("This key is already associated with an element of this collection"));
+        pairs.insert(key, q.value(1).toString());
+    }
+    return pairs;
+}
+
+// The staging row's columns that a label may fill: its text columns, without the dates,
+// which would not take a form's free text.
+QHash<QString, QString> writableColumns(const QSqlDatabase &db)
+{
+    static const QStringList dates = {QStringLiteral("dob"), QStringLiteral("datein"), QStringLiteral("datesold"),
+                                      QStringLiteral("dateassigned")};
+    QHash<QString, QString> columns;
+    const QSqlRecord record = db.record(QStringLiteral("LEADTemp"));
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        if (field.metaType().id() == QMetaType::QString && !dates.contains(field.name(), Qt::CaseInsensitive))
+            columns.insert(field.name().toLower(), field.name());
+    }
+    return columns;
+}
+
+qint64 systemRepId(const QSqlDatabase &db)
+{
+    QSqlQuery q = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
+    if (!q.next())
+        throw TwError(-2146825267, kSource,
+                      QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                     "Requested operation requires a current record."));
+    return q.value(0).toLongLong();
+}
+
+struct Rule
+{
+    QString leadCode;
+    QString col[3];
+    QString val[3];
+    QString op1;
+    QString op2;
+};
+
+QList<Rule> campaignRules(const QSqlDatabase &db, long mapId)
+{
+    QList<Rule> rules;
+    QSqlQuery q = Select(db,
+                         QStringLiteral("SELECT leadcode, col1, val1, col2, val2, col3, val3, op1, op2 "
+                                        "FROM leadimportrules WHERE mapid = ? ORDER BY id"),
+                         {qint64(mapId)}, kSource);
+    while (q.next()) {
+        Rule r;
+        r.leadCode = RecordStore::Text(q.value(0));
+        for (int i = 0; i < 3; ++i) {
+            r.col[i] = RecordStore::Text(q.value(1 + 2 * i));
+            r.val[i] = RecordStore::Text(q.value(2 + 2 * i));
+        }
+        r.op1 = RecordStore::Text(q.value(7)).trimmed();
+        r.op2 = RecordStore::Text(q.value(8)).trimmed();
+        rules.append(r);
+    }
+    return rules;
+}
+
+// Joins two conditions by a rule's operator word; a blank operator ends the phrase.
+bool joined(bool left, const QString &op, bool right)
+{
+    if (op == QLatin1String("And"))
+        return left && right;
+    if (op == QLatin1String("Or"))
+        return left || right;
+    return left;
+}
+} // namespace
+
+QString ProperCase(const QString &text)
+{
+    QString out = text;
+    bool wordStart = true;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u == u' ' || u == 0 || u == 0x0B || u == 0x0C) {
+            wordStart = true;
+            continue;
+        }
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = false;
+    }
+    return out;
+}
+
+QString CleanLeadValue(const QString &value)
+{
+    if (value.isEmpty())
+        return QStringLiteral(" ");
+    QString v = value;
+    v.remove(QLatin1Char('\''));
+    v = trimBlanks(v);
+    v.remove(QLatin1Char('\t'));
+    return ProperCase(v).left(kLeadValueLength);
+}
+
+QString CleanCustomValue(const QString &value)
+{
+    QString v = value;
+    v.remove(QLatin1Char('\''));
+    v = trimBlanks(v).left(kCustomValueLength);
+    v.remove(QLatin1Char('\t'));
+    return NonEmpty(ProperCase(v));
+}
+
+QString GetMapOrigin(long mapId)
+{
+    QSqlQuery q = Select(EngineConnection::GetConnection(),
+                         QStringLiteral("SELECT olfolder, maptype FROM ImportMap WHERE mapid = ?"), {qint64(mapId)},
+                         QStringLiteral("GetMapOrigin"));
+    if (!q.next())
+        return QStringLiteral("Unknown");
+    switch (RecordStore::Long(q.value(1))) {
+    case 2: return RecordStore::Text(q.value(0));
+    case 3: return QStringLiteral("Text Import");
+    default: return QStringLiteral("Internet Email");
+    }
+}
+
+QString GetCampaignRegion(const QString &leadCode)
+{
+    QSqlQuery q = Select(EngineConnection::GetConnection(),
+                         QStringLiteral("SELECT regioncode FROM LeadCampaign WHERE leadcode = ?"), {leadCode},
+                         QStringLiteral("GetCampaignRegion"));
+    if (!q.next() || q.value(0).isNull())
+        return QStringLiteral(" -Unknown-");
+    return q.value(0).toString();
+}
+
+bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail)
+{
+    try {
+        const QSqlDatabase db = EngineConnection::GetConnection();
+        const qint64 repId = systemRepId(db);
+        // The text is a prospect's details: the trace says which message, not what it holds.
+        DebugLog(kSource, QStringLiteral("Processing: map %1, %2 characters").arg(mapId).arg(text.size()));
+
+        const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
+        const QString campaign = leadCode.trimmed();
+        // Column name (as the table spells it) to value, fixed values first so that a map may
+        // override any of them.
+        QMap<QString, QVariant> row;
+        row.insert(names.at(17), 1);
+        row.insert(QStringLiteral("regioncode"), GetCampaignRegion(campaign));
+        row.insert(names.at(21), campaign);
+        row.insert(names.at(24), repId);
+        row.insert(names.at(31), RecordStore::DateValue(QDate(1901, 1, 1).startOfDay()));
+        row.insert(QStringLiteral("trackingid"), NewGuidString());
+        row.insert(QStringLiteral("ownercode"), GetOwnerCode());
+        row.insert(QStringLiteral("owneremail"), ownerEmail);
+        row.insert(QStringLiteral("datein"), RecordStore::DateValue(QDateTime::currentDateTime()));
+        row.insert(names.at(38), QStringLiteral(" -Unknown-"));
+        row.insert(QStringLiteral("statusid"), QStringLiteral("- New -"));
+        row.insert(QStringLiteral("issold"), 0);
+        row.insert(QStringLiteral("hasnotes"), 0);
+        row.insert(QStringLiteral("reserved2"), GetMapOrigin(mapId));
+
+        const QHash<QString, QString> pairs = mapColumns(db, mapId);
+        const QList<LabelLine> lines = labelLines(text);
+        const QHash<QString, QString> columns = writableColumns(db);
+
+        bool leadData = false;
+        for (const LabelLine &l : lines) {
+            const QString dest = pairs.value(l.label.toLower());
+            if (dest.isEmpty())
+                continue;
+            const QString column = columns.value(dest.toLower());
+            if (column.isEmpty())
+                continue;
+            row.insert(column, CleanLeadValue(l.value));
+            leadData = true;
+        }
+        if (!leadData)
+            return true;
+
+        // A name given as "Last, First" in the last-name field, with no first-name label.
+        if (!row.contains(QStringLiteral("fname"))) {
+            const QString lname = row.value(QStringLiteral("lname")).toString();
+            if (lname.contains(QLatin1Char(','))) {
+                const QStringList parts = lname.split(QLatin1Char(','));
+                row.insert(QStringLiteral("lname"), parts.at(0).trimmed());
+                row.insert(QStringLiteral("fname"), parts.at(1).trimmed());
+            }
+        }
+
+        // Custom values, each label line its own row, the first one per field kept for the rules.
+        struct CustomValue
+        {
+            qint64 customId;
+            QString value;
+        };
+        QList<CustomValue> customValues;
+        QHash<qint64, QString> firstCustomValue;
+        for (const LabelLine &l : lines) {
+            const QString dest = pairs.value(l.label.toLower());
+            if (dest.isEmpty())
+                continue;
+            const qint64 customId = GetLeadCustomID(dest);
+            if (customId == 0)
+                continue;
+            const QString value = CleanCustomValue(l.value);
+            customValues.append({customId, value});
+            if (!firstCustomValue.contains(customId))
+                firstCustomValue.insert(customId, value);
+        }
+
+        if (row.value(names.at(21)).toString() == kCustomCampaign) {
+            DebugLog(kSource, QStringLiteral("Finding custom lead campaign for MapID %1").arg(mapId));
+            static const QHash<QString, QString> leadFields = {
+                {QStringLiteral("City"), QStringLiteral("city")},     {QStringLiteral("State"), QStringLiteral("state")},
+                {QStringLiteral("Zip"), QStringLiteral("zip")},       {QStringLiteral("County"), QStringLiteral("county")},
+                {QStringLiteral("Country"), QStringLiteral("country")}, {QStringLiteral("Origin"), QStringLiteral("reserved2")}};
+            auto holds = [&](const QString &field, const QString &value) {
+                if (leadFields.contains(field)) {
+                    const QVariant staged = row.value(leadFields.value(field));
+                    const QString s = staged.toString();
+                    return !s.isEmpty() && s.compare(value, Qt::CaseInsensitive) == 0;
+                }
+                const qint64 customId = GetLeadCustomID(field);
+                if (customId == 0 || !firstCustomValue.contains(customId))
+                    return false;
+                return firstCustomValue.value(customId).compare(value, Qt::CaseInsensitive) == 0;
+            };
+            for (const Rule &r : campaignRules(db, mapId)) {
+                const bool c1 = holds(r.col[0], r.val[0]);
+                const bool c2 = holds(r.col[1], r.val[1]);
+                const bool c3 = holds(r.col[2], r.val[2]);
+                // Read left to right, the first condition joined to the group of the other two.
+                const bool assigns = r.op1.isEmpty() ? c1 : joined(c1, r.op1, r.op2.isEmpty() ? c2 : joined(c2, r.op2, c3));
+                if (assigns) {
+                    row.insert(names.at(21), r.leadCode);
+                    break;
+                }
+            }
+        }
+
+        // The lead and its custom values are stored together or not at all, so a failed
+        // message leaves nothing behind to be staged twice when it is read again.
+        Transaction tx(db);
+        DebugLog(kSource, QStringLiteral("Attempting update"));
+        RecordStore::SaveRequest request{QStringLiteral("LEADTemp"), names.at(0), QVariant(), true, true, {}};
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            request.values.append(RecordStore::ColumnValue(it.key(), it.value()));
+        const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();
+        DebugLog(kSource, QStringLiteral("Update complete"));
+        for (const CustomValue &c : customValues)
+            RecordStore::Execute(db,
+                                 QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
+                                 {c.value, leadId, c.customId}, kSource);
+        tx.commit();
+        return true;
+    } catch (const TwError &e) {
+        try {
+            DebugLog(kSource, QStringLiteral("Error occurred: ") + e.description());
+        } catch (const TwError &) {
+            // The trace must not hide the failure it reports.
+        }
+        throw TwError(e.number(), kSource, e.description());
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,33 @@
+#pragma once
+// Stages a web lead: the "Label: value" lines of a form message, read through the
+// recognising map's column pairs into one LEADTemp row and its customdatatemp rows, the
+// campaign taken from the map or, for "-- Custom --" maps, from the map's campaign rules.
+
+#include <QString>
+
+namespace Engine {
+
+// True when the message is done with, also when it carried no mapped lead data (nothing is
+// staged then). A failure stages nothing at all and is raised (source "ProcessWebLead"), so
+// the message stays in the mailbox and is read again at the next receive.
+bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail);
+
+// The folder of a folder-bound map, "Text Import" for a text-file map, "Internet Email" for
+// other maps, "Unknown" when there is no such map.
+QString GetMapOrigin(long mapId);
+
+// The campaign's region code; " -Unknown-" when the campaign is unknown or has none.
+QString GetCampaignRegion(const QString &leadCode);
+
+// First letter of each word upper case, the rest lower case; words are separated by blanks
+// (and NUL, vertical tab, form feed), so letters after punctuation are lower case.
+QString ProperCase(const QString &text);
+
+// A value as it is stored in a lead column: apostrophes and tabs gone, trimmed, proper
+// case, at most 50 characters; nothing after the colon gives a single blank.
+QString CleanLeadValue(const QString &value);
+// A value as it is stored in a custom field: the same cleaning, at most 254 characters,
+// an empty result stored as a single blank.
+QString CleanCustomValue(const QString &value);
+
+} // namespace Engine

@@ -1,0 +1,13 @@
+#pragma once
+// The mail client of a POP3 mailbox with an SMTP server for sending: one POP3 session per
+// receive, every message classified and handed on, the handled ones deleted at log-off.
+
+#include "imail.h"
+
+class INetMail : public IMail
+{
+public:
+    long GetMapCount() override;
+    bool SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err) override;
+    bool GetLeads() override;
+};

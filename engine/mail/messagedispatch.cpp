@@ -1,0 +1,125 @@
+#include "messagedispatch.h"
+
+#include "enginelog.h"
+#include "enginesettings.h"
+#include "htmltotext.h"
+#include "installationreceivers.h"
+#include "mailcharset.h"
+#include "mailmessage.h"
+#include "marketplacerequest.h"
+#include "messageclassification.h"
+#include "webleadparser.h"
+
+#include <QRegularExpression>
+
+namespace Engine {
+
+namespace {
+const QString kSource = QStringLiteral("DispatchMessage");
+
+bool isMarketplace(const QString &leadCode)
+{
+    return leadCode == QLatin1String("IC Source") || leadCode == QLatin1String("Broker Forum");
+}
+
+// The body as the parsers read it: an HTML body (the only body, or one that says it is
+// HTML, in any case) becomes its plain text first.
+QString bodyText(const MailMessage &message)
+{
+    const QString body = message.Body();
+    const bool html = (message.TextBody().isEmpty() && !message.HtmlBody().isEmpty())
+                      || body.contains(QLatin1String("<html"), Qt::CaseInsensitive);
+    if (!html)
+        return CrLfLines(body);
+    DebugLog(kSource, QStringLiteral("HTML body found in mail from ") + message.SenderName());
+    return CrLfLines(HtmlToText::HtmlStringToText(body));
+}
+
+QString textAttachment(const QByteArray &data)
+{
+    QByteArray bytes = data;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return CrLfLines(MailCharset::Decode(bytes, QByteArray()));
+}
+} // namespace
+
+QString CrLfLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return t;
+}
+
+QString HtmlAttachmentText(const QByteArray &data)
+{
+    QByteArray bytes = data;
+    QByteArray charset;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+        charset = "utf-8";
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        charset = "utf-16le";
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        charset = "utf-16be";
+    } else {
+        static const QRegularExpression meta(
+            QStringLiteral("<meta[^>]*charset\\s*=\\s*[\"']?\\s*([A-Za-z0-9_.:-]+)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = meta.match(QString::fromLatin1(bytes.left(4096)));
+        if (m.hasMatch())
+            charset = m.captured(1).toLatin1();
+    }
+    return CrLfLines(HtmlToText::HtmlStringToText(MailCharset::Decode(bytes, charset)));
+}
+
+bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode)
+{
+    switch (kind) {
+    case WebLeadInBody:
+    case WebLeadInNonBlankBody: {
+        const QString text = bodyText(message);
+        if (isMarketplace(leadCode)) {
+            ParseBrokerForumRFQ(text, mapId, GetUserFromAddress());
+            return true;
+        }
+        if (kind == WebLeadInNonBlankBody) {
+            if (text.trimmed().isEmpty())
+                return false;
+            DebugLog(kSource, QStringLiteral("Processing Web Lead :") + message.SenderName());
+        }
+        return ProcessWebLead(text, mapId, leadCode, GetUserFromAddress());
+    }
+    case WebLeadInTextAttachment:
+    case WebLeadInHtmlAttachment: {
+        // Every suitable attachment is read; the message is handled when any of them was.
+        bool handled = false;
+        for (const MailAttachment &a : message.Attachments()) {
+            const QString name = a.FileName();
+            QString text;
+            if (kind == WebLeadInTextAttachment && name.endsWith(QLatin1String("txt")))
+                text = textAttachment(a.Data());
+            else if (kind == WebLeadInHtmlAttachment
+                     && (name.endsWith(QLatin1String("htm")) || name.endsWith(QLatin1String("html"))))
+                text = HtmlAttachmentText(a.Data());
+            else
+                continue;
+            if (ProcessWebLead(text, mapId, leadCode, GetUserFromAddress()))
+                handled = true;
+        }
+        return handled;
+    }
+    case NewLead:
+    case LeadUpdate:
+        DebugLog(kSource, QStringLiteral("Attempting to Parse Lead"));
+        [[fallthrough]];
+    case LeadNote:
+    case RepUpdate:
+        return ReceiveInstallationMessage(kind, message.SenderAddress(), message.Subject(), CrLfLines(message.Body()));
+    default:
+        return false;
+    }
+}
+
+} // namespace Engine

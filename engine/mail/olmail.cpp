@@ -1,0 +1,207 @@
+#include "olmail.h"
+
+#include "engineconnection.h"
+#include "enginelog.h"
+#include "enginesettings.h"
+#include "imapsession.h"
+#include "mailcomposer.h"
+#include "mailmessage.h"
+#include "messageclassification.h"
+#include "messagedispatch.h"
+#include "recordstore.h"
+#include "smtpsender.h"
+#include "twerror.h"
+
+#include <QSqlQuery>
+
+namespace {
+// The account stands for the desktop client's store: its top folders are the store's
+// folders, their subfolders the third level; nothing deeper is walked.
+constexpr int kDeepestFolder = 2;
+
+std::unique_ptr<ImapSession> openSession(QString *failure)
+{
+    const QString account = Engine::GetPopUserName();
+    auto session = std::make_unique<ImapSession>(Engine::GetPopServer(), account, Engine::GetPopPassword());
+    const MailResult result = session->LogOn();
+    if (!result.Ok()) {
+        *failure = MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account);
+        return nullptr;
+    }
+    return session;
+}
+
+// The walkable folders in the order a desktop client shows them: each top folder, then its
+// subfolders.
+QList<ImapFolder> walkOrder(const QList<ImapFolder> &folders)
+{
+    QList<ImapFolder> ordered;
+    for (const ImapFolder &top : folders) {
+        if (top.depth != 1)
+            continue;
+        ordered.append(top);
+        for (const ImapFolder &sub : folders)
+            if (sub.depth == kDeepestFolder && sub.parentPath == top.path)
+                ordered.append(sub);
+    }
+    return ordered;
+}
+} // namespace
+
+long OLMail::GetMapCount()
+{
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                      QStringLiteral("SELECT COUNT(*) FROM ImportMap WHERE maptype IN (1, 2) AND inactive = 0"),
+                                      {}, QStringLiteral("GetMapCount"));
+    return q.next() ? long(q.value(0).toLongLong()) : 0;
+}
+
+bool OLMail::SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err)
+{
+    if (!sendTo.contains(QLatin1Char('@')))
+        return false;
+    try {
+        const QString server = Engine::GetSmtpServer();
+        const QString from = Engine::GetUserFromAddress();
+        std::unique_ptr<SmtpSender> sender;
+        if (Engine::GetSmtpAuth())
+            sender = std::make_unique<SmtpSender>(server, Engine::GetSmtpUserName(), Engine::GetSmtpPassword());
+        else
+            sender = std::make_unique<SmtpSender>(server);
+        const MailResult result = sender->Send(from, sendTo, MailComposer::Compose(from, sendTo, subject, body));
+        if (result.Ok())
+            return true;
+        err = MailResult::SendText(result.Code(), MailResult::Wording::Engine);
+        if (err.isEmpty())
+            err = result.Detail();
+    } catch (const TwError &e) {
+        err = e.description();
+    }
+    return false;
+}
+
+QStringList OLMail::GetMapFolders()
+{
+    QStringList folders;
+    try {
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                          QStringLiteral("SELECT DISTINCT olfolder FROM ImportMap "
+                                                         "WHERE maptype IN (1, 2) AND inactive = 0"),
+                                          {}, QStringLiteral("GetMapFolders"));
+        while (q.next())
+            folders << RecordStore::Text(q.value(0));
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error in GetMapFolders function: ") + e.description(), false);
+        folders.clear();
+    }
+    return folders;
+}
+
+bool OLMail::IsMapFolder(const QStringList &mapFolders, const QString &name)
+{
+    return mapFolders.contains(name, Qt::CaseSensitive);
+}
+
+bool OLMail::GetLeads()
+{
+    const QString source = QStringLiteral("GetLeads");
+    long total = 0;
+    try {
+        const QStringList mapFolders = GetMapFolders();
+        QString failure;
+        const std::unique_ptr<ImapSession> session = openSession(&failure);
+        if (!session) {
+            Engine::LogMail(QStringLiteral("Error: ") + failure, false);
+            Engine::DebugLog(source, QStringLiteral("Error attempting to Log On: ") + failure);
+            return false;
+        }
+        QList<ImapFolder> folders;
+        const MailResult result = session->Folders(&folders);
+        if (!result.Ok()) {
+            Engine::LogMail(QStringLiteral("Error: ") + MailResult::IncomingText(result.Code(), MailResult::Wording::Engine),
+                            false);
+            return false;
+        }
+        for (const ImapFolder &folder : walkOrder(folders)) {
+            if (!folder.selectable || !IsMapFolder(mapFolders, folder.name))
+                continue;
+            Engine::DebugLog(source, QStringLiteral("Traversing leads in IMAP folder: ") + folder.name);
+            total += TraverseFolder(*session, folder);
+        }
+        session->LogOff();
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+    }
+    return total > 0;
+}
+
+long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder)
+{
+    const QString source = QStringLiteral("TraverseFolder");
+    Engine::DebugLog(source, QStringLiteral("Begin TraverseFolder...."));
+    QStringList ids;
+    const MailResult listed = session.MessageIds(folder.path, &ids);
+    if (!listed.Ok()) {
+        Engine::LogMail(QStringLiteral("Error obtaining leads: folder %1: %2")
+                            .arg(folder.path, MailResult::IncomingText(listed.Code(), MailResult::Wording::Engine)),
+                        true);
+        return 0;
+    }
+    long count = 0;
+    // Each message on its own: it leaves the folder as soon as what it carried is stored; one
+    // that fails stays for the next receive and the walk goes on.
+    for (const QString &id : ids) {
+        try {
+            QByteArray raw;
+            const MailResult got = session.Retrieve(id, &raw);
+            if (!got.Ok())
+                throw TwError(got.Code(), source, MailResult::IncomingText(got.Code(), MailResult::Wording::Engine));
+            const MailMessage message = MailMessage::Parse(raw);
+            Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
+                                         + message.Subject() + QStringLiteral(" | "));
+            long mapId = 0;
+            QString leadCode;
+            const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
+                                                      folder.name, mapId, leadCode);
+            Engine::DebugLog(source, QStringLiteral("%1 returned attempting to parse mail from ").arg(kind)
+                                         + message.SenderName());
+            if (kind < 1 || kind > 8)
+                continue;
+            ++count;
+            if (!Engine::DispatchMessage(message, kind, mapId, leadCode))
+                continue;
+            const MailResult removed = session.Remove({id});
+            if (!removed.Ok())
+                Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
+                                    .arg(message.Subject(), removed.Detail()),
+                                true);
+        } catch (const TwError &e) {
+            Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+        }
+    }
+    Engine::DebugLog(source, QStringLiteral("End TraverseFolder...."));
+    return count;
+}
+
+QString OLMail::ListFolders()
+{
+    QString failure;
+    const std::unique_ptr<ImapSession> session = openSession(&failure);
+    if (!session)
+        throw TwError(TwErr::Fail, QStringLiteral("ListFolders"), failure);
+    QList<ImapFolder> folders;
+    const MailResult result = session->Folders(&folders);
+    if (!result.Ok())
+        throw TwError(TwErr::Fail, QStringLiteral("ListFolders"),
+                      MailResult::IncomingText(result.Code(), MailResult::Wording::Engine));
+    QString list = QStringLiteral("--~");
+    QStringList seen;
+    for (const ImapFolder &folder : walkOrder(folders)) {
+        if (!folder.selectable || seen.contains(folder.name))
+            continue;
+        seen << folder.name;
+        list += folder.name + QLatin1Char('~');
+    }
+    session->LogOff();
+    return list;
+}

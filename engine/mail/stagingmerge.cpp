@@ -1,0 +1,187 @@
+#include "stagingmerge.h"
+
+#include "databaseconnection.h"
+#include "engineassignment.h"
+#include "engineconnection.h"
+#include "recordstore.h"
+#include "transaction.h"
+#include "twerror.h"
+
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace StagingMerge {
+
+namespace {
+
+const QString kSource = QStringLiteral("CleanandMove");
+
+struct StagedLead
+{
+    qint64 id = 0;
+    QString fname, lname, address, email;
+};
+
+// The duplicate tests compare without regard to case, trailing blanks or apostrophes, on
+// both sides, so an O'Neil already in the lead table is found by a staged O'Neil. The
+// expressions are those of the lead table's key indexes, which makes each test a lookup.
+QString key(const QString &column)
+{
+    return QStringLiteral("UPPER(REPLACE(RTRIM(%1), '''', ''))").arg(column);
+}
+
+// A Null reads as a single blank, and a staged value loses its apostrophes.
+QString comparable(const QVariant &v)
+{
+    QString s = v.isNull() ? QStringLiteral(" ") : v.toString();
+    s.remove(QLatin1Char('\''));
+    return s;
+}
+
+QString trimmed(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The statements run for every staged lead, prepared once per call.
+class Statements
+{
+    QSqlDatabase m_db; // first: the statements below are made on it
+
+public:
+    explicit Statements(const QSqlDatabase &db) : m_db(db)
+    {
+        // Every column the staging table shares with the lead table is copied, so no value
+        // a parser staged is lost on the way.
+        const QStringList staged = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
+        QStringList columns;
+        for (const QString &c : DatabaseConnection::TableColumns(db, QStringLiteral("Lead"))) {
+            if (c.compare(QLatin1String("leadid"), Qt::CaseInsensitive) != 0
+                && staged.contains(c, Qt::CaseInsensitive))
+                columns << DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
+        }
+        const QString list = columns.join(QLatin1Char(','));
+        prepare(sameNameAndAddress, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?) AND %2 = UPPER(?) "
+                                                   "AND %3 = UPPER(?)")
+                                        .arg(key(QStringLiteral("lname")), key(QStringLiteral("fname")),
+                                             key(QStringLiteral("address1"))));
+        prepare(sameEmail, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?)").arg(key(QStringLiteral("email"))));
+        prepare(copyLead, QStringLiteral("INSERT INTO Lead (%1) SELECT %1 FROM LEADTemp WHERE leadid = ?").arg(list));
+        prepare(copyCustom, QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) "
+                                           "SELECT customdata, leadcustomid, ? FROM customdatatemp WHERE leadid = ? "
+                                           "ORDER BY customdataid"));
+        prepare(dropCustom, QStringLiteral("DELETE FROM customdatatemp WHERE leadid = ?"));
+        prepare(dropStaged, QStringLiteral("DELETE FROM LEADTemp WHERE leadid = ?"));
+    }
+
+    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, copyLead{m_db}, copyCustom{m_db}, dropCustom{m_db},
+        dropStaged{m_db};
+
+    void run(QSqlQuery &q, const QVariantList &binds)
+    {
+        for (int i = 0; i < binds.size(); ++i)
+            q.bindValue(i, binds.at(i));
+        if (!q.exec())
+            throw TwError::fromSql(q.lastError(), kSource);
+    }
+
+    qint64 count(QSqlQuery &q, const QVariantList &binds)
+    {
+        run(q, binds);
+        const qint64 n = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        return n;
+    }
+
+private:
+    void prepare(QSqlQuery &q, const QString &sql)
+    {
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw TwError::fromSql(q.lastError(), kSource);
+    }
+};
+
+bool isDuplicate(Statements &st, const StagedLead &lead)
+{
+    if (lead.fname.isEmpty() && lead.lname.isEmpty())
+        return true;
+    if (!lead.address.isEmpty() && st.count(st.sameNameAndAddress, {lead.lname, lead.fname, lead.address}) > 0)
+        return true;
+    return !trimmed(lead.email).isEmpty() && st.count(st.sameEmail, {lead.email}) > 0;
+}
+
+QList<StagedLead> markedLeads(const QSqlDatabase &db)
+{
+    QList<StagedLead> leads;
+    QSqlQuery q = RecordStore::Select(db,
+                                      QStringLiteral("SELECT leadid, fname, lname, address1, email FROM LEADTemp "
+                                                     "WHERE marked <> 0 AND deleted = 0 ORDER BY leadid"),
+                                      {}, kSource);
+    while (q.next())
+        leads << StagedLead{q.value(0).toLongLong(), comparable(q.value(1)), comparable(q.value(2)),
+                            comparable(q.value(3)), comparable(q.value(4))};
+    return leads;
+}
+
+// One staged lead, whole or not at all. Leads merged earlier in this call are already in
+// the lead table, so a person staged twice in one batch becomes one lead.
+void mergeOne(const QSqlDatabase &db, Statements &st, const StagedLead &lead)
+{
+    Transaction tx(db); // nested in the run's transaction: undoes this lead alone
+    if (!isDuplicate(st, lead)) {
+        st.run(st.copyLead, {lead.id});
+        const QVariant inserted = st.copyLead.lastInsertId();
+        const qint64 newId = inserted.isValid() ? inserted.toLongLong() : DatabaseConnection::LastInsertId(db);
+        st.run(st.copyCustom, {newId, lead.id});
+        st.run(st.dropCustom, {lead.id});
+        st.run(st.dropStaged, {lead.id});
+        EngineAssignment::FindAssignments(newId);
+    } else {
+        st.run(st.dropCustom, {lead.id});
+        st.run(st.dropStaged, {lead.id});
+    }
+    tx.commit();
+}
+
+} // namespace
+
+void CleanandMove()
+{
+    const QSqlDatabase db = EngineConnection::GetConnection();
+    // Rows flagged for removal are leftovers; rows staged while this call runs wait for
+    // the next one.
+    RecordStore::Execute(db, QStringLiteral("DELETE FROM LEADTemp WHERE deleted <> 0"), {}, kSource);
+    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET marked = 1"), {}, kSource);
+    const QList<StagedLead> leads = markedLeads(db);
+    if (leads.isEmpty())
+        return;
+    Statements st(db);
+    // Leads are committed in runs of a tenth of a second: committing each one on its own
+    // would write the same pages again for every lead, and a longer run would keep the
+    // program waiting to write. A failing lead is undone alone; the run before it stays.
+    qsizetype next = 0;
+    while (next < leads.size()) {
+        Transaction run(db);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            do
+                mergeOne(db, st, leads.at(next++));
+            while (next < leads.size() && clock.elapsed() < 100);
+        } catch (const TwError &) {
+            run.commit();
+            throw;
+        }
+        run.commit();
+    }
+}
+
+} // namespace StagingMerge

@@ -1,0 +1,468 @@
+// A receive against a real mailbox on loopback: web leads in the body, in a text and in an
+// HTML attachment, a marketplace request, the four installation messages and unrelated mail,
+// read through the POP3 client and through the IMAP account's folder tree; plus sending.
+
+#include "engineconnection.h"
+#include "installationmessages.h"
+#include "mailutil.h"
+#include "olmail.h"
+#include "inetmail.h"
+#include "recordstore.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+const char kUser[] = "receive";
+const char kPassword[] = "receivepw";
+const QString kCodeUs = QStringLiteral("11111111111111111111111111111111");
+const QString kCodeA = QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+const QString kOwnerUs = QStringLiteral("owner@us.example");
+const QString kOwnerA = QStringLiteral("owner@a.example");
+const QString kRepB = QStringLiteral("rep@b.example");
+const QString kT1 = QStringLiteral("10000000000000000000000000000001");
+const QString kT2 = QStringLiteral("20000000000000000000000000000002");
+const QString kT3 = QStringLiteral("30000000000000000000000000000003");
+const QString kT4 = QStringLiteral("40000000000000000000000000000004");
+
+// --- the fixture user's Maildir ------------------------------------------------------
+QString root()
+{
+    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + QLatin1String(kUser);
+}
+
+QString folderDir(const QString &folder)
+{
+    if (folder.isEmpty() || folder == QLatin1String("INBOX"))
+        return root();
+    QString name = folder;
+    name.replace(QLatin1Char('/'), QLatin1Char('.'));
+    return root() + QStringLiteral("/.") + name;
+}
+
+void openUp(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+void clearMailbox()
+{
+    QDir base(root());
+    for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
+        QDir d(base.filePath(sub));
+        for (const QString &f : d.entryList(QDir::Files))
+            d.remove(f);
+    }
+    for (const QString &f : base.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (f.startsWith(QLatin1Char('.')))
+            QDir(base.filePath(f)).removeRecursively();
+    for (const QString &f : base.entryList({QStringLiteral("dovecot*")}, QDir::Files))
+        base.remove(f);
+}
+
+void makeFolder(const QString &path)
+{
+    const QString dir = folderDir(path);
+    for (const char *sub : {"", "/cur", "/new", "/tmp"}) {
+        QDir().mkpath(dir + QLatin1String(sub));
+        openUp(dir + QLatin1String(sub));
+    }
+    QFile marker(dir + QStringLiteral("/maildirfolder"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    openUp(marker.fileName());
+}
+
+int g_delivered = 0;
+void deliver(const QByteArray &message, const QString &folder = QString())
+{
+    // Names in delivery order, so the server lists the messages in that order.
+    const QString name = QStringLiteral("%1.%2.tw").arg(QDateTime::currentSecsSinceEpoch()).arg(++g_delivered, 6, 10, QLatin1Char('0'));
+    const QString dir = folderDir(folder);
+    QFile f(dir + QStringLiteral("/tmp/") + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(message);
+    f.close();
+    openUp(f.fileName());
+    QVERIFY(QFile::rename(f.fileName(), dir + QStringLiteral("/new/") + name));
+}
+
+// The subjects of the messages a folder still holds, sorted.
+QStringList subjectsIn(const QString &folder = QString())
+{
+    QStringList subjects;
+    for (const QString &sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
+        QDir d(folderDir(folder) + sub);
+        for (const QString &name : d.entryList(QDir::Files)) {
+            QFile f(d.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("Subject: ")) {
+                    subjects << QString::fromUtf8(line.mid(9).trimmed());
+                    break;
+                }
+        }
+    }
+    subjects.sort();
+    return subjects;
+}
+
+// --- messages ------------------------------------------------------------------------
+QByteArray plain(const QString &from, const QString &subject, const QString &body)
+{
+    return "From: " + from.toUtf8() + "\r\nTo: receive@us.example\r\nSubject: " + subject.toUtf8()
+           + "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body.toUtf8();
+}
+
+QByteArray html(const QString &from, const QString &subject, const QByteArray &body)
+{
+    return "From: " + from.toUtf8() + "\r\nTo: receive@us.example\r\nSubject: " + subject.toUtf8()
+           + "\r\nMIME-Version: 1.0\r\nContent-Type: text/html; charset=utf-8\r\n\r\n" + body;
+}
+
+QByteArray withAttachments(const QString &from, const QString &subject,
+                           const QList<QPair<QString, QByteArray>> &attachments)
+{
+    QByteArray m = "From: " + from.toUtf8() + "\r\nTo: receive@us.example\r\nSubject: " + subject.toUtf8()
+                   + "\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"BOUND\"\r\n\r\n"
+                     "--BOUND\r\nContent-Type: text/plain\r\n\r\nSee the attachment.\r\n";
+    for (const auto &a : attachments)
+        m += "--BOUND\r\nContent-Type: application/octet-stream\r\nContent-Transfer-Encoding: base64\r\n"
+             "Content-Disposition: attachment; filename=\""
+             + a.first.toUtf8() + "\"\r\n\r\n" + a.second.toBase64() + "\r\n";
+    return m + "--BOUND--\r\n";
+}
+
+// --- database ------------------------------------------------------------------------
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    RecordStore::Execute(EngineConnection::GetConnection(), sql, binds, QStringLiteral("test"));
+}
+
+QVariant value(const QString &sql, const QVariantList &binds = {})
+{
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, QStringLiteral("test"));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList rows(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, {}, QStringLiteral("test"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+long addMap(const QString &searchOn, const QString &searchFor, int format, const QString &leadCode,
+            const QString &folder, const QList<QPair<QString, QString>> &pairs)
+{
+    exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                        "VALUES (?, ?, ?, ?, ?, ?)"),
+         {searchOn, searchFor, format, leadCode, folder.isEmpty() ? 1 : 2, folder.isEmpty() ? QStringLiteral(" ") : folder});
+    const long id = long(value(QStringLiteral("SELECT MAX(mapid) FROM ImportMap")).toLongLong());
+    for (const auto &p : pairs)
+        exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, ?, ?)"),
+             {qint64(id), p.first, p.second});
+    return id;
+}
+} // namespace
+
+class TestReceive : public QObject
+{
+    Q_OBJECT
+    MailUtil m_engine;
+    qint64 m_repB = 0;
+
+    // Our installation with its maps (in folders for the IMAP account), a lead it owns that
+    // the rep of installation B works, and a lead owned by installation A.
+    void setUp(int mailSet, const QString &webFolder, const QString &textFolder, const QString &htmlFolder)
+    {
+        const QString port = TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap")
+                                                                   : QStringLiteral("servers/pop3"));
+        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                            "accesscode, usersmtpserver) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+             {mailSet, QStringLiteral("127.0.0.1:") + port, QLatin1String(kUser), QLatin1String(kPassword), kOwnerUs,
+              kCodeUs, QStringLiteral("127.0.0.1:") + TestSupport::MailFixture(QStringLiteral("servers/smtp"))});
+        exec(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES ('West')"));
+        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Web', 'West')"));
+        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('East Campaign', 'West')"));
+        for (const char *c : {"Budget", "Product", "Part"})
+            exec(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES (?, '1', 1)"),
+                 {QLatin1String(c)});
+
+        using P = QPair<QString, QString>;
+        addMap(QStringLiteral("Subject:"), QStringLiteral("Web Lead;"), 1, QStringLiteral("Web"), webFolder,
+               {P("First Name", "fname"), P("Last Name", "lname"), P("City", "city"), P("Email", "email"),
+                P("Budget", "Budget")});
+        const long textMap = addMap(QStringLiteral("Subject:"), QStringLiteral("Text Lead;"), 2, QStringLiteral("-- Custom --"),
+                                    textFolder, {P("Name", "lname"), P("City", "city"), P("Product", "Product")});
+        exec(QStringLiteral("INSERT INTO leadimportrules (mapid, leadcode, col1, val1, op1, col2, val2) "
+                            "VALUES (?, 'East Campaign', 'City', 'dover', 'And', 'Product', 'WIDGETS')"),
+             {qint64(textMap)});
+        addMap(QStringLiteral("Subject:"), QStringLiteral("Html Lead;"), 4, QStringLiteral("Web"), htmlFolder,
+               {P("First Name", "fname"), P("Last Name", "lname"), P("City", "city")});
+        addMap(QStringLiteral("From Address:"), QStringLiteral("rfq@brokerforum.example;"), 1, QStringLiteral("Broker Forum"),
+               webFolder,
+               {P("First", "fname"), P("Last", "lname"), P("Company", "address1"), P("Phone", "wphone"), P("Fax", "fax"),
+                P("Email", "email"), P("Part Needed", "Part")});
+
+        exec(QStringLiteral("INSERT INTO Rep (lastname, firstname, email, hastw) VALUES ('Rep', 'Rita', ?, 1)"), {kRepB});
+        m_repB = value(QStringLiteral("SELECT MAX(repid) FROM Rep")).toLongLong();
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, ownercode, owneremail, repid, trackingid) "
+                            "VALUES ('Ours', 'Lead', ?, ?, ?, ?)"),
+             {kCodeUs, kOwnerUs, m_repB, kT3});
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, ownercode, owneremail, repid, trackingid) "
+                            "VALUES ('Ours', 'Too', ?, ?, ?, ?)"),
+             {kCodeUs, kOwnerUs, m_repB, kT4});
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, city, ownercode, owneremail, trackingid) "
+                            "VALUES ('Their', 'Lead', 'Old Town', ?, ?, ?)"),
+             {kCodeA, kOwnerA, kT2});
+        // Refuses one particular lead, as a database refusing a write would.
+        exec(QStringLiteral("CREATE TRIGGER refuse_nowhere BEFORE INSERT ON LEADTemp WHEN NEW.city = 'Nowhere' "
+                            "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+
+    // Every kind of message, in the folder of its map ("" = the inbox).
+    void seed(const QString &webFolder, const QString &textFolder, const QString &htmlFolder)
+    {
+        const QString site = QStringLiteral("Web Site <forms@site.example>");
+        deliver(plain(site, QStringLiteral("Web Lead from site"),
+                      QStringLiteral("Thank you.\nFirst Name: john\nLast Name: o'brien\nCity: dover\n"
+                                     "Email: JOHN@EXAMPLE.COM\nBudget: 10,000 dollars\nComments: call at 10:30\n")),
+                webFolder);
+        deliver(html(site, QStringLiteral("Web Lead in HTML"),
+                     "<html><body><p>First Name: lena</p><p>Last Name: park</p><p>City: bath</p></body></html>"),
+                webFolder);
+        deliver(withAttachments(site, QStringLiteral("Text Lead attached"),
+                                {{QStringLiteral("notes.doc"), "Name: Ignored\r\n"},
+                                 {QStringLiteral("lead.txt"), "Name: smith, anna\r\nCity: Dover\r\nProduct: widgets\r\n"}}),
+                textFolder);
+        deliver(withAttachments(site, QStringLiteral("Html Lead attached"),
+                                {{QStringLiteral("form.html"),
+                                  "<html><head><meta charset=\"windows-1252\"></head><body><table>"
+                                  "<tr><td>First Name:</td><td>Zo\xEB</td></tr><tr><td>Last Name:</td><td>Quinn</td></tr>"
+                                  "<tr><td>City:</td><td>Salem</td></tr></table></body></html>"}}),
+                htmlFolder);
+        deliver(plain(QStringLiteral("Broker Forum <rfq@brokerforum.example>"), QStringLiteral("New RFQ"),
+                      QStringLiteral("Request for quote\nRFQ From:\nAcme Ltd\nPhone\n555-0100\nFax\n555-0199\nEmail\n"
+                                     "buyer@acme.example\nThey Need:\nLM317T\n500\nTI\n")),
+                webFolder);
+        // Broken: the marker stands too close to the end of the request.
+        deliver(plain(QStringLiteral("Broker Forum <rfq@brokerforum.example>"), QStringLiteral("Short RFQ"),
+                      QStringLiteral("RFQ From:\nAcme Ltd\n")),
+                webFolder);
+        // Refused by the database.
+        deliver(plain(site, QStringLiteral("Web Lead refused"),
+                      QStringLiteral("First Name: no\nLast Name: where\nCity: nowhere\nBudget: 1\n")),
+                webFolder);
+
+        // Installation messages; the senders are told apart by address, not by name.
+        deliver(plain(QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>'), InstallationMessages::NewLeadSubject,
+                      QStringLiteral("trackingid: %1\nfname: Paul\nlname: New\ncity: Bath\nownercode: %2\nowneremail: %3\n")
+                          .arg(kT1, kCodeA, kOwnerA)),
+                webFolder);
+        deliver(plain(QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>'), InstallationMessages::LeadUpdateSubject,
+                      QStringLiteral("trackingid: %1\ncity: Newport\nownercode: %2\nowneremail: %3\n").arg(kT2, kCodeA, kOwnerA)),
+                webFolder);
+        deliver(plain(QStringLiteral("Rita Rep <") + kRepB + QLatin1Char('>'), InstallationMessages::LeadNoteSubject,
+                      QStringLiteral("trackingid: %1\nnotedate: 2024-03-05\nnotetype: 1\nnote: Called him\n").arg(kT3)),
+                webFolder);
+        QString repText = InstallationMessages::RepText(kT4, QStringLiteral("carol@b.example"), QStringLiteral("Carol"),
+                                                        QStringLiteral("Jones"), QStringLiteral("Q"), QStringLiteral("Rita Rep"));
+        repText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        deliver(plain(QStringLiteral("Rita Rep <") + kRepB + QLatin1Char('>'), InstallationMessages::RepUpdateSubject, repText),
+                webFolder);
+
+        deliver(plain(QStringLiteral("Friend <friend@example.com>"), QStringLiteral("Lunch on Friday?"),
+                      QStringLiteral("City: Paris\n")),
+                webFolder);
+    }
+
+    static QStringList expectedStaged()
+    {
+        return {QStringLiteral("John|Obrien|Dover|John@example.com|<null>|<null>|Web|West"),
+                QStringLiteral("Lena|Park|Bath|<null>|<null>|<null>|Web|West"),
+                QStringLiteral("Anna|Smith|Dover|<null>|<null>|<null>|East Campaign| -Unknown-"),
+                QStringLiteral("Zoë|Quinn|Salem|<null>|<null>|<null>|Web|West"),
+                QStringLiteral("Unknown|Contact|<null>|Buyer@acme.example|Acme Ltd|555-0100|Broker Forum| -Unknown-")};
+    }
+
+    QStringList staged()
+    {
+        return rows(QStringLiteral("SELECT fname, lname, city, email, address1, wphone, leadcode, regioncode FROM LEADTemp"));
+    }
+
+    void checkAppliedChanges()
+    {
+        QStringList expected = expectedStaged();
+        expected.sort();
+        QCOMPARE(staged(), expected);
+        QCOMPARE(rows(QStringLiteral("SELECT c.columnname, d.customdata FROM customdatatemp d "
+                                     "JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid")),
+                 (QStringList{QStringLiteral("Budget|10,000 Dollars"), QStringLiteral("Part|Lm317t"),
+                              QStringLiteral("Product|Widgets")}));
+        QCOMPARE(rows(QStringLiteral("SELECT trackingid, fname, city, ownercode FROM Lead ORDER BY leadid")),
+                 (QStringList{kT1 + QStringLiteral("|Paul|Bath|") + kCodeA, kT2 + QStringLiteral("|Their|Newport|") + kCodeA,
+                              kT3 + QStringLiteral("|Ours|<null>|") + kCodeUs, kT4 + QStringLiteral("|Ours|<null>|") + kCodeUs}));
+        QCOMPARE(rows(QStringLiteral("SELECT l.trackingid, n.notes FROM LeadNotes n JOIN Lead l ON l.leadid = n.leadid")),
+                 (QStringList{kT3 + QStringLiteral("|Called him"), kT4 + QStringLiteral("|Rita Rep assigned Lead to Carol Jones")}));
+        QCOMPARE(value(QStringLiteral("SELECT r.email FROM Lead l JOIN Rep r ON r.repid = l.repid WHERE l.trackingid = ?"), {kT4})
+                     .toString(),
+                 QStringLiteral("carol@b.example"));
+        // One row for each message that failed, nothing else.
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE action LIKE 'Error obtaining leads: %'")).toLongLong(), 2);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 2);
+    }
+
+    // After the refusal is lifted the next receive takes the refused lead; the broken request
+    // stays for good, and nothing is staged twice.
+    void receiveAgain(const QString &folder)
+    {
+        exec(QStringLiteral("DROP TRIGGER refuse_nowhere"));
+        QVERIFY(m_engine.FindLeads());
+        QCOMPARE(subjectsIn(folder), (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ")}));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 6);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp WHERE city = 'Nowhere'")).toLongLong(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM customdatatemp")).toLongLong(), 4);
+    }
+
+private slots:
+    void init()
+    {
+        if (TestSupport::MailFixture(QStringLiteral("servers/pop3")).isEmpty())
+            QSKIP("the mail fixture is not running");
+        EngineConnection::CloseConnection();
+        m_engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + TestSupport::FreshDatabase());
+        clearMailbox();
+    }
+
+    void pop3Receive()
+    {
+        setUp(2, QString(), QString(), QString());
+        seed(QString(), QString(), QString());
+        QVERIFY(m_engine.FindLeads());
+        checkAppliedChanges();
+        QCOMPARE(subjectsIn(), (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"),
+                                            QStringLiteral("Web Lead refused")}));
+        receiveAgain(QString());
+    }
+
+    void imapReceiveWalksTheFolderTree()
+    {
+        // The web forms one level deep, text leads two levels deep (below the inbox), HTML
+        // leads three levels deep, where no receive looks.
+        makeFolder(QStringLiteral("Leads"));
+        makeFolder(QStringLiteral("INBOX/Texts"));
+        makeFolder(QStringLiteral("Archive"));
+        makeFolder(QStringLiteral("Archive/Old"));
+        makeFolder(QStringLiteral("Archive/Old/Forms"));
+        setUp(1, QStringLiteral("Leads"), QStringLiteral("Texts"), QStringLiteral("Forms"));
+        seed(QStringLiteral("Leads"), QStringLiteral("INBOX/Texts"), QStringLiteral("Archive/Old/Forms"));
+        // A message for the text map outside its folder is not the map's.
+        deliver(withAttachments(QStringLiteral("x@site.example"), QStringLiteral("Text Lead elsewhere"),
+                                {{QStringLiteral("lead.txt"), "Name: Other\r\n"}}),
+                QStringLiteral("Leads"));
+
+        QVERIFY(m_engine.FindLeads());
+        QStringList expected = expectedStaged();
+        expected.removeAt(3); // the HTML lead three levels deep
+        expected.sort();
+        QCOMPARE(staged(), expected);
+        QCOMPARE(subjectsIn(QStringLiteral("Leads")),
+                 (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"), QStringLiteral("Text Lead elsewhere"),
+                              QStringLiteral("Web Lead refused")}));
+        QCOMPARE(subjectsIn(QStringLiteral("INBOX/Texts")), QStringList());
+        QCOMPARE(subjectsIn(QStringLiteral("Archive/Old/Forms")), QStringList{QStringLiteral("Html Lead attached")});
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 2);
+        QCOMPARE(value(QStringLiteral("SELECT r.email FROM Lead l JOIN Rep r ON r.repid = l.repid WHERE l.trackingid = ?"), {kT4})
+                     .toString(),
+                 QStringLiteral("carol@b.example"));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LeadNotes")).toLongLong(), 2);
+        QCOMPARE(value(QStringLiteral("SELECT reserved2 FROM LEADTemp WHERE fname = 'Anna'")).toString(), QStringLiteral("Texts"));
+
+        exec(QStringLiteral("DROP TRIGGER refuse_nowhere"));
+        QVERIFY(m_engine.FindLeads());
+        QCOMPARE(subjectsIn(QStringLiteral("Leads")),
+                 (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"), QStringLiteral("Text Lead elsewhere")}));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 5);
+
+        OLMail client;
+        const QString folders = client.ListFolders();
+        QVERIFY(folders.startsWith(QStringLiteral("--~")) && folders.endsWith(QLatin1Char('~')));
+        QStringList names = folders.mid(3).split(QLatin1Char('~'), Qt::SkipEmptyParts);
+        names.sort();
+        QCOMPARE(names, (QStringList{QStringLiteral("Archive"), QStringLiteral("INBOX"), QStringLiteral("Leads"),
+                                     QStringLiteral("Old"), QStringLiteral("Texts")}));
+    }
+
+    void imapReceiveWithHtmlLeadsOneLevelDeep()
+    {
+        makeFolder(QStringLiteral("Leads"));
+        setUp(1, QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
+        seed(QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
+        QVERIFY(m_engine.FindLeads());
+        checkAppliedChanges();
+        receiveAgain(QStringLiteral("Leads"));
+    }
+
+    void logOnFailure()
+    {
+        setUp(2, QString(), QString(), QString());
+        exec(QStringLiteral("UPDATE GeneralInfo SET password = 'wrong'"));
+        deliver(plain(QStringLiteral("a@b.example"), QStringLiteral("Web Lead"), QStringLiteral("City: x\n")));
+        QVERIFY(!m_engine.FindLeads());
+        QCOMPARE(rows(QStringLiteral("SELECT action, iserr FROM maillog")),
+                 QStringList{QStringLiteral("Error: Bad user name or password|0")});
+        QCOMPARE(subjectsIn().size(), 1);
+    }
+
+    void sendMail()
+    {
+        setUp(2, QString(), QString(), QString());
+        const QString smtpDir = TestSupport::MailFixture(QStringLiteral("paths/smtp"));
+        const int before = QDir(smtpDir).entryList({QStringLiteral("*.env")}, QDir::Files).size();
+        QString err = QStringLiteral("untouched");
+        INetMail pop;
+        QVERIFY(pop.SendMail(QStringLiteral("Subject one"), QStringLiteral("Body one"), QStringLiteral("to@x.example"), err));
+        OLMail imap;
+        QVERIFY(imap.SendMail(QStringLiteral("Subject two"), QStringLiteral("Body two"), QStringLiteral("to@y.example"), err));
+        QVERIFY(!imap.SendMail(QStringLiteral("s"), QStringLiteral("b"), QStringLiteral("nobody"), err));
+        QCOMPARE(err, QStringLiteral("untouched"));
+        const QStringList envs = QDir(smtpDir).entryList({QStringLiteral("*.env")}, QDir::Files, QDir::Time | QDir::Reversed);
+        QCOMPARE(envs.size(), before + 2);
+        QString envelopes;
+        for (const QString &e : envs) {
+            QFile f(smtpDir + QLatin1Char('/') + e);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            envelopes += QString::fromUtf8(f.readAll());
+        }
+        QVERIFY(envelopes.contains(QStringLiteral("to@x.example")));
+        QVERIFY(envelopes.contains(QStringLiteral("to@y.example")));
+        QVERIFY(envelopes.contains(kOwnerUs));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 0);
+
+        // A server that is not there: two rows, the reason in err.
+        exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = '127.0.0.1:1'"));
+        QVERIFY(!pop.SendMail(QStringLiteral("s"), QStringLiteral("b"), QStringLiteral("to@x.example"), err));
+        QVERIFY(!err.isEmpty());
+        QStringList expected{QStringLiteral("Error sending your message to to@x.example"), err};
+        expected.sort();
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), expected);
+    }
+};
+
+TW_TEST_MAIN_CORE(TestReceive)
+#include "tst_receive.moc"

@@ -7,6 +7,7 @@
 #include "frmregion.h"
 #include "frmsettings.h"
 #include "frmstatus.h"
+#include "frmtechsupport.h"
 #include "installsettings.h"
 #include "mailutil.h"
 #include "messageservice.h"
@@ -25,6 +26,7 @@
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -216,6 +218,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
@@ -229,7 +232,7 @@ void SDIMain::DisableUnavailable()
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
-        ui->mnuImport, ui->mnuSendLogFile,
+        ui->mnuImport,
         ui->mnuOpen, ui->mnuAssign, ui->mnuAssignSend, ui->mnuRegion, ui->mnuStatus,
         ui->mnuSendOnly, ui->mnuDelete, ui->mnuArchive, ui->mnuPrint, ui->mnuDeletePerm,
         ui->mnuUnDelete, ui->mnuArchiveDelete, ui->mnuUnArchive, ui->mnuNone3Delete,
@@ -631,6 +634,25 @@ void SDIMain::onEnableLog()
     // The action toggled its own check mark already.
     const QString value = ui->mnuEnableLog->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Debug"), value);
+}
+
+void SDIMain::onSendLogFile()
+{
+    Handle([&] {
+        QFile log(frmTechSupport::DebugLogPath());
+        if (!log.exists()) {
+            MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Tarnwick"),
+                                        QStringLiteral("Debug Log does not exist. \nPlease check the Enable Log "
+                                                       "File menu prior to setting this option."),
+                                        QMessageBox::Ok});
+            return;
+        }
+        if (!log.open(QIODevice::ReadOnly))
+            throw TwError(TwErr::Fail, QStringLiteral("mnuSendLogFile"), log.errorString());
+        frmTechSupport dlg(this);
+        dlg.m_filetext = QString::fromUtf8(log.readAll());
+        dlg.exec();
+    });
 }
 
 void SDIMain::onLocalHelp()

@@ -104,6 +104,7 @@ private:
     void onExit();
     void onCompact();
     void onEnableLog();
+    void onSendLogFile();
     void onLocalHelp();
     void onWebHelp();
     void onLeadCampaigns();

@@ -3,6 +3,8 @@
 // navigation, Receive, Exit, the log switch, the orderly shutdown and the single instance.
 
 #include "currentuser.h"
+#include "frmtechsupport.h"
+#include "leads.h"
 #include "installsettings.h"
 #include "messageservice.h"
 #include "modconnection.h"
@@ -17,6 +19,8 @@
 #include "usersettings.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -57,6 +61,18 @@ QStringList MailLogActions()
     while (q.next())
         rows << q.value(0).toString();
     return rows;
+}
+
+// The last names of the folder as the Administrator's list gives them.
+QStringList LeadNames(int folder)
+{
+    Leads leads;
+    bool has = false;
+    const RowArray rows = leads.LoadArrayA(folder, has);
+    QStringList names;
+    for (int r = 0; has && r < rows.RowCount(); ++r)
+        names << rows.Value(5, r).toString();
+    return names;
 }
 
 // Runs act and closes whatever modal dialog it opens; returns that dialog's object name.
@@ -324,9 +340,13 @@ private slots:
     }
 
     // Without a mail account the mailbox cannot be read: the window says so, points to the
-    // mail log, shows the error state, and still moves what was staged.
+    // mail log, shows the error state, and still moves what was staged before.
     void receiveFailureReported()
     {
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("INSERT INTO LEADTemp (fname, lname, address1, email, repid) "
+                                            "VALUES ('Cy', 'Gale', '3 Hill St', 'cy@example.com', 1)"),
+                             {}, QStringLiteral("test"));
         auto w = OpenWindow(RoleAdministrator);
         w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
         QCOMPARE(m_boxes.size(), 2);
@@ -335,9 +355,78 @@ private slots:
         QCOMPARE(Panel(*w, 6), QStringLiteral("Error/Warning"));
         const QStringList log = MailLogActions();
         QVERIFY2(!log.isEmpty() && log.first().contains(QLatin1String("FindLeads")), qPrintable(log.join('|')));
-        QVERIFY2(log.join('|').contains(QLatin1String("CleanandMove")), qPrintable(log.join('|')));
+        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Gale")});
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!w->IsBusy());
+    }
+
+    // A web lead waiting in the mailbox reaches the Active folder, once.
+    void receiveWebLead()
+    {
+        const QString port = TestSupport::MailFixture(QStringLiteral("servers/pop3"));
+        if (port.isEmpty())
+            QSKIP("the mail fixture is not running");
+        const QString maildir = TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QStringLiteral("/mainwindow");
+        for (const char *sub : {"/new", "/cur"}) {
+            QDir d(maildir + QLatin1String(sub));
+            for (const QString &f : d.entryList(QDir::Files))
+                d.remove(f);
+        }
+        const auto exec = [](const QString &sql, const QVariantList &binds) {
+            RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
+        };
+        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                            "accesscode) VALUES (2, ?, 'mainwindow', 'mainwindowpw', 'owner@us.example', ?)"),
+             {QStringLiteral("127.0.0.1:") + port, QStringLiteral("11111111111111111111111111111111")});
+        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', 1, ' ')"),
+             {});
+        for (const auto &[source, dest] : {std::pair{"First Name", "fname"}, {"Last Name", "lname"}, {"City", "city"}})
+            exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) "
+                                "VALUES ((SELECT MAX(mapid) FROM ImportMap), ?, ?)"),
+                 {QString::fromLatin1(source), QString::fromLatin1(dest)});
+
+        QFile msg(maildir + QStringLiteral("/tmp/1.mainwindow"));
+        QVERIFY(msg.open(QIODevice::WriteOnly));
+        msg.write("From: Web Site <forms@site.example>\r\nTo: leads@us.example\r\nSubject: Web Lead from site\r\n"
+                  "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                  "First Name: john\r\nLast Name: walker\r\nCity: dover\r\n");
+        msg.close();
+        QFile::setPermissions(msg.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+        QVERIFY(QFile::rename(msg.fileName(), maildir + QStringLiteral("/new/1.mainwindow")));
+
+        auto w = OpenWindow(RoleAdministrator);
+        QAction *receive = w->findChild<QAction *>(QStringLiteral("tbrRCV"));
+        receive->trigger();
+        QCOMPARE(MailLogActions(), QStringList());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(Panel(*w, 6), QString());
+        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        receive->trigger();
+        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+    }
+
+    void forwardLogWithoutLog()
+    {
+        auto w = OpenWindow(RoleAdministrator);
+        QFile::remove(frmTechSupport::DebugLogPath());
+        const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("mnuSendLogFile"))->trigger(); });
+        QCOMPARE(opened, QString());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Debug Log does not exist. \nPlease check the Enable Log File menu "
+                                                 "prior to setting this option."));
+        QCOMPARE(m_boxes[0].icon, QMessageBox::NoIcon);
+
+        QDir().mkpath(QFileInfo(frmTechSupport::DebugLogPath()).absolutePath());
+        QFile log(frmTechSupport::DebugLogPath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("engine started\n");
+        log.close();
+        const QString shown =
+            ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("mnuSendLogFile"))->trigger(); });
+        QCOMPARE(shown, QStringLiteral("frmTechSupport"));
+        QFile::remove(frmTechSupport::DebugLogPath());
     }
 
     void exitAsks()

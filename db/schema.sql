@@ -183,6 +183,11 @@ CREATE INDEX idx_lead_datein     ON Lead(datein);
 CREATE INDEX idx_lead_name_key  ON Lead(UPPER(REPLACE(RTRIM(lname), '''', '')), UPPER(REPLACE(RTRIM(fname), '''', '')));
 CREATE INDEX idx_lead_email_key ON Lead(UPPER(REPLACE(RTRIM(email), '''', '')));
 
+-- The grid's folder lists read every column they show from this index, newest first,
+-- without visiting the table rows.
+CREATE INDEX idx_lead_grid ON Lead(datein, deleted, substate, issystem, repid, statusid, regioncode,
+                                   hasnotes, hasfollowups, readlead, lname, fname, owneremail);
+
 -- One custom value of one lead. Positions 1-3 are written by position.
 CREATE TABLE customdata (
     customdataid INTEGER PRIMARY KEY AUTOINCREMENT,                        -- 0

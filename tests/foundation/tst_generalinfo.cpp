@@ -16,21 +16,11 @@
 
 using RecordStore::Execute;
 
+using TestSupport::Scalar;
+using TestSupport::Text;
+using TestSupport::Exec;
+
 namespace {
-qint64 scalar(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
-QString text(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
-}
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    Execute(GetConnection(), sql, binds, QStringLiteral("test"));
-}
 
 std::shared_ptr<Generalinfo> create(Generalinfos &infos, const QString &password,
                                     const QString &smtpPassword, bool save)
@@ -60,7 +50,7 @@ private slots:
         info->setAutoCheck(7);
         info->setUserlname(QStringLiteral("Lane"));
         info->Save();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM GeneralInfo")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM GeneralInfo")), 1);
 
         infos.Load(Generalinfos::All);
         QCOMPARE(infos.Count(), 1);
@@ -102,7 +92,7 @@ private slots:
         QFETCH(QString, stored);
         Generalinfos infos;
         infos.Create({}, {}, {}, {}, {}, 0, false, {}, {}, {}, {}, 0, 0, {}, {}, {}, false, {}, {}, true);
-        QCOMPARE(text(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column)), stored);
+        QCOMPARE(Text(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column)), stored);
 
         // And come back exactly so: a blank stays a blank.
         infos.Load(Generalinfos::All);
@@ -114,8 +104,8 @@ private slots:
 
     void saveRewritesTheFirstOfTwoRows()
     {
-        exec(QStringLiteral("INSERT INTO GeneralInfo (Userfname) VALUES ('first')"));
-        exec(QStringLiteral("INSERT INTO GeneralInfo (Userfname) VALUES ('second')"));
+        Exec(QStringLiteral("INSERT INTO GeneralInfo (Userfname) VALUES ('first')"));
+        Exec(QStringLiteral("INSERT INTO GeneralInfo (Userfname) VALUES ('second')"));
         Generalinfos infos;
         infos.Load(Generalinfos::All);
         QCOMPARE(infos.Count(), 2);
@@ -124,8 +114,8 @@ private slots:
         auto second = infos.Item(2);
         second->setUsercompany(QStringLiteral("Changed"));
         second->Save();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM GeneralInfo")), 2);
-        QCOMPARE(text(QStringLiteral("SELECT Userfname FROM GeneralInfo WHERE Usercompany='Changed'")),
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM GeneralInfo")), 2);
+        QCOMPARE(Text(QStringLiteral("SELECT Userfname FROM GeneralInfo WHERE Usercompany='Changed'")),
                  QStringLiteral("second"));
         infos.Load(Generalinfos::All);
         QCOMPARE(infos.Item(1)->Usercompany(), QStringLiteral("Changed"));
@@ -136,7 +126,7 @@ private slots:
     {
         Generalinfos infos;
         auto info = create(infos, QStringLiteral("pw"), QStringLiteral("pw"), false);
-        exec(QStringLiteral("PRAGMA query_only=ON"));
+        Exec(QStringLiteral("PRAGMA query_only=ON"));
         try {
             info->Save();
             QFAIL("a save on a read-only database succeeded");
@@ -179,7 +169,7 @@ private slots:
         Generalinfos infos;
         create(infos, password, password + QStringLiteral("-smtp"), true);
         for (const char *column : {"password", "smtppwd"}) {
-            const QString stored = text(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(QLatin1String(column)));
+            const QString stored = Text(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(QLatin1String(column)));
             QVERIFY2(stored.startsWith(QStringLiteral("enc1:")), qPrintable(stored));
             QVERIFY(!stored.contains(QStringLiteral("s3cret")));
         }
@@ -201,15 +191,15 @@ private slots:
     {
         Generalinfos infos;
         create(infos, QStringLiteral("x"), QStringLiteral("y"), true);
-        exec(QStringLiteral("UPDATE GeneralInfo SET password='old pop', smtppwd='old smtp'"));
+        Exec(QStringLiteral("UPDATE GeneralInfo SET password='old pop', smtppwd='old smtp'"));
         infos.Load(Generalinfos::All);
         auto info = infos.Item(1);
         QCOMPARE(info->Password(), QStringLiteral("old pop"));
         QCOMPARE(info->SMTPPWD(), QStringLiteral("old smtp"));
         // The next save puts them in the sealed form.
         info->Save();
-        QVERIFY(text(QStringLiteral("SELECT password FROM GeneralInfo")).startsWith(QStringLiteral("enc1:")));
-        QVERIFY(text(QStringLiteral("SELECT smtppwd FROM GeneralInfo")).startsWith(QStringLiteral("enc1:")));
+        QVERIFY(Text(QStringLiteral("SELECT password FROM GeneralInfo")).startsWith(QStringLiteral("enc1:")));
+        QVERIFY(Text(QStringLiteral("SELECT smtppwd FROM GeneralInfo")).startsWith(QStringLiteral("enc1:")));
     }
 
     void sealedValueThatCannotBeOpenedReadsEmpty_data()

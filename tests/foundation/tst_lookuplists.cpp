@@ -19,25 +19,15 @@
 
 using RecordStore::Execute;
 
+using TestSupport::Scalar;
+using TestSupport::Text;
+using TestSupport::Exec;
+
 namespace {
-qint64 scalar(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
-QString text(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
-}
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    Execute(GetConnection(), sql, binds, QStringLiteral("test"));
-}
 qint64 addLead(const QString &status, const QString &region)
 {
-    exec(QStringLiteral("INSERT INTO Lead (statusid, regioncode) VALUES (?, ?)"), {status, region});
-    return scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
+    Exec(QStringLiteral("INSERT INTO Lead (statusid, regioncode) VALUES (?, ?)"), {status, region});
+    return Scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
 }
 
 // Runs fn, which must fail, and returns the error.
@@ -71,8 +61,8 @@ private slots:
 
         field->setColumnName(QStringLiteral("Trade"));
         QCOMPARE(field->Save(), id);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), 1);
-        QCOMPARE(text(QStringLiteral("SELECT columnname || '/' || columntype || '/' || leadtypeid FROM LeadCustomColumns WHERE leadcustomid=?"), {id}),
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), 1);
+        QCOMPARE(Text(QStringLiteral("SELECT columnname || '/' || columntype || '/' || leadtypeid FROM LeadCustomColumns WHERE leadcustomid=?"), {id}),
                  QStringLiteral("Trade/1/1"));
 
         // A number without a row: nothing is written and the record keeps its number.
@@ -81,7 +71,7 @@ private slots:
         ghost.setColumnName(QStringLiteral("Ghost"));
         QCOMPARE(ghost.Save(), 0);
         QCOMPARE(ghost.Leadcustomid(), id + 100);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), 1);
         QVERIFY(ghost.Delete());
     }
 
@@ -116,7 +106,7 @@ private slots:
         types.Load(Leadtypes::ByNumber, {added->leadtype()});
         QCOMPARE(types.Count(), 1);
         types.Remove(1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadType")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadType")), 2);
     }
 
     // --- the record pattern, text key -----------------------------------------------
@@ -125,13 +115,13 @@ private slots:
     {
         Regioncodes codes;
         auto east = codes.Create(false, QStringLiteral("East"), true);
-        QCOMPARE(text(QStringLiteral("SELECT regioncode FROM RegionCode WHERE is_systemtype=0")), QStringLiteral("East"));
+        QCOMPARE(Text(QStringLiteral("SELECT regioncode FROM RegionCode WHERE is_systemtype=0")), QStringLiteral("East"));
 
         // An update without a new value rewrites the row with its own code and the flag.
         east->setIs_systemtype(true);
         QCOMPARE(east->Save(false, QString()), QStringLiteral("East"));
-        QCOMPARE(scalar(QStringLiteral("SELECT is_systemtype FROM RegionCode WHERE regioncode='East'")), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT is_systemtype FROM RegionCode WHERE regioncode='East'")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode")), 2);
 
         // A code without a row: nothing written, an empty text, the record unchanged.
         Regioncode ghost;
@@ -139,7 +129,7 @@ private slots:
         QCOMPARE(ghost.Save(false, QStringLiteral("Somewhere")), QString());
         QCOMPARE(ghost.Edit(QStringLiteral("Somewhere")), QString());
         QCOMPARE(ghost.regioncode(), QStringLiteral("Nowhere"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode")), 2);
         QVERIFY(ghost.Delete());
 
         codes.Load(Regioncodes::NotSystem);
@@ -159,7 +149,7 @@ private slots:
         const TwError e = failure([&] { codes.Create(false, QStringLiteral("WEST"), true); });
         QCOMPARE(e.number(), TwErr::DuplicateKey);
         QCOMPARE(codes.Count(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='West'")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='West'")), 1);
     }
 
     void saveAndDeleteErrors_data()
@@ -193,8 +183,8 @@ private slots:
         auto hot = statuses.Create(false, QStringLiteral("Hot"));
         hot->Save(QString(), true);
         statuses.Create(false, QStringLiteral("Cold"))->Save(QString(), true);
-        const qint64 rowsBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns"));
-        const auto readOnly = [] { exec(QStringLiteral("PRAGMA query_only=ON")); };
+        const qint64 rowsBefore = Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns"));
+        const auto readOnly = [] { Exec(QStringLiteral("PRAGMA query_only=ON")); };
 
         TwError e(0, {}, {});
         if (what == QLatin1String("regionDuplicate")) {
@@ -205,14 +195,14 @@ private slots:
             Leadcustomcolumnss other;
             e = failure([&] { other.Create(QStringLiteral("INDUSTRY"), QStringLiteral("1"), 0, 1, true); });
             QCOMPARE(other.Count(), 0);
-            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), rowsBefore);
+            QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), rowsBefore);
         } else if (what == QLatin1String("statusDuplicate")) {
             Statuss other;
             e = failure([&] { other.Create(false, QStringLiteral("hot"))->Save(QString(), true); });
         } else if (what == QLatin1String("statusRenameOntoOther")) {
             hot->setStatusdescription(QStringLiteral("Cold"));
             e = failure([&] { hot->Save(QStringLiteral("Hot"), false); });
-            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Status WHERE statusdescription='Hot'")), 1);
+            QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Status WHERE statusdescription='Hot'")), 1);
         } else if (what == QLatin1String("stageReadOnly")) {
             readOnly();
             CurrStates stages;
@@ -234,7 +224,7 @@ private slots:
             e = failure([&] { codes.Remove(QStringLiteral("East")); });
             QCOMPARE(codes.Count(), 1);
         } else if (what == QLatin1String("fieldCanDeleteNoTable")) {
-            exec(QStringLiteral("DROP TABLE customdata"));
+            Exec(QStringLiteral("DROP TABLE customdata"));
             e = failure([&] { field->CanDelete(); });
         }
         QCOMPARE(e.number(), number);
@@ -312,16 +302,16 @@ private slots:
         QFETCH(QString, newText);
         Statuss statuses;
         auto hot = statuses.Create(false, QStringLiteral("Hot"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Status WHERE statusdescription='Hot'")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Status WHERE statusdescription='Hot'")), 0);
         QCOMPARE(hot->Save(QString(), true), QStringLiteral("Hot"));
         const qint64 lead = addLead(QStringLiteral("hot"), QStringLiteral(" -Unknown-"));
         const qint64 other = addLead(QStringLiteral("- New -"), QStringLiteral(" -Unknown-"));
 
         hot->setStatusdescription(newText);
         QCOMPARE(hot->Save(QStringLiteral("Hot"), false), newText);
-        QCOMPARE(text(QStringLiteral("SELECT statusdescription FROM Status WHERE is_systemtype=0")), newText);
-        QCOMPARE(text(QStringLiteral("SELECT statusid FROM Lead WHERE leadid=?"), {lead}), newText);
-        QCOMPARE(text(QStringLiteral("SELECT statusid FROM Lead WHERE leadid=?"), {other}), QStringLiteral("- New -"));
+        QCOMPARE(Text(QStringLiteral("SELECT statusdescription FROM Status WHERE is_systemtype=0")), newText);
+        QCOMPARE(Text(QStringLiteral("SELECT statusid FROM Lead WHERE leadid=?"), {lead}), newText);
+        QCOMPARE(Text(QStringLiteral("SELECT statusid FROM Lead WHERE leadid=?"), {other}), QStringLiteral("- New -"));
         // The list keeps the element under its old key until it is loaded again.
         QCOMPARE(statuses.Item(QStringLiteral("Hot")), hot);
         if (newText == QLatin1String("Warm")) {
@@ -350,13 +340,13 @@ private slots:
         Regioncodes codes;
         auto east = codes.Create(false, QStringLiteral("East"), true);
         const qint64 lead = addLead(QStringLiteral("- New -"), QStringLiteral("east"));
-        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Fair', 'East')"));
+        Exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Fair', 'East')"));
 
         const QString stored = throughEdit ? east->Edit(newCode) : east->Save(false, newCode);
         QCOMPARE(stored, newCode);
         QCOMPARE(east->regioncode(), newCode);
-        QCOMPARE(text(QStringLiteral("SELECT regioncode FROM Lead WHERE leadid=?"), {lead}), newCode);
-        QCOMPARE(text(QStringLiteral("SELECT regioncode FROM LeadCampaign WHERE leadcode='Fair'")), newCode);
+        QCOMPARE(Text(QStringLiteral("SELECT regioncode FROM Lead WHERE leadid=?"), {lead}), newCode);
+        QCOMPARE(Text(QStringLiteral("SELECT regioncode FROM LeadCampaign WHERE leadcode='Fair'")), newCode);
         QCOMPARE(codes.Item(QStringLiteral("East")), east);
     }
 
@@ -373,7 +363,7 @@ private slots:
         stages.Load(CurrStates::All);
         QCOMPARE(stages.Count(), 2);
         stages.Remove(QStringLiteral("Accounting"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM state")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM state")), 1);
     }
 
     // --- what may be deleted -----------------------------------------------------------
@@ -405,9 +395,9 @@ private slots:
 
         QVERIFY(canDelete());
         const qint64 lead = addLead(QStringLiteral("Hot"), QStringLiteral("East"));
-        exec(QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) VALUES ('Banking', ?, ?)"), {field, lead});
+        Exec(QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) VALUES ('Banking', ?, ?)"), {field, lead});
         QVERIFY(!canDelete());
-        exec(QStringLiteral("DELETE FROM Lead"));
+        Exec(QStringLiteral("DELETE FROM Lead"));
         QVERIFY(canDelete());
     }
 
@@ -426,20 +416,20 @@ private slots:
         if (holder == QLatin1String("lead"))
             addLead(QStringLiteral("- New -"), QStringLiteral("East"));
         else
-            exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Fair', 'East')"));
+            Exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Fair', 'East')"));
 
         const TwError e = failure([&] { codes.Remove(QStringLiteral("East")); });
         QCOMPARE(e.number(), TwErr::Fail);
         QCOMPARE(e.source(), QStringLiteral("Deleting Region Code"));
         QCOMPARE(e.description(), QStringLiteral("There are leads using this region\\distribution code. You can NOT delete."));
         QCOMPARE(codes.Count(), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='East'")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='East'")), 1);
 
-        exec(holder == QLatin1String("lead") ? QStringLiteral("DELETE FROM Lead")
+        Exec(holder == QLatin1String("lead") ? QStringLiteral("DELETE FROM Lead")
                                              : QStringLiteral("DELETE FROM LeadCampaign WHERE leadcode='Fair'"));
         codes.Remove(QStringLiteral("east"));
         QCOMPARE(codes.Count(), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='East'")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='East'")), 0);
     }
 
     void fieldRemoveFindsTheNumber()
@@ -449,11 +439,11 @@ private slots:
         fields.Create(QStringLiteral("B"), QStringLiteral("1"), 0, 1, true);
         fields.Remove(a + 1000);
         QCOMPARE(fields.Count(), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), 2);
         fields.Remove(a);
         QCOMPARE(fields.Count(), 1);
         QCOMPARE(fields.Item(1)->ColumnName(), QStringLiteral("B"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns WHERE leadcustomid=?"), {a}), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns WHERE leadcustomid=?"), {a}), 0);
     }
 
     // --- name rules --------------------------------------------------------------------
@@ -476,7 +466,7 @@ private slots:
         auto field = fields.Create(given, QStringLiteral("1"), 0, 1, true);
         QCOMPARE(field->ColumnName(), kept);
         QCOMPARE(fields.Item(kept), field);
-        QCOMPARE(text(QStringLiteral("SELECT columnname FROM LeadCustomColumns WHERE leadcustomid=?"), {field->Leadcustomid()}), kept);
+        QCOMPARE(Text(QStringLiteral("SELECT columnname FROM LeadCustomColumns WHERE leadcustomid=?"), {field->Leadcustomid()}), kept);
 
         field->setColumnName(given + QStringLiteral(":x"));
         field->Save();
@@ -511,7 +501,7 @@ private slots:
         QCOMPARE(item->Statusdescription().size(), 50);
         QCOMPARE(item->Save(QString(), true), longText.left(50));
         QCOMPARE(statuses.Item(longText.left(50)), item);
-        QCOMPARE(text(QStringLiteral("SELECT statusdescription FROM Status WHERE is_systemtype=0")), longText.left(50));
+        QCOMPARE(Text(QStringLiteral("SELECT statusdescription FROM Status WHERE is_systemtype=0")), longText.left(50));
     }
 
     void statusesListZBeforeA()
@@ -536,8 +526,8 @@ private slots:
         auto web = sources.Create(false, QStringLiteral("Web"), true);
         web->setIs_systemtype(true);
         web->Save();
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadSource")), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT is_systemtype FROM LeadSource")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadSource")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT is_systemtype FROM LeadSource")), 1);
         sources.Create(false, QStringLiteral("Fair"), true);
         sources.Load(Leadsources::NotSystem);
         QCOMPARE(sources.Count(), 1);
@@ -545,18 +535,18 @@ private slots:
         sources.Load(Leadsources::ByName, {QStringLiteral("web")});
         QVERIFY(sources.Item(QStringLiteral("WEB"))->Is_systemtype());
         sources.Remove(1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadSource")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadSource")), 1);
     }
 
     // Rows written by others set only their key; the defaults make them loadable.
     void rowsWithOnlyTheirKeyLoad()
     {
-        exec(QStringLiteral("INSERT INTO Status (statusdescription) VALUES ('From mail')"));
-        exec(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES ('From mail')"));
-        exec(QStringLiteral("INSERT INTO state (statename) VALUES ('From mail')"));
-        exec(QStringLiteral("INSERT INTO LeadSource (sourcename) VALUES ('From mail')"));
-        exec(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, leadtypeid) VALUES ('From mail', 1)"));
-        exec(QStringLiteral("INSERT INTO GeneralInfo DEFAULT VALUES"));
+        Exec(QStringLiteral("INSERT INTO Status (statusdescription) VALUES ('From mail')"));
+        Exec(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES ('From mail')"));
+        Exec(QStringLiteral("INSERT INTO state (statename) VALUES ('From mail')"));
+        Exec(QStringLiteral("INSERT INTO LeadSource (sourcename) VALUES ('From mail')"));
+        Exec(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, leadtypeid) VALUES ('From mail', 1)"));
+        Exec(QStringLiteral("INSERT INTO GeneralInfo DEFAULT VALUES"));
 
         Statuss statuses;
         statuses.Load(Statuss::NotSystem);

@@ -11,12 +11,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using TestSupport::Scalar;
+
 namespace {
-qint64 scalar(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
 
 std::shared_ptr<Autoassignment> newRule(Autoassignments &rules, const QString &name)
 {
@@ -105,8 +102,8 @@ private slots:
             }
         }
         QCOMPARE(rules.Count(), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments WHERE description='West'")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments WHERE description='West'")), 1);
     }
 
     void savingTheRepsStartsTheirCountersAgain()
@@ -126,11 +123,11 @@ private slots:
             reps.Create(0, rule->AutoAssignID(), rep, true);
         reps.Load(2, {rule->AutoAssignID()});
         QCOMPARE(reps.Count(), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT SUM(noassigns) FROM Autoreps")), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps WHERE repid=3")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT SUM(noassigns) FROM Autoreps")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps WHERE repid=3")), 0);
 
         reps.RemoveOne(rule->AutoAssignID(), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps")), 1);
     }
 
     void deletingARuleTakesItsRepsAlong()
@@ -149,9 +146,9 @@ private slots:
         rules.Delete(12345);   // no such rule: no error
 
         QCOMPARE(rules.Count(), 3);   // the collection is not touched
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 1);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps")), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps WHERE autoassignid=?"), {kept->AutoAssignID()}), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps WHERE autoassignid=?"), {kept->AutoAssignID()}), 2);
 
         // A new rule does not inherit anybody's reps.
         auto fresh = newRule(rules, QStringLiteral("North"));
@@ -164,7 +161,7 @@ private slots:
         Autoassignments rules;
         auto unsaved = rules.Create(QStringLiteral("draft"), 0, {}, {}, {}, {}, {}, {}, {}, {}, false);
         QCOMPARE(rules.Item(QStringLiteral("0")), unsaved);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 0);
 
         newRule(rules, QStringLiteral("East coast"));
         newRule(rules, QStringLiteral("West"));
@@ -175,7 +172,7 @@ private slots:
         QCOMPARE(rules.Item(1)->Autoname(), QStringLiteral("West"));
 
         rules.RemoveAll(QStringLiteral("State"), QStringLiteral("NY;NJ;"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 0);
 
         QVERIFY_THROWS_EXCEPTION(TwError, rules.Load(5, {}));
         QCOMPARE(rules.Count(), 0);

@@ -11,13 +11,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-namespace {
-qint64 scalar(const QString &sql)
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, {}, QStringLiteral("test"));
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
-} // namespace
+using TestSupport::Scalar;
+
 
 class TestLeadAssignments : public QObject
 {
@@ -98,13 +93,13 @@ private slots:
         QCOMPARE(items.Count(), 3);
         items.Remove(7);
         QCOMPARE(items.Count(), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadAssignments WHERE leadassignmntid IN (3, 12)")), 2);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadAssignments")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadAssignments WHERE leadassignmntid IN (3, 12)")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadAssignments")), 2);
         QCOMPARE(items.Item(2)->ID(), 12);
 
         // An id the collection does not hold fails before anything is deleted.
         QVERIFY_THROWS_EXCEPTION(TwError, items.Remove(2));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM LeadAssignments")), 2);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadAssignments")), 2);
     }
 };
 

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+using TestSupport::Scalar;
+
 namespace {
 qint64 insert(const QString &sql, const QVariantList &binds = {})
 {
@@ -20,11 +22,6 @@ qint64 insert(const QString &sql, const QVariantList &binds = {})
     QSqlQuery q = RecordStore::Select(GetConnection(), QStringLiteral("SELECT last_insert_rowid()"), {}, "test");
     q.next();
     return q.value(0).toLongLong();
-}
-qint64 scalar(const QString &sql, const QVariantList &binds = {})
-{
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toLongLong() : -1;
 }
 } // namespace
 
@@ -72,7 +69,7 @@ private slots:
 
         auto draft = queue.Create(QString(), 0, {}, 0, {}, {}, false);
         QCOMPARE(queue.Item(QStringLiteral("0")), draft);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundEmailQueue")), 1);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundEmailQueue")), 1);
         try {
             queue.Create(QString(), 0, {}, 0, {}, {}, false);
             QFAIL("a second element under key 0 was added");
@@ -89,7 +86,7 @@ private slots:
         RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM OutboundEmailQueue"), {}, "t");
         saved->setSubject(QStringLiteral("changed"));
         QCOMPARE(saved->Save(), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundEmailQueue")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundEmailQueue")), 0);
     }
 
     void leadQueuePositionsAndEngineRows()
@@ -136,9 +133,9 @@ private slots:
 
         // Rows go with their lead; a record of a vanished row writes nothing.
         RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM Lead WHERE leadid=?"), {lead}, "t");
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), 0);
         QCOMPARE(row->Save(), 0);
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), 0);
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), 0);
 
         // A row for a lead that does not exist is refused as a Save failure.
         row->setOutboundleadid(0);

@@ -2,10 +2,12 @@
 
 #include "installsettings.h"
 #include "modconnection.h"
+#include "recordstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace TestSupport {
@@ -47,6 +49,23 @@ QString MailFixture(const QString &key)
         return {};
     QSettings ini(dir + QStringLiteral("/fixture.ini"), QSettings::IniFormat);
     return ini.value(key).toString();
+}
+
+qint64 Scalar(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+QString Text(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
+    return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+}
+
+void Exec(const QString &sql, const QVariantList &binds)
+{
+    RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
 }
 
 } // namespace TestSupport

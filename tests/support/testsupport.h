@@ -3,6 +3,7 @@
 // per test, and the mail servers' addresses when the mail fixture runs.
 
 #include <QString>
+#include <QVariantList>
 
 namespace TestSupport {
 
@@ -17,6 +18,12 @@ QString FreshDatabase();
 // A value of the running mail fixture ("servers/pop3", "paths/maildir", ...); empty when
 // the fixture is not running.
 QString MailFixture(const QString &key);
+
+// Checks straight on the program's connection: the first column of the first row of a
+// query (Scalar: -1 when there is no row; Text: "<no row>"), and a statement.
+qint64 Scalar(const QString &sql, const QVariantList &binds = {});
+QString Text(const QString &sql, const QVariantList &binds = {});
+void Exec(const QString &sql, const QVariantList &binds = {});
 
 } // namespace TestSupport
 

@@ -17,7 +17,17 @@
 #include "frmleadcampedit.h"
 #include "frmregion.h"
 #include "frmstatus.h"
+#include "currentuser.h"
 #include "leadcustomcolumnss.h"
+#include "leaddetailpanel.h"
+#include "leadgrid.h"
+#include "leads.h"
+#include "modconnection.h"
+#include "recordstore.h"
+#include "rep.h"
+#include "repstatspanel.h"
+#include "roles.h"
+#include "usersettings.h"
 #include "regioncodes.h"
 #include "statuss.h"
 #include "currstates.h"
@@ -45,6 +55,37 @@
 namespace {
 using Factory = std::function<std::unique_ptr<QWidget>()>;
 
+// A small sales team with leads in several statuses, regions and folders; signs in
+// as the Administrator and returns the id of the first lead.
+qint64 leadFixture()
+{
+    auto run = [](const QString &sql, const QVariantList &binds = {}) {
+        RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("windowshot"));
+    };
+    for (const char *status : {"Hot", "Quoted"})
+        run(QStringLiteral("INSERT INTO Status (statusdescription) VALUES (?)"), {QString::fromLatin1(status)});
+    for (const char *region : {"Northeast", "Midwest"})
+        run(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES (?)"), {QString::fromLatin1(region)});
+    run(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole) VALUES (2, 'Olga', 'Owner', 1)"));
+    run(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole, manager) VALUES (3, 'Sam', 'Seller', 3, 0)"));
+    run(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole, manager) VALUES (4, 'Tia', 'Trader', 3, 0)"));
+    const QList<QVariantList> leads{
+        {"Van Dyke", "Mary Ann", "Hot", "Northeast", 3, 0, 1, 0, "2024-03-05 09:30:00"},
+        {"Okafor", "Ben", "Hot", "Midwest", 4, 1, 0, 0, "2024-03-04 14:10:00"},
+        {"Lindqvist", "Greta", "Quoted", "Northeast", 3, 1, 1, 1, "2024-03-02 11:00:00"},
+        {"Nakamura", "Hugo", "- New -", " -Unknown-", 1, 0, 0, 0, "2024-03-01 08:45:00"},
+        {"Bianchi", "Luca", "Quoted", "Midwest", 4, 1, 0, 0, "2024-02-27 16:20:00"}};
+    for (const QVariantList &l : leads)
+        run(QStringLiteral("INSERT INTO Lead (lname, fname, statusid, regioncode, repid, readlead, hasnotes, "
+                           "hasfollowups, datein, reserved2, address1, city, state, zip, email) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'Web Lead', '12 Main Street', 'Boston', 'MA', "
+                           "'02110', 'lead@example.com')"),
+            l);
+    run(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES ('Budget', '1', 1)"));
+    run(QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) VALUES ('50000', 1, 1)"));
+    CurrentUser().setRole(RoleAdministrator);
+    CurrentUser().setRepID(2);
+    return 1;
 // A small sales team with leads in every folder, for the main window's pictures.
 void SeedMainWindowFixture()
 {
@@ -162,6 +203,28 @@ QMap<QString, Factory> windows()
         dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtBody"))
             ->setPlainText(QStringLiteral("Leads from the web form stopped arriving this morning."));
         return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("LeadGrid"), [] {
+        leadFixture();
+        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Status"),
+                                  QStringLiteral("1"));
+        auto grid = std::make_unique<LeadGrid>();
+        grid->resize(760, 260);
+        grid->LoadFolder(Leads::FolderActive);
+        return std::unique_ptr<QWidget>(std::move(grid));
+    });
+    w.insert(QStringLiteral("LeadDetailPanel"), [] {
+        auto panel = std::make_unique<LeadDetailPanel>();
+        panel->resize(320, 360);
+        panel->DisplayDetails(leadFixture());
+        return std::unique_ptr<QWidget>(std::move(panel));
+    });
+    w.insert(QStringLiteral("RepStatsPanel"), [] {
+        leadFixture();
+        auto panel = std::make_unique<RepStatsPanel>();
+        panel->resize(320, 300);
+        panel->RefreshRepStats();
+        return std::unique_ptr<QWidget>(std::move(panel));
     });
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });

@@ -1,0 +1,104 @@
+#include "propertypanel.h"
+
+#include <QHeaderView>
+
+namespace {
+constexpr int KeyRole = Qt::UserRole + 1;
+constexpr int TypeRole = Qt::UserRole + 2;
+constexpr int EmphasisRole = Qt::UserRole + 3;
+constexpr int ColorRole = Qt::UserRole + 4;
+} // namespace
+
+PropertyPanel::PropertyPanel(QWidget *parent) : QTreeWidget(parent)
+{
+    setColumnCount(2);
+    setHeaderHidden(true);
+    setRootIsDecorated(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setIndentation(8);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header()->setStretchLastSection(true);
+}
+
+void PropertyPanel::RemoveAll()
+{
+    clear();
+    m_order.clear();
+    m_byKey.clear();
+    m_section = nullptr;
+}
+
+QTreeWidgetItem *PropertyPanel::AddItem(int type, const QString &key, const QString &caption)
+{
+    QTreeWidgetItem *item = nullptr;
+    if (type == HeadingItem) {
+        item = new QTreeWidgetItem(this);
+        item->setFirstColumnSpanned(true);
+        QFont font = item->font(0);
+        font.setBold(true);
+        item->setFont(0, font);
+        item->setBackground(0, palette().alternateBase());
+        m_section = item;
+    } else {
+        item = m_section ? new QTreeWidgetItem(m_section) : new QTreeWidgetItem(this);
+    }
+    item->setText(0, caption);
+    item->setData(0, KeyRole, key);
+    item->setData(0, TypeRole, type);
+    if (m_section)
+        m_section->setExpanded(true);
+    m_order << item;
+    if (!key.isEmpty())
+        m_byKey.insert(key, item);
+    return item;
+}
+
+QTreeWidgetItem *PropertyPanel::FindItem(const QString &key) const
+{
+    return m_byKey.value(key);
+}
+
+void PropertyPanel::SetValue(QTreeWidgetItem *item, const QString &value)
+{
+    if (item)
+        item->setText(1, value);
+}
+
+void PropertyPanel::SetEmphasised(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    for (int c = 0; c < 2; ++c) {
+        QFont font = item->font(c);
+        font.setBold(true);
+        item->setFont(c, font);
+    }
+    item->setData(0, EmphasisRole, true);
+}
+
+void PropertyPanel::SetTextColor(QTreeWidgetItem *item, const QColor &color)
+{
+    if (!item)
+        return;
+    item->setForeground(0, color);
+    item->setForeground(1, color);
+    item->setData(0, ColorRole, color);
+}
+
+QList<PropertyPanel::Line> PropertyPanel::Lines() const
+{
+    QList<Line> lines;
+    for (const QTreeWidgetItem *item : m_order) {
+        Line line;
+        line.type = item->data(0, TypeRole).toInt();
+        line.key = item->data(0, KeyRole).toString();
+        line.caption = item->text(0);
+        line.value = item->text(1);
+        line.emphasised = item->data(0, EmphasisRole).toBool();
+        line.color = item->data(0, ColorRole).value<QColor>();
+        lines << line;
+    }
+    return lines;
+}

@@ -86,6 +86,8 @@ qint64 leadFixture()
     CurrentUser().setRole(RoleAdministrator);
     CurrentUser().setRepID(2);
     return 1;
+}
+
 // A small sales team with leads in every folder, for the main window's pictures.
 void SeedMainWindowFixture()
 {

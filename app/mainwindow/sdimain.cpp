@@ -9,12 +9,16 @@
 #include "frmstatus.h"
 #include "frmtechsupport.h"
 #include "installsettings.h"
+#include "leaddetailpanel.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
 #include "recordstore.h"
+#include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
 #include "twerror.h"
@@ -43,8 +47,6 @@ namespace {
 // Where the web help command points; the page's path is fixed, the site is ours to choose.
 const char *const kWebHelpAddress = "https://www.velmora.com/tarnwick/help";
 
-constexpr int kPollInterval = 40000;
-
 // The hourglass for a long command, restored on every way out.
 class BusyCursor
 {
@@ -53,25 +55,6 @@ public:
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
     BusyCursor(const BusyCursor &) = delete;
     BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-// Holds the new-lead poll while a reload or a long command runs, so no tick appends rows
-// to a grid that is being rebuilt; the poll resumes only if it was running.
-class PollPause
-{
-public:
-    explicit PollPause(QTimer *timer) : m_timer(timer), m_wasActive(timer->isActive()) { timer->stop(); }
-    ~PollPause()
-    {
-        if (m_wasActive)
-            m_timer->start();
-    }
-    PollPause(const PollPause &) = delete;
-    PollPause &operator=(const PollPause &) = delete;
-
-private:
-    QTimer *m_timer;
-    bool m_wasActive;
 };
 
 // Marks the window busy for the length of a command that may yield to the event loop.
@@ -115,8 +98,18 @@ SDIMain::SDIMain(QWidget *parent)
     }
     ui->suiNav->setCurrentRow(0);
 
-    m_poll = new QTimer(this);
-    m_poll->setObjectName(QStringLiteral("Timer2"));
+    connect(ui->leadGrid, &LeadGrid::captionChanged, ui->lblLeadsTitle0, &QLabel::setText);
+    // A poll check may offer several leads; the statistics are redrawn once after it.
+    connect(ui->leadGrid, &LeadGrid::leadOffered, this, [this](qint64, bool appended) {
+        if (appended && !m_statsPending) {
+            m_statsPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_statsPending = false;
+                if (!m_unloaded)
+                    ui->suiReps->TryRefreshRepStats();
+            });
+        }
+    });
 
     SetUpToolbar();
     SetUpStatusBar();
@@ -232,11 +225,7 @@ void SDIMain::DisableUnavailable()
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
-        ui->mnuImport,
-        ui->mnuOpen, ui->mnuAssign, ui->mnuAssignSend, ui->mnuRegion, ui->mnuStatus,
-        ui->mnuSendOnly, ui->mnuDelete, ui->mnuArchive, ui->mnuPrint, ui->mnuDeletePerm,
-        ui->mnuUnDelete, ui->mnuArchiveDelete, ui->mnuUnArchive, ui->mnuNone3Delete,
-        ui->mnuViewFollowup, ui->mnuFollowupOpen,
+        ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
     for (QAction *a : later)
         a->setEnabled(false);
@@ -257,6 +246,8 @@ QListWidgetItem *SDIMain::NavigationItem(const QString &key) const
 
 void SDIMain::HideEntry(QAction *action)
 {
+    if (!action)
+        return;
     // Hidden means gone: a hidden entry's shortcut must not reach its command either.
     action->setVisible(false);
     action->setEnabled(false);
@@ -277,13 +268,15 @@ void SDIMain::ApplyRoleMenus()
         return;
     const bool rep = role == RoleSalesRep;
 
-    for (QAction *a : {ui->mnuAssign, ui->mnuAssignments, ui->mnuAssignSend})
+    // The popup entries live in the lead grid, which shows the folder's menu.
+    const auto popup = [this](const char *name) { return ui->leadGrid->Action(QString::fromLatin1(name)); };
+    for (QAction *a : {popup("mnuAssign"), ui->mnuAssignments, popup("mnuAssignSend")})
         HideEntry(a);
     if (rep)
         HideEntry(ui->mnuCustomData);
     for (QAction *a : {ui->mnuEditRegionCodes, ui->mnuEnableLog, ui->mnuImport, ui->mnuLeadCampaigns,
-                       ui->mnuLeadTypes, ui->mnuRegion, ui->mnuReports, ui->mnuReps, ui->mnuSendLogFile,
-                       ui->mnuSendOnly, ui->mnuSettings, ui->mnuStatus, ui->mnuWorkflow})
+                       ui->mnuLeadTypes, popup("mnuRegion"), ui->mnuReports, ui->mnuReps, ui->mnuSendLogFile,
+                       popup("mnuSendOnly"), ui->mnuSettings, popup("mnuStatus"), ui->mnuWorkflow})
         HideEntry(a);
     // A whole menu goes with every entry in it, so none of their shortcuts stays alive.
     for (QMenu *menu : {ui->mnuTools, ui->mnuEdit}) {
@@ -315,16 +308,15 @@ void SDIMain::Load()
     ClearLeadPane();
     setWindowTitle(QStringLiteral("Tarnwick"));
 
+    bool pollByRole = false;
     switch (CurrentUser().Role()) {
     case RoleManager:
         ui->lblMainTitle0->setText(QStringLiteral("Manager Edition"));
-        m_poll->setInterval(kPollInterval);
-        m_poll->start();
+        pollByRole = true;
         break;
     case RoleSalesRep:
         ui->lblMainTitle0->setText(QStringLiteral("Sales Edition"));
-        m_poll->setInterval(kPollInterval);
-        m_poll->start();
+        pollByRole = true;
         break;
     case RoleAdministrator:
         ui->lblMainTitle0->setText(QStringLiteral("Manager's Edition"));
@@ -355,11 +347,18 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    ui->leadGrid->SetLeads(m_leads.get());
+    ui->leadGrid->SetDetailPanel(ui->sui1);
+    ui->sui1->SetLeads(m_leads.get());
+    ui->suiReps->SetReps(m_reps.get());
 
     RefreshRepStats();
     m_panels[4]->clear();
-    m_currentFolder = Leads::FolderActive;
+    ui->leadGrid->SetCurrentFolder(Leads::FolderActive);
     LoadLeads();
+    // Started once the first load has noted where the poll begins.
+    if (pollByRole)
+        ui->leadGrid->StartPoll();
     ui->lblMainTitle1->setText(QStringLiteral("Leads (ALL)"));
     SetMainWindowReady(true);
     if (QWidget *splash = SplashWindow())
@@ -467,19 +466,19 @@ void SDIMain::Parsekey(const QString &key, const QString &caption)
     BusyCursor busy;
     try {
         if (key == QLatin1String("AL")) {
-            m_currentFolder = Leads::FolderActive;
+            ui->leadGrid->SetCurrentFolder(Leads::FolderActive);
             LoadLeads();
             ui->lblMainTitle1->setText(QStringLiteral("Leads (ALL)"));
         } else if (key == QLatin1String("AV")) {
-            m_currentFolder = Leads::FolderArchive;
+            ui->leadGrid->SetCurrentFolder(Leads::FolderArchive);
             LoadLeads();
             ui->lblMainTitle1->setText(QStringLiteral("Archive"));
         } else if (key == QLatin1String("DL")) {
-            m_currentFolder = Leads::FolderDeleted;
+            ui->leadGrid->SetCurrentFolder(Leads::FolderDeleted);
             LoadLeads();
             ui->lblMainTitle1->setText(QStringLiteral("Leads (Deleted)"));
         } else if (key == QLatin1String("OB")) {
-            m_currentFolder = Leads::FolderNonSystem;
+            ui->leadGrid->SetCurrentFolder(Leads::FolderNonSystem);
         } else {
             ui->lblLeadsTitle0->clear();
             ClearLeadPane();
@@ -492,22 +491,36 @@ void SDIMain::Parsekey(const QString &key, const QString &caption)
 
 void SDIMain::LoadLeads()
 {
-    PollPause pause(m_poll);
+    LeadGrid::PollPause pause(ui->leadGrid);
     BusyFlag busy(m_busy);
+    ui->leadGrid->LoadLeads();
 }
 
 void SDIMain::UpdateView()
 {
-    PollPause pause(m_poll);
+    LeadGrid::PollPause pause(ui->leadGrid);
     BusyFlag busy(m_busy);
+    ui->leadGrid->UpdateView();
 }
 
 void SDIMain::RefreshRepStats()
 {
+    ui->suiReps->RefreshRepStats();
 }
 
 void SDIMain::ClearLeadPane()
 {
+    ui->leadGrid->Model()->Clear();
+}
+
+int SDIMain::CurrentFolder() const
+{
+    return ui->leadGrid->CurrentFolder();
+}
+
+LeadGrid *SDIMain::Grid() const
+{
+    return ui->leadGrid;
 }
 
 void SDIMain::RefreshLeads()
@@ -546,7 +559,7 @@ void SDIMain::ReceiveLeads()
     {
         // The engine may yield to the event loop while it works (the assignment of new
         // leads does): the poll and every other command wait until it is done.
-        PollPause pause(m_poll);
+        LeadGrid::PollPause pause(ui->leadGrid);
         BusyFlag busyFlag(m_busy);
         BusyCursor cursor;
         ShowMailSearching();
@@ -741,7 +754,7 @@ void SDIMain::Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    m_poll->stop();
+    ui->leadGrid->StopPoll();
 
     // Each step runs even when an earlier one failed, so the program still ends cleanly.
     MessageService::Guard(this, [] {

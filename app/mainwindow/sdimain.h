@@ -19,6 +19,7 @@
 namespace Ui {
 class SDIMain;
 }
+class LeadGrid;
 class MailUtil;
 class QAction;
 class QLabel;
@@ -56,7 +57,9 @@ public:
     MailUtil *mailEngine() const { return m_mail.get(); }
 
     // 0 Active, 1 Deleted, 2 Outbox, 3 Archive.
-    int CurrentFolder() const { return m_currentFolder; }
+    int CurrentFolder() const;
+    // The lead grid of the content area.
+    LeadGrid *Grid() const;
     // True while Receive or a reload runs; window commands wait for it to end.
     bool IsBusy() const { return m_busy; }
 
@@ -127,12 +130,11 @@ private:
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
 
-    QTimer *m_poll = nullptr;   // Timer2, the new-lead poll
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};
     QLabel *m_mailPicture = nullptr;
-    int m_currentFolder = Leads::FolderActive;
     bool m_busy = false;
     bool m_closePending = false;
+    bool m_statsPending = false;
     bool m_unloaded = false;
 };

@@ -4,6 +4,8 @@
 
 #include "currentuser.h"
 #include "frmtechsupport.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
 #include "leads.h"
 #include "installsettings.h"
 #include "messageservice.h"
@@ -210,9 +212,11 @@ private slots:
             const QString name = a->objectName();
             if (!name.startsWith(QLatin1String("mnu")) || a->menu())
                 continue;
+            // The grid's popup entries keep the grid's own design; only the cuts are ours.
+            const bool popup = a->parent() == w->Grid();
             if (hidden.contains(name) || kDesignedHidden.contains(name)) {
                 QVERIFY2(!a->isVisible() && !a->isEnabled(), qPrintable(name));
-            } else {
+            } else if (!popup) {
                 QVERIFY2(a->isVisible(), qPrintable(name));
             }
         }
@@ -303,11 +307,12 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("folder");
-        QTest::newRow("Deleted") << "Deleted" << "Leads (Deleted)" << 1;
-        QTest::newRow("Archive") << "Archive" << "Archive" << 3;
-        QTest::newRow("Active") << "Active" << "Leads (ALL)" << 0;
+        QTest::addColumn<int>("rows");
+        QTest::newRow("Deleted") << "Deleted" << "Leads (Deleted)" << 1 << 1;
+        QTest::newRow("Archive") << "Archive" << "Archive" << 3 << 1;
+        QTest::newRow("Active") << "Active" << "Leads (ALL)" << 0 << 2;
         // Not part of the program yet: the click changes nothing.
-        QTest::newRow("Followups") << "Followups" << "Leads (Deleted)" << 1;
+        QTest::newRow("Followups") << "Followups" << "Leads (Deleted)" << 1 << 1;
     }
 
     void navigation()
@@ -315,12 +320,20 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, title);
         QFETCH(int, folder);
+        QFETCH(int, rows);
+        for (const char *values : {"('Ant', 1, 0, 0)", "('Bee', 1, 0, 0)", "('Cow', 1, 1, 0)", "('Dog', 1, 0, 1)"})
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO Lead (lname, repid, deleted, substate) VALUES ")
+                                     + QLatin1String(values),
+                                 {}, QStringLiteral("test"));
         auto w = OpenWindow(RoleAdministrator);
+        QCOMPARE(w->Grid()->Model()->rowCount(), 2);
         w->findChild<QAction *>(QStringLiteral("mnuInactive"))->trigger();
         QCOMPARE(w->ContentTitle(), QStringLiteral("Leads (Deleted)"));
         ClickNavigation(*w, item);
         QCOMPARE(w->ContentTitle(), title);
         QCOMPARE(w->CurrentFolder(), folder);
+        QCOMPARE(w->Grid()->Model()->rowCount(), rows);
         QVERIFY(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -403,8 +416,13 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(Panel(*w, 6), QString());
         QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        // The grid shows it without waiting for the poll.
+        LeadGridModel *grid = w->Grid()->Model();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->Value(0, LeadGridModel::ColLastName).toString(), QStringLiteral("Walker"));
         receive->trigger();
         QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        QCOMPARE(grid->rowCount(), 1);
     }
 
     void forwardLogWithoutLog()

@@ -37,6 +37,8 @@
 #include "rep.h"
 #include "roles.h"
 #include "sdimain.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -47,6 +49,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -123,6 +126,9 @@ std::unique_ptr<QWidget> MainWindowAs(long role, qint64 repId)
     auto window = std::make_unique<SDIMain>();
     window->resize(1100, 700);
     window->Load();
+    // The first lead selected, so the detail panel shows it.
+    QTreeView *view = window->Grid()->View();
+    view->setCurrentIndex(view->model()->index(0, LeadGridModel::ColLastName));
     return window;
 }
 

@@ -4,30 +4,22 @@
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
+#include "sdimain.h"
+#include "singleinstance.h"
 #include "systemhelpers.h"
 #include "twerror.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <QMessageBox>
 
 namespace {
-// Stands in for the main window until it is built: it finishes its load the way the main
-// window does, by setting the ready flag and hiding the splash.
+// The main window, maximised once its load is through; a failed load is raised to the
+// start-up, which reports it and ends the run.
 std::unique_ptr<QWidget> LoadMainWindow()
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName(QStringLiteral("SDIMain"));
-    window->setWindowTitle(QStringLiteral("Tarnwick"));
-    auto *label = new QLabel(QStringLiteral("Database: %1").arg(InstallSettings::DatabasePath()), window.get());
-    label->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(label);
-    window->resize(900, 600);
-    window->show();
-    SetMainWindowReady(true);
-    if (QWidget *splash = SplashWindow())
-        splash->hide();
+    auto window = std::make_unique<SDIMain>();
+    window->Load();
+    window->showMaximized();
     return window;
 }
 } // namespace
@@ -38,6 +30,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    // A second copy ends before it shows or writes anything; the first is left alone.
+    SingleInstance instance;
+    if (!instance.TryLock())
+        return 0;
 
     InstallSettings::setAppType(InstallSettings::AppKind::Manager);
     try {

@@ -31,6 +31,14 @@
 #include "regioncodes.h"
 #include "statuss.h"
 #include "currstates.h"
+#include "currentuser.h"
+#include "modconnection.h"
+#include "recordstore.h"
+#include "rep.h"
+#include "roles.h"
+#include "sdimain.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -41,6 +49,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <cstdio>
 #include <functional>
@@ -80,6 +89,47 @@ qint64 leadFixture()
     CurrentUser().setRole(RoleAdministrator);
     CurrentUser().setRepID(2);
     return 1;
+}
+
+// A small sales team with leads in every folder, for the main window's pictures.
+void SeedMainWindowFixture()
+{
+    const QSqlDatabase db = GetConnection();
+    const auto exec = [&db](const QString &sql, const QVariantList &binds) {
+        RecordStore::Execute(db, sql, binds, QStringLiteral("windowshot"));
+    };
+    const QString rep = QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole, manager, email) "
+                                       "VALUES (?, ?, ?, ?, ?, ?)");
+    exec(rep, {2, QStringLiteral("Ada"), QStringLiteral("Admin"), qint64(RoleAdministrator), 0, QStringLiteral("ada@example.com")});
+    exec(rep, {3, QStringLiteral("Max"), QStringLiteral("Manning"), qint64(RoleManager), 0, QStringLiteral("max@example.com")});
+    exec(rep, {4, QStringLiteral("Sue"), QStringLiteral("Seller"), qint64(RoleSalesRep), 3, QStringLiteral("sue@example.com")});
+    exec(QStringLiteral("INSERT INTO Status (statusdescription) VALUES (?)"), {QStringLiteral("Contacted")});
+    const QString lead = QStringLiteral("INSERT INTO Lead (fname, lname, repid, statusid, deleted, substate, datein) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const struct { const char *first, *last; int rep; const char *status; int deleted, archived; const char *date; } leads[] = {
+        {"Paula", "Parker", 4, "- New -", 0, 0, "2024-05-02 09:15:00"},
+        {"Tom", "Turner", 4, "Contacted", 0, 0, "2024-05-01 14:40:00"},
+        {"Olive", "Owens", 3, "- New -", 0, 0, "2024-04-29 11:05:00"},
+        {"Ben", "Brooks", 1, "- New -", 0, 0, "2024-04-28 16:20:00"},
+        {"Carl", "Cole", 4, "Contacted", 1, 0, "2024-04-20 10:00:00"},
+        {"Dora", "Dean", 3, "Contacted", 0, 1, "2024-03-15 08:30:00"}};
+    for (const auto &l : leads)
+        exec(lead, {QString::fromLatin1(l.first), QString::fromLatin1(l.last), l.rep, QString::fromLatin1(l.status),
+                    l.deleted, l.archived, QString::fromLatin1(l.date)});
+}
+
+std::unique_ptr<QWidget> MainWindowAs(long role, qint64 repId)
+{
+    SeedMainWindowFixture();
+    CurrentUser().setRole(role);
+    CurrentUser().setRepID(repId);
+    auto window = std::make_unique<SDIMain>();
+    window->resize(1100, 700);
+    window->Load();
+    // The first lead selected, so the detail panel shows it.
+    QTreeView *view = window->Grid()->View();
+    view->setCurrentIndex(view->model()->index(0, LeadGridModel::ColLastName));
+    return window;
 }
 
 QMap<QString, Factory> windows()
@@ -184,6 +234,9 @@ QMap<QString, Factory> windows()
         panel->RefreshRepStats();
         return std::unique_ptr<QWidget>(std::move(panel));
     });
+    w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
+    w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
+    w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });
     return w;
 }
 } // namespace

@@ -1,0 +1,781 @@
+#include "sdimain.h"
+#include "ui_sdimain.h"
+
+#include "currentuser.h"
+#include "frmcustomcolumn.h"
+#include "frmleadcampaign.h"
+#include "frmregion.h"
+#include "frmsettings.h"
+#include "frmstatus.h"
+#include "frmtechsupport.h"
+#include "installsettings.h"
+#include "leaddetailpanel.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
+#include "mailutil.h"
+#include "messageservice.h"
+#include "modconnection.h"
+#include "modsharedobject.h"
+#include "modstartup.h"
+#include "recordstore.h"
+#include "repstatspanel.h"
+#include "rep.h"
+#include "roles.h"
+#include "twerror.h"
+#include "usersettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+// Where the web help command points; the page's path is fixed, the site is ours to choose.
+const char *const kWebHelpAddress = "https://www.velmora.com/tarnwick/help";
+
+// The hourglass for a long command, restored on every way out.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// Marks the window busy for the length of a command that may yield to the event loop.
+class BusyFlag
+{
+public:
+    explicit BusyFlag(bool &flag) : m_flag(flag), m_was(flag) { flag = true; }
+    ~BusyFlag() { m_flag = m_was; }
+    BusyFlag(const BusyFlag &) = delete;
+    BusyFlag &operator=(const BusyFlag &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+QString LongDate(const QDate &date)
+{
+    return QLocale().toString(date, QLocale::LongFormat);
+}
+
+} // namespace
+
+SDIMain::SDIMain(QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::SDIMain>())
+{
+    ui->setupUi(this);
+
+    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST"};
+    for (int i = 0; i < ui->suiNav->count() && i < int(std::size(keys)); ++i)
+        ui->suiNav->item(i)->setData(Qt::UserRole, QString::fromLatin1(keys[i]));
+
+    // Pane titles read as title bars over their panes.
+    for (QLabel *title : {ui->lblNavCaption, ui->lblRepsTitle, ui->lblMainTitle1, ui->lblLeadsTitle0}) {
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        title->setFrameShape(QFrame::StyledPanel);
+        title->setMargin(3);
+        title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    ui->suiNav->setCurrentRow(0);
+
+    connect(ui->leadGrid, &LeadGrid::captionChanged, ui->lblLeadsTitle0, &QLabel::setText);
+    // A poll check may offer several leads; the statistics are redrawn once after it.
+    connect(ui->leadGrid, &LeadGrid::leadOffered, this, [this](qint64, bool appended) {
+        if (appended && !m_statsPending) {
+            m_statsPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_statsPending = false;
+                if (!m_unloaded)
+                    ui->suiReps->TryRefreshRepStats();
+            });
+        }
+    });
+
+    SetUpToolbar();
+    SetUpStatusBar();
+    ConnectCommands();
+    DisableUnavailable();
+}
+
+SDIMain::~SDIMain() = default;
+
+QString SDIMain::EditionTitle() const
+{
+    return ui->lblMainTitle0->text();
+}
+
+QString SDIMain::ContentTitle() const
+{
+    return ui->lblMainTitle1->text();
+}
+
+void SDIMain::SetUpToolbar()
+{
+    QStyle *s = style();
+    ui->tbrAN->setIcon(s->standardIcon(QStyle::SP_FileIcon));
+    ui->tbrRM->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
+    ui->tbrSH->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
+    ui->tbrOpen->setIcon(s->standardIcon(QStyle::SP_DirOpenIcon));
+    ui->tbrAssign->setIcon(s->standardIcon(QStyle::SP_ArrowRight));
+    ui->tbrEdit->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->tbrPR->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
+    ui->tbrRCV->setIcon(s->standardIcon(QStyle::SP_ArrowDown));
+
+    // The two separators are cut by role, so they need names.
+    int sep = 0;
+    for (QAction *a : ui->Toolbar1->actions()) {
+        if (a->isSeparator())
+            a->setObjectName(sep++ == 0 ? QStringLiteral("tbrSep1") : QStringLiteral("tbrSep2"));
+    }
+
+    auto *editMenu = new QMenu(this);
+    editMenu->setObjectName(QStringLiteral("tbrEditMenu"));
+    editMenu->addAction(ui->tbrRC);
+    editMenu->addAction(ui->tbrSS);
+    ui->tbrEdit->setMenu(editMenu);
+    if (auto *button = qobject_cast<QToolButton *>(ui->Toolbar1->widgetForAction(ui->tbrEdit)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+void SDIMain::SetUpStatusBar()
+{
+    for (int i = 0; i < 6; ++i) {
+        m_panels[i] = new QLabel(this);
+        m_panels[i]->setObjectName(QStringLiteral("sb1Panel%1").arg(i + 1));
+    }
+    m_mailPicture = new QLabel(this);
+    m_mailPicture->setObjectName(QStringLiteral("sb1Panel6Picture"));
+    // Panels 5 and 6 carry text of their own and take the free width; the clock panels sit
+    // at the right edge as permanent panels.
+    ui->sb1->addWidget(m_panels[4], 1);
+    ui->sb1->addWidget(m_mailPicture);
+    ui->sb1->addWidget(m_panels[5], 1);
+    for (int i = 0; i < 4; ++i)
+        ui->sb1->addPermanentWidget(m_panels[i]);
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &SDIMain::tickClock);
+    m_clock->start();
+    tickClock();
+}
+
+void SDIMain::tickClock()
+{
+    const QLocale locale;
+    m_panels[0]->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_panels[1]->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void SDIMain::ConnectCommands()
+{
+    connect(ui->suiNav, &QListWidget::itemClicked, this, &SDIMain::onNavigationClick);
+
+    const QList<QPair<QAction *, QString>> toolbar = {
+        {ui->tbrAN, QStringLiteral("AN")},         {ui->tbrRM, QStringLiteral("RM")},
+        {ui->tbrSH, QStringLiteral("SH")},         {ui->tbrOpen, QStringLiteral("Open")},
+        {ui->tbrAssign, QStringLiteral("Assign")}, {ui->tbrEdit, QStringLiteral("Edit")},
+        {ui->tbrPR, QStringLiteral("PR")},         {ui->tbrRCV, QStringLiteral("RCV")}};
+    for (const auto &[action, key] : toolbar) {
+        action->setData(key);
+        connect(action, &QAction::triggered, this, [this, key = key] { onToolbar(key); });
+    }
+
+    connect(ui->mnuExit, &QAction::triggered, this, &SDIMain::onExit);
+    connect(ui->mnuExitApp, &QAction::triggered, this, &SDIMain::onExit);
+    connect(ui->mnuCompact, &QAction::triggered, this, &SDIMain::onCompact);
+    connect(ui->mnuEnableLog, &QAction::triggered, this, &SDIMain::onEnableLog);
+    connect(ui->mnuLocalHelp, &QAction::triggered, this, &SDIMain::onLocalHelp);
+    connect(ui->mnuWebHelp, &QAction::triggered, this, &SDIMain::onWebHelp);
+    connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
+    connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
+    connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
+    connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
+    connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
+    connect(ui->mnuActive, &QAction::triggered, this,
+            [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
+    connect(ui->mnuInactive, &QAction::triggered, this,
+            [this] { Navigate(QStringLiteral("DL"), QStringLiteral("Inactive Leads")); });
+}
+
+void SDIMain::DisableUnavailable()
+{
+    // Their windows and commands come with later parts of the program.
+    const QList<QAction *> later = {
+        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
+        ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
+        ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
+    for (QAction *a : later)
+        a->setEnabled(false);
+    for (const char *key : {"CL", "RT"}) {
+        if (QListWidgetItem *item = NavigationItem(QString::fromLatin1(key)))
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+}
+
+QListWidgetItem *SDIMain::NavigationItem(const QString &key) const
+{
+    for (int i = 0; i < ui->suiNav->count(); ++i) {
+        if (ui->suiNav->item(i)->data(Qt::UserRole).toString() == key)
+            return ui->suiNav->item(i);
+    }
+    return nullptr;
+}
+
+void SDIMain::HideEntry(QAction *action)
+{
+    if (!action)
+        return;
+    // Hidden means gone: a hidden entry's shortcut must not reach its command either.
+    action->setVisible(false);
+    action->setEnabled(false);
+}
+
+void SDIMain::HideNavigationItem(const QString &key)
+{
+    if (QListWidgetItem *item = NavigationItem(key)) {
+        item->setHidden(true);
+        item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+}
+
+void SDIMain::ApplyRoleMenus()
+{
+    const long role = CurrentUser().Role();
+    if (role != RoleManager && role != RoleSalesRep)
+        return;
+    const bool rep = role == RoleSalesRep;
+
+    // The popup entries live in the lead grid, which shows the folder's menu.
+    const auto popup = [this](const char *name) { return ui->leadGrid->Action(QString::fromLatin1(name)); };
+    for (QAction *a : {popup("mnuAssign"), ui->mnuAssignments, popup("mnuAssignSend")})
+        HideEntry(a);
+    if (rep)
+        HideEntry(ui->mnuCustomData);
+    for (QAction *a : {ui->mnuEditRegionCodes, ui->mnuEnableLog, ui->mnuImport, ui->mnuLeadCampaigns,
+                       ui->mnuLeadTypes, popup("mnuRegion"), ui->mnuReports, ui->mnuReps, ui->mnuSendLogFile,
+                       popup("mnuSendOnly"), ui->mnuSettings, popup("mnuStatus"), ui->mnuWorkflow})
+        HideEntry(a);
+    // A whole menu goes with every entry in it, so none of their shortcuts stays alive.
+    for (QMenu *menu : {ui->mnuTools, ui->mnuEdit}) {
+        HideEntry(menu->menuAction());
+        for (QAction *a : menu->actions())
+            a->setEnabled(false);
+    }
+
+    if (rep) {
+        HideEntry(ui->tbrEdit);
+        HideEntry(ui->tbrAssign);
+        ui->Toolbar1->removeAction(ui->tbrAssign);
+        for (QAction *a : ui->Toolbar1->actions()) {
+            if (a->isSeparator())
+                HideEntry(a);
+        }
+    }
+
+    HideNavigationItem(QStringLiteral("ST"));
+    if (rep) {
+        HideNavigationItem(QStringLiteral("RT"));
+        HideNavigationItem(QStringLiteral("AV"));
+    }
+}
+
+void SDIMain::Load()
+{
+    ApplyRoleMenus();
+    ClearLeadPane();
+    setWindowTitle(QStringLiteral("Tarnwick"));
+
+    bool pollByRole = false;
+    switch (CurrentUser().Role()) {
+    case RoleManager:
+        ui->lblMainTitle0->setText(QStringLiteral("Manager Edition"));
+        pollByRole = true;
+        break;
+    case RoleSalesRep:
+        ui->lblMainTitle0->setText(QStringLiteral("Sales Edition"));
+        pollByRole = true;
+        break;
+    case RoleAdministrator:
+        ui->lblMainTitle0->setText(QStringLiteral("Manager's Edition"));
+        break;
+    default:
+        break;
+    }
+
+    m_statuses = std::make_unique<Statuss>();
+    m_reps = std::make_unique<Reps>();
+    m_regions = std::make_unique<Regioncodes>();
+    m_campaigns = std::make_unique<Leadcampaigns>();
+    m_stages = std::make_unique<CurrStates>();
+
+    m_stages->Load(CurrStates::All);
+    m_campaigns->Load(Leadcampaigns::AllCampaigns, {});
+    m_reps->Load(1);
+    m_regions->Load(Regioncodes::All);
+    m_statuses->Load(Statuss::All);
+
+    ShowMailReady();
+
+    SetSplitterPos(ui->asMain, 16);
+    SetSplitterPos(ui->asLeft, 65);
+    SetSplitterPos(ui->asLeads, 40);
+    ui->asLeadsStack0->setCurrentWidget(ui->picGridEXMain);
+    ui->asLeadsStack1->setCurrentWidget(ui->Picture1);
+
+    m_leads = std::make_unique<Leads>();
+    m_followups = std::make_unique<Leadfollowups>();
+    ui->leadGrid->SetLeads(m_leads.get());
+    ui->leadGrid->SetDetailPanel(ui->sui1);
+    ui->sui1->SetLeads(m_leads.get());
+    ui->suiReps->SetReps(m_reps.get());
+
+    RefreshRepStats();
+    m_panels[4]->clear();
+    ui->leadGrid->SetCurrentFolder(Leads::FolderActive);
+    LoadLeads();
+    // Started once the first load has noted where the poll begins.
+    if (pollByRole)
+        ui->leadGrid->StartPoll();
+    ui->lblMainTitle1->setText(QStringLiteral("Leads (ALL)"));
+    SetMainWindowReady(true);
+    if (QWidget *splash = SplashWindow())
+        splash->hide();
+
+    // From here on the window is complete; the mail engine is an extra it can do without.
+    try {
+        m_mail = std::make_unique<MailUtil>();
+        m_mail->SetServerString(InstallSettings::BuildConnectionString());
+    } catch (const TwError &e) {
+        m_mail.reset();
+        MessageService::ShowError(this, e);
+    }
+}
+
+void SDIMain::SetSplitterPos(QSplitter *splitter, int percent)
+{
+    // Sizes are taken as proportions when the splitter has not been laid out yet.
+    splitter->setSizes({percent * 10, (100 - percent) * 10});
+}
+
+void SDIMain::SetViewMode(int mode)
+{
+    ui->asLeadsPane0->setVisible(mode != 1);
+    ui->asLeadsStack1->setVisible(mode != 0);
+}
+
+void SDIMain::Handle(const std::function<void()> &handler)
+{
+    if (m_busy)
+        return;
+    MessageService::Guard(this, handler);
+}
+
+void SDIMain::onNavigationClick(QListWidgetItem *item)
+{
+    if (!item || !(item->flags() & Qt::ItemIsEnabled))
+        return;
+    const QString fullKey = item->data(Qt::UserRole).toString();
+    const QString k = fullKey.left(2);
+    if (k == QLatin1String("RO"))
+        return;
+    if (k == QLatin1String("ST")) {
+        Handle([this] { EditUserProfile(); });
+        return;
+    }
+    if (k == QLatin1String("RP")) {
+        QString rest = fullKey;
+        Navigate(QStringLiteral("RP"), rest.remove(QStringLiteral("RP")));
+        return;
+    }
+    Navigate(k, item->text());
+}
+
+void SDIMain::Navigate(const QString &key, const QString &caption)
+{
+    Handle([&] {
+        ShowPane(key);
+        Parsekey(key, caption);
+    });
+}
+
+void SDIMain::ShowPane(const QString &key)
+{
+    if (key == QLatin1String("OB")) {
+        ui->Toolbar1->setEnabled(false);
+        SetViewMode(0);
+        ui->asLeadsStack0->setCurrentWidget(ui->picOutbox);
+        ui->lblMainTitle1->setText(QStringLiteral("Outbox"));
+    } else if (key == QLatin1String("RT")) {
+        ui->Toolbar1->setEnabled(false);
+        SetSplitterPos(ui->asLeads, 20);
+        SetViewMode(1);
+        ui->asLeadsStack1->setCurrentWidget(ui->picReport);
+        ui->lblMainTitle1->setText(QStringLiteral("Reports"));
+        if (ui->lblLeadsTitle0->text().isEmpty())
+            ui->lblLeadsTitle0->setText(LongDate(QDate::currentDate()));
+    } else if (key == QLatin1String("EM")) {
+        SetSplitterPos(ui->asLeads, 20);
+        SetViewMode(1);
+        ui->asLeadsStack1->setCurrentWidget(ui->picLog);
+        ui->lblMainTitle1->setText(QStringLiteral("Email Monitor"));
+    } else if (key == QLatin1String("CL")) {
+        ui->Toolbar1->setEnabled(false);
+        SetSplitterPos(ui->asLeads, 75);
+        SetViewMode(2);
+        ui->asLeadsStack0->setCurrentWidget(ui->Picture3);
+        ui->asLeadsStack1->setCurrentWidget(ui->picTask);
+        ui->lblMainTitle1->setText(QStringLiteral("Followups"));
+        if (ui->lblLeadsTitle0->text().isEmpty())
+            ui->lblLeadsTitle0->setText(LongDate(QDate::currentDate()));
+    } else {
+        ui->Toolbar1->setEnabled(true);
+        SetViewMode(2);
+        SetSplitterPos(ui->asLeads, 40);
+        ui->asLeadsStack0->setCurrentWidget(ui->picGridEXMain);
+        ui->asLeadsStack1->setCurrentWidget(ui->Picture1);
+        ui->lblMainTitle1->setText(QStringLiteral("Leads"));
+    }
+}
+
+void SDIMain::Parsekey(const QString &key, const QString &caption)
+{
+    Q_UNUSED(caption);
+    BusyCursor busy;
+    try {
+        if (key == QLatin1String("AL")) {
+            ui->leadGrid->SetCurrentFolder(Leads::FolderActive);
+            LoadLeads();
+            ui->lblMainTitle1->setText(QStringLiteral("Leads (ALL)"));
+        } else if (key == QLatin1String("AV")) {
+            ui->leadGrid->SetCurrentFolder(Leads::FolderArchive);
+            LoadLeads();
+            ui->lblMainTitle1->setText(QStringLiteral("Archive"));
+        } else if (key == QLatin1String("DL")) {
+            ui->leadGrid->SetCurrentFolder(Leads::FolderDeleted);
+            LoadLeads();
+            ui->lblMainTitle1->setText(QStringLiteral("Leads (Deleted)"));
+        } else if (key == QLatin1String("OB")) {
+            ui->leadGrid->SetCurrentFolder(Leads::FolderNonSystem);
+        } else {
+            ui->lblLeadsTitle0->clear();
+            ClearLeadPane();
+            m_panels[4]->clear();
+        }
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("Parsekey"), e.description());
+    }
+}
+
+void SDIMain::LoadLeads()
+{
+    LeadGrid::PollPause pause(ui->leadGrid);
+    BusyFlag busy(m_busy);
+    ui->leadGrid->LoadLeads();
+}
+
+void SDIMain::UpdateView()
+{
+    LeadGrid::PollPause pause(ui->leadGrid);
+    BusyFlag busy(m_busy);
+    ui->leadGrid->UpdateView();
+}
+
+void SDIMain::RefreshRepStats()
+{
+    ui->suiReps->RefreshRepStats();
+}
+
+void SDIMain::ClearLeadPane()
+{
+    ui->leadGrid->Model()->Clear();
+}
+
+int SDIMain::CurrentFolder() const
+{
+    return ui->leadGrid->CurrentFolder();
+}
+
+LeadGrid *SDIMain::Grid() const
+{
+    return ui->leadGrid;
+}
+
+void SDIMain::RefreshLeads()
+{
+    try {
+        LoadLeads();
+        RefreshRepStats();
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("RefreshLeads"), e.description());
+    }
+}
+
+void SDIMain::onToolbar(const QString &key)
+{
+    Handle([&] {
+        if (key == QLatin1String("RCV"))
+            ReceiveLeads();
+        // "Open" and "Edit" have no click action of their own; the others are disabled
+        // until their commands exist.
+    });
+}
+
+void SDIMain::ReceiveLeads()
+{
+    const auto answer = MessageService::Show(
+        this, {QMessageBox::Information, QStringLiteral("Search for Incoming Leads"),
+               QStringLiteral("Are you sure you want to check your Email Inbox for New/Updated Leads?"),
+               QMessageBox::Yes | QMessageBox::No});
+    if (answer != QMessageBox::Yes)
+        return;
+    if (!m_mail)
+        throw TwError(91, QStringLiteral("ReceiveLeads"),
+                      QStringLiteral("Object variable or With block variable not set"));
+
+    bool found = false;
+    {
+        // The engine may yield to the event loop while it works (the assignment of new
+        // leads does): the poll and every other command wait until it is done.
+        LeadGrid::PollPause pause(ui->leadGrid);
+        BusyFlag busyFlag(m_busy);
+        BusyCursor cursor;
+        ShowMailSearching();
+        found = m_mail->FindLeads();
+        m_mail->CleanandMove();
+    }
+    if (m_closePending) {
+        ClosePending();
+        return;
+    }
+    RefreshLeads();
+    if (found) {
+        ShowMailReady();
+    } else {
+        MailError();
+        MessageService::Exclamation(
+            this, QStringLiteral("Search for Incoming Leads"),
+            QStringLiteral("Checking the Email Inbox for leads did not succeed. "
+                           "The mail log tells what went wrong."));
+    }
+}
+
+void SDIMain::ShowMailReady()
+{
+    SetMailStatus(style()->standardIcon(QStyle::SP_DialogApplyButton), QString());
+}
+
+void SDIMain::ShowMailSearching()
+{
+    SetMailStatus(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Searching for leads.."));
+    // Drawn now: the search runs on this thread and the loop may not come round before it ends.
+    m_mailPicture->repaint();
+    m_panels[5]->repaint();
+}
+
+void SDIMain::MailError()
+{
+    SetMailStatus(style()->standardIcon(QStyle::SP_MessageBoxWarning), QStringLiteral("Error/Warning"));
+}
+
+void SDIMain::SetMailStatus(const QIcon &picture, const QString &text)
+{
+    m_mailPicture->setPixmap(picture.pixmap(16, 16));
+    m_panels[5]->setText(text);
+}
+
+void SDIMain::ReloadRegionCodes()
+{
+    m_regions->Load(Regioncodes::All);
+}
+
+void SDIMain::EditUserProfile()
+{
+    frmSettings dlg(this);
+    dlg.exec();
+}
+
+void SDIMain::onExit()
+{
+    if (MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Confirmation"),
+                                    QStringLiteral("Are you sure you wish to close Tarnwick"),
+                                    QMessageBox::Yes | QMessageBox::No})
+        == QMessageBox::Yes)
+        close();
+}
+
+void SDIMain::onCompact()
+{
+    Handle([&] {
+        if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
+                                        QStringLiteral("Are you sure you wish to Compact the Database?"),
+                                        QMessageBox::Yes | QMessageBox::No})
+            != QMessageBox::Yes)
+            return;
+        InstallSettings::SetCompactFlag(false);
+        MessageService::Information(
+            this, QStringLiteral("Compact and Repair Complete"),
+            QStringLiteral("You must close and reopen the application for the Compact and Repair to take effect."));
+        close();
+    });
+}
+
+void SDIMain::onEnableLog()
+{
+    // The action toggled its own check mark already.
+    const QString value = ui->mnuEnableLog->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Debug"), value);
+}
+
+void SDIMain::onSendLogFile()
+{
+    Handle([&] {
+        QFile log(frmTechSupport::DebugLogPath());
+        if (!log.exists()) {
+            MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Tarnwick"),
+                                        QStringLiteral("Debug Log does not exist. \nPlease check the Enable Log "
+                                                       "File menu prior to setting this option."),
+                                        QMessageBox::Ok});
+            return;
+        }
+        if (!log.open(QIODevice::ReadOnly))
+            throw TwError(TwErr::Fail, QStringLiteral("mnuSendLogFile"), log.errorString());
+        frmTechSupport dlg(this);
+        dlg.m_filetext = QString::fromUtf8(log.readAll());
+        dlg.exec();
+    });
+}
+
+void SDIMain::onLocalHelp()
+{
+    // The help page ships beside the program; a missing page gives no message.
+    const QString page = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("Help/Tarnwick.html"));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void SDIMain::onWebHelp()
+{
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(kWebHelpAddress)));
+}
+
+void SDIMain::onLeadCampaigns()
+{
+    Handle([&] {
+        {
+            frmLeadCampaign dlg(this);
+            dlg.exec();
+        }
+        m_campaigns->Load(Leadcampaigns::AllCampaigns, {});
+        UpdateView();
+    });
+}
+
+void SDIMain::onCustomData()
+{
+    Handle([&] {
+        frmCustomColumn dlg(this);
+        dlg.exec();
+    });
+}
+
+void SDIMain::onRegionCodes()
+{
+    Handle([&] {
+        {
+            frmRegion dlg(this);
+            dlg.exec();
+        }
+        ReloadRegionCodes();
+        UpdateView();
+    });
+}
+
+void SDIMain::onStatusEdit()
+{
+    Handle([&] {
+        {
+            frmStatus dlg(this);
+            dlg.exec();
+        }
+        m_statuses->Load(Statuss::All);
+        UpdateView();
+    });
+}
+
+void SDIMain::closeEvent(QCloseEvent *event)
+{
+    // Closing is never refused, but a close that arrives while Receive yields to the event
+    // loop waits for it: the engine object it runs on must outlive the call. The engine is
+    // told to stop now, so the wait is short.
+    if (m_busy) {
+        m_closePending = true;
+        if (m_mail)
+            m_mail->Quit();
+        event->ignore();
+        return;
+    }
+    Unload();
+    event->accept();
+}
+
+void SDIMain::ClosePending()
+{
+    if (m_closePending && !m_busy) {
+        m_closePending = false;
+        close();
+    }
+}
+
+void SDIMain::Unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    ui->leadGrid->StopPoll();
+
+    // Each step runs even when an earlier one failed, so the program still ends cleanly.
+    MessageService::Guard(this, [] {
+        UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
+                                  QStringLiteral("1"));
+    });
+    MessageService::Guard(this, [] {
+        RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
+                             QStringLiteral("Unload"));
+    });
+    CloseConnection();
+    ReleaseCurrentGeneralinfo();
+    if (m_mail)
+        m_mail->Quit();
+
+    m_mail.reset();
+    m_followups.reset();
+    m_stages.reset();
+    m_reps.reset();
+    m_statuses.reset();
+    m_regions.reset();
+    m_leads.reset();
+    m_campaigns.reset();
+}

@@ -1,0 +1,537 @@
+// The main window: what each role sees of the menus, toolbar and navigation (and that what
+// it does not see cannot be reached by shortcut), the layout after load, the folder
+// navigation, Receive, Exit, the log switch, the orderly shutdown and the single instance.
+
+#include "currentuser.h"
+#include "frmtechsupport.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
+#include "leads.h"
+#include "installsettings.h"
+#include "messageservice.h"
+#include "modconnection.h"
+#include "modsharedobject.h"
+#include "recordstore.h"
+#include "rep.h"
+#include "roles.h"
+#include "sdimain.h"
+#include "singleinstance.h"
+#include "statuss.h"
+#include "testsupport.h"
+#include "usersettings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+// Designed hidden: no role shows them.
+const QStringList kDesignedHidden = {QStringLiteral("mnuLeadTypes"), QStringLiteral("mnuWorkflow"),
+                                     QStringLiteral("mnuCompact"), QStringLiteral("mnuMonitor"),
+                                     QStringLiteral("mnuUpdateAuto")};
+
+const QStringList kManagerHidden = {
+    QStringLiteral("mnuAssign"),       QStringLiteral("mnuAssignments"), QStringLiteral("mnuAssignSend"),
+    QStringLiteral("mnuEditRegionCodes"), QStringLiteral("mnuEnableLog"), QStringLiteral("mnuImport"),
+    QStringLiteral("mnuLeadCampaigns"), QStringLiteral("mnuLeadTypes"),  QStringLiteral("mnuRegion"),
+    QStringLiteral("mnuReports"),      QStringLiteral("mnuReps"),        QStringLiteral("mnuSendLogFile"),
+    QStringLiteral("mnuSendOnly"),     QStringLiteral("mnuSettings"),    QStringLiteral("mnuStatus"),
+    QStringLiteral("mnuWorkflow")};
+
+QString CountMailLog()
+{
+    QSqlQuery q = RecordStore::Select(GetConnection(), QStringLiteral("SELECT COUNT(*) FROM maillog"), {},
+                                      QStringLiteral("test"));
+    q.next();
+    return q.value(0).toString();
+}
+
+QStringList MailLogActions()
+{
+    QStringList rows;
+    QSqlQuery q = RecordStore::Select(GetConnection(), QStringLiteral("SELECT action FROM maillog ORDER BY maillogid"),
+                                      {}, QStringLiteral("test"));
+    while (q.next())
+        rows << q.value(0).toString();
+    return rows;
+}
+
+// The last names of the folder as the Administrator's list gives them.
+QStringList LeadNames(int folder)
+{
+    Leads leads;
+    bool has = false;
+    const RowArray rows = leads.LoadArrayA(folder, has);
+    QStringList names;
+    for (int r = 0; has && r < rows.RowCount(); ++r)
+        names << rows.Value(5, r).toString();
+    return names;
+}
+
+// Runs act and closes whatever modal dialog it opens; returns that dialog's object name.
+QString ModalOpenedBy(const std::function<void()> &act)
+{
+    auto opened = std::make_shared<QString>();
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [opened] {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            *opened = dlg->objectName();
+            dlg->reject();
+        }
+    });
+    timer.start();
+    act();
+    QTest::qWait(100);
+    return *opened;
+}
+
+} // namespace
+
+class TestSDIMain : public QObject
+{
+    Q_OBJECT
+
+private:
+    QList<MessageRequest> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+
+    std::unique_ptr<SDIMain> OpenWindow(long role)
+    {
+        CurrentUser().setRole(role);
+        CurrentUser().setRepID(1);
+        auto w = std::make_unique<SDIMain>();
+        w->Load();
+        return w;
+    }
+
+    static QStringList VisibleNavigation(SDIMain &w)
+    {
+        QStringList items;
+        auto *nav = w.findChild<QListWidget *>(QStringLiteral("suiNav"));
+        for (int i = 0; i < nav->count(); ++i) {
+            if (!nav->item(i)->isHidden())
+                items << nav->item(i)->text();
+        }
+        return items;
+    }
+
+    static void ClickNavigation(SDIMain &w, const QString &caption)
+    {
+        auto *nav = w.findChild<QListWidget *>(QStringLiteral("suiNav"));
+        const auto found = nav->findItems(caption, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        emit nav->itemClicked(found.first());
+    }
+
+    static QString Panel(SDIMain &w, int n)
+    {
+        return w.findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(n))->text();
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::FreshDatabase();
+        InstallSettings::setAppType(InstallSettings::AppKind::Manager);
+        m_boxes.clear();
+        m_answer = QMessageBox::Yes;
+        MessageService::SetResponder([this](const MessageRequest &r) {
+            m_boxes << r;
+            return m_answer;
+        });
+    }
+
+    void cleanup()
+    {
+        MessageService::SetResponder({});
+        CurrentUser().setRole(RoleAdministrator);
+    }
+
+    void roleCuts_data()
+    {
+        QTest::addColumn<long>("role");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QStringList>("toolbar");
+        QTest::addColumn<int>("separators");
+        QTest::addColumn<QStringList>("navigation");
+        QTest::addColumn<bool>("poll");
+        QTest::addColumn<QString>("edition");
+
+        const QStringList allMenus = {"&File", "&Edit", "&View", "&Tools", "&Help"};
+        const QStringList cutMenus = {"&File", "&View", "&Help"};
+        const QStringList allButtons = {"Add New", "Remove", "Search", "Open", "Assign", "Edit", "Print", "Receive"};
+        const QStringList allNav = {"Active", "Deleted", "Archive", "Followups", "Reports", "Settings"};
+        QStringList repHidden = kManagerHidden;
+        repHidden << QStringLiteral("mnuCustomData");
+
+        QTest::newRow("Administrator") << RoleAdministrator << QStringList() << allMenus << allButtons << 2 << allNav
+                                       << false << "Manager's Edition";
+        QTest::newRow("Manager") << RoleManager << kManagerHidden << cutMenus << allButtons << 2
+                                 << QStringList{"Active", "Deleted", "Archive", "Followups", "Reports"} << true
+                                 << "Manager Edition";
+        QTest::newRow("Sales Rep") << RoleSalesRep << repHidden << cutMenus
+                                   << QStringList{"Add New", "Remove", "Search", "Open", "Print", "Receive"} << 0
+                                   << QStringList{"Active", "Deleted", "Followups"} << true << "Sales Edition";
+        QTest::newRow("no role") << 0L << QStringList() << allMenus << allButtons << 2 << allNav << false << "";
+    }
+
+    void roleCuts()
+    {
+        QFETCH(long, role);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, menus);
+        QFETCH(QStringList, toolbar);
+        QFETCH(int, separators);
+        QFETCH(QStringList, navigation);
+        QFETCH(bool, poll);
+        QFETCH(QString, edition);
+
+        auto w = OpenWindow(role);
+
+        QStringList shownMenus;
+        for (QAction *a : w->menuBar()->actions()) {
+            if (a->isVisible())
+                shownMenus << a->text();
+        }
+        QCOMPARE(shownMenus, menus);
+
+        // Every entry the role loses is hidden and disabled; the rest keep their design.
+        const bool menusCut = role == RoleManager || role == RoleSalesRep;
+        for (QAction *a : w->findChildren<QAction *>()) {
+            const QString name = a->objectName();
+            if (!name.startsWith(QLatin1String("mnu")) || a->menu())
+                continue;
+            // The grid's popup entries keep the grid's own design; only the cuts are ours.
+            const bool popup = a->parent() == w->Grid();
+            if (hidden.contains(name) || kDesignedHidden.contains(name)) {
+                QVERIFY2(!a->isVisible() && !a->isEnabled(), qPrintable(name));
+            } else if (!popup) {
+                QVERIFY2(a->isVisible(), qPrintable(name));
+            }
+        }
+        for (const char *menu : {"mnuEdit", "mnuTools"}) {
+            if (!menusCut)
+                continue;
+            for (QAction *a : w->findChild<QMenu *>(QString::fromLatin1(menu))->actions())
+                QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        }
+
+        auto *bar = w->findChild<QToolBar *>(QStringLiteral("Toolbar1"));
+        QStringList buttons;
+        int seps = 0;
+        for (QAction *a : bar->actions()) {
+            if (!a->isVisible())
+                continue;
+            if (a->isSeparator())
+                ++seps;
+            else
+                buttons << a->text();
+        }
+        QCOMPARE(buttons, toolbar);
+        QCOMPARE(seps, separators);
+        if (role == RoleSalesRep)
+            QVERIFY(!bar->actions().contains(w->findChild<QAction *>(QStringLiteral("tbrAssign"))));
+
+        QCOMPARE(VisibleNavigation(*w), navigation);
+
+        auto *timer = w->findChild<QTimer *>(QStringLiteral("Timer2"));
+        QCOMPARE(timer->isActive(), poll);
+        if (poll)
+            QCOMPARE(timer->interval(), 40000);
+        QCOMPARE(w->EditionTitle(), edition);
+    }
+
+    // A shortcut whose entry the role does not see must not open its window.
+    void hiddenShortcutDoesNothing_data()
+    {
+        QTest::addColumn<long>("role");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("admin Ctrl+D") << RoleAdministrator << "Ctrl+D" << "frmStatus";
+        QTest::newRow("manager Ctrl+D") << RoleManager << "Ctrl+D" << "";
+        QTest::newRow("admin Ctrl+F") << RoleAdministrator << "Ctrl+F" << "frmCustomColumn";
+        QTest::newRow("manager Ctrl+F") << RoleManager << "Ctrl+F" << "";
+        QTest::newRow("rep Ctrl+R") << RoleSalesRep << "Ctrl+R" << "";
+        QTest::newRow("admin Ctrl+M") << RoleAdministrator << "Ctrl+M" << "frmSettings";
+        QTest::newRow("manager Ctrl+M") << RoleManager << "Ctrl+M" << "";
+    }
+
+    void hiddenShortcutDoesNothing()
+    {
+        QFETCH(long, role);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, opens);
+        auto w = OpenWindow(role);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const QString opened = ModalOpenedBy([&] { QTest::keySequence(w.get(), QKeySequence(shortcut)); });
+        QCOMPARE(opened, opens);
+    }
+
+    void layoutAfterLoad()
+    {
+        SetMainWindowReady(false);
+        auto w = OpenWindow(RoleAdministrator);
+        QVERIFY(IsMainWindowReady());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Tarnwick"));
+        QCOMPARE(w->ContentTitle(), QStringLiteral("Leads (ALL)"));
+        QCOMPARE(w->CurrentFolder(), 0);
+        QCOMPARE(Panel(*w, 5), QString());
+        QCOMPARE(Panel(*w, 6), QString());
+        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->isEnabled());
+        QCOMPARE(w->findChild<QStackedWidget *>(QStringLiteral("asLeadsStack0"))->currentWidget()->objectName(),
+                 QStringLiteral("picGridEXMain"));
+        QCOMPARE(w->findChild<QStackedWidget *>(QStringLiteral("asLeadsStack1"))->currentWidget()->objectName(),
+                 QStringLiteral("Picture1"));
+        QVERIFY(w->mailEngine());
+        Statuss all;
+        all.Load(Statuss::All);
+        QCOMPARE(w->statuses().Count(), all.Count());
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void navigation_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("folder");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("Deleted") << "Deleted" << "Leads (Deleted)" << 1 << 1;
+        QTest::newRow("Archive") << "Archive" << "Archive" << 3 << 1;
+        QTest::newRow("Active") << "Active" << "Leads (ALL)" << 0 << 2;
+        // Not part of the program yet: the click changes nothing.
+        QTest::newRow("Followups") << "Followups" << "Leads (Deleted)" << 1 << 1;
+    }
+
+    void navigation()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, title);
+        QFETCH(int, folder);
+        QFETCH(int, rows);
+        for (const char *values : {"('Ant', 1, 0, 0)", "('Bee', 1, 0, 0)", "('Cow', 1, 1, 0)", "('Dog', 1, 0, 1)"})
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO Lead (lname, repid, deleted, substate) VALUES ")
+                                     + QLatin1String(values),
+                                 {}, QStringLiteral("test"));
+        auto w = OpenWindow(RoleAdministrator);
+        QCOMPARE(w->Grid()->Model()->rowCount(), 2);
+        w->findChild<QAction *>(QStringLiteral("mnuInactive"))->trigger();
+        QCOMPARE(w->ContentTitle(), QStringLiteral("Leads (Deleted)"));
+        ClickNavigation(*w, item);
+        QCOMPARE(w->ContentTitle(), title);
+        QCOMPARE(w->CurrentFolder(), folder);
+        QCOMPARE(w->Grid()->Model()->rowCount(), rows);
+        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void receiveAnsweredNo()
+    {
+        auto w = OpenWindow(RoleAdministrator);
+        m_answer = QMessageBox::No;
+        w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Search for Incoming Leads"));
+        QCOMPARE(m_boxes[0].text,
+                 QStringLiteral("Are you sure you want to check your Email Inbox for New/Updated Leads?"));
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Information);
+        QCOMPARE(CountMailLog(), QStringLiteral("0"));
+        QCOMPARE(Panel(*w, 6), QString());
+    }
+
+    // Without a mail account the mailbox cannot be read: the window says so, points to the
+    // mail log, shows the error state, and still moves what was staged before.
+    void receiveFailureReported()
+    {
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("INSERT INTO LEADTemp (fname, lname, address1, email, repid) "
+                                            "VALUES ('Cy', 'Gale', '3 Hill St', 'cy@example.com', 1)"),
+                             {}, QStringLiteral("test"));
+        auto w = OpenWindow(RoleAdministrator);
+        w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[1].title, QStringLiteral("Search for Incoming Leads"));
+        QVERIFY(m_boxes[1].text.contains(QLatin1String("mail log")));
+        QCOMPARE(Panel(*w, 6), QStringLiteral("Error/Warning"));
+        const QStringList log = MailLogActions();
+        QVERIFY2(!log.isEmpty() && log.first().contains(QLatin1String("FindLeads")), qPrintable(log.join('|')));
+        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Gale")});
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!w->IsBusy());
+    }
+
+    // A web lead waiting in the mailbox reaches the Active folder, once.
+    void receiveWebLead()
+    {
+        const QString port = TestSupport::MailFixture(QStringLiteral("servers/pop3"));
+        if (port.isEmpty())
+            QSKIP("the mail fixture is not running");
+        const QString maildir = TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QStringLiteral("/mainwindow");
+        for (const char *sub : {"/new", "/cur"}) {
+            QDir d(maildir + QLatin1String(sub));
+            for (const QString &f : d.entryList(QDir::Files))
+                d.remove(f);
+        }
+        const auto exec = [](const QString &sql, const QVariantList &binds) {
+            RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
+        };
+        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                            "accesscode) VALUES (2, ?, 'mainwindow', 'mainwindowpw', 'owner@us.example', ?)"),
+             {QStringLiteral("127.0.0.1:") + port, QStringLiteral("11111111111111111111111111111111")});
+        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', 1, ' ')"),
+             {});
+        for (const auto &[source, dest] : {std::pair{"First Name", "fname"}, {"Last Name", "lname"}, {"City", "city"}})
+            exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) "
+                                "VALUES ((SELECT MAX(mapid) FROM ImportMap), ?, ?)"),
+                 {QString::fromLatin1(source), QString::fromLatin1(dest)});
+
+        QFile msg(maildir + QStringLiteral("/tmp/1.mainwindow"));
+        QVERIFY(msg.open(QIODevice::WriteOnly));
+        msg.write("From: Web Site <forms@site.example>\r\nTo: leads@us.example\r\nSubject: Web Lead from site\r\n"
+                  "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                  "First Name: john\r\nLast Name: walker\r\nCity: dover\r\n");
+        msg.close();
+        QFile::setPermissions(msg.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+        QVERIFY(QFile::rename(msg.fileName(), maildir + QStringLiteral("/new/1.mainwindow")));
+
+        auto w = OpenWindow(RoleAdministrator);
+        QAction *receive = w->findChild<QAction *>(QStringLiteral("tbrRCV"));
+        receive->trigger();
+        QCOMPARE(MailLogActions(), QStringList());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(Panel(*w, 6), QString());
+        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        // The grid shows it without waiting for the poll.
+        LeadGridModel *grid = w->Grid()->Model();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->Value(0, LeadGridModel::ColLastName).toString(), QStringLiteral("Walker"));
+        receive->trigger();
+        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        QCOMPARE(grid->rowCount(), 1);
+    }
+
+    void forwardLogWithoutLog()
+    {
+        auto w = OpenWindow(RoleAdministrator);
+        QFile::remove(frmTechSupport::DebugLogPath());
+        const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("mnuSendLogFile"))->trigger(); });
+        QCOMPARE(opened, QString());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Debug Log does not exist. \nPlease check the Enable Log File menu "
+                                                 "prior to setting this option."));
+        QCOMPARE(m_boxes[0].icon, QMessageBox::NoIcon);
+
+        QDir().mkpath(QFileInfo(frmTechSupport::DebugLogPath()).absolutePath());
+        QFile log(frmTechSupport::DebugLogPath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("engine started\n");
+        log.close();
+        const QString shown =
+            ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("mnuSendLogFile"))->trigger(); });
+        QCOMPARE(shown, QStringLiteral("frmTechSupport"));
+        QFile::remove(frmTechSupport::DebugLogPath());
+    }
+
+    void exitAsks()
+    {
+        auto w = OpenWindow(RoleSalesRep);
+        w->show();
+        m_answer = QMessageBox::No;
+        w->findChild<QAction *>(QStringLiteral("mnuExit"))->trigger();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Confirmation"));
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Are you sure you wish to close Tarnwick"));
+        QVERIFY(w->isVisible());
+        m_answer = QMessageBox::Yes;
+        w->findChild<QAction *>(QStringLiteral("mnuExitApp"))->trigger();
+        QVERIFY(!w->isVisible());
+    }
+
+    void shutdown_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("manager installation") << int(InstallSettings::AppKind::Manager) << "TWAGENT";
+        QTest::newRow("sales installation") << int(InstallSettings::AppKind::Sales) << "TWAGENTS";
+    }
+
+    void shutdown()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, app);
+        UserSettings::SaveSetting(app, QStringLiteral("Settings"), QStringLiteral("Quit"), QStringLiteral("0"));
+        CurrentGeneralinfo = std::make_shared<Generalinfo>();
+        auto w = OpenWindow(RoleManager);
+        RecordStore::Execute(GetConnection(), QStringLiteral("INSERT INTO maillog (action, iserr) VALUES ('x', 1)"), {},
+                             QStringLiteral("test"));
+        w->show();
+        // The fixture's database belongs to the manager installation; the kind only picks
+        // the settings name here, and the connection is already open.
+        InstallSettings::setAppType(InstallSettings::AppKind(kind));
+        w->close();
+        InstallSettings::setAppType(InstallSettings::AppKind::Manager);
+        QCOMPARE(UserSettings::GetSetting(app, QStringLiteral("Settings"), QStringLiteral("Quit")), QStringLiteral("1"));
+        QVERIFY(!GetCurrentGeneralinfo());
+        QVERIFY(!w->mailEngine());
+        QVERIFY(!w->findChild<QTimer *>(QStringLiteral("Timer2"))->isActive());
+        QCOMPARE(CountMailLog(), QStringLiteral("0"));
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    void enableLogFile_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("app");
+        QTest::newRow("manager installation") << int(InstallSettings::AppKind::Manager) << "TWAGENT";
+        QTest::newRow("sales installation") << int(InstallSettings::AppKind::Sales) << "TWAGENTS";
+    }
+
+    void enableLogFile()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, app);
+        auto w = OpenWindow(RoleAdministrator);
+        InstallSettings::setAppType(InstallSettings::AppKind(kind));
+        QAction *log = w->findChild<QAction *>(QStringLiteral("mnuEnableLog"));
+        QVERIFY(!log->isChecked());
+        log->trigger();
+        QCOMPARE(UserSettings::GetSetting(app, QStringLiteral("Settings"), QStringLiteral("Debug")), QStringLiteral("1"));
+        log->trigger();
+        QCOMPARE(UserSettings::GetSetting(app, QStringLiteral("Settings"), QStringLiteral("Debug")), QStringLiteral("0"));
+        // A new window starts unchecked whatever was stored.
+        log->trigger();
+        InstallSettings::setAppType(InstallSettings::AppKind::Manager);
+        auto again = OpenWindow(RoleAdministrator);
+        QVERIFY(!again->findChild<QAction *>(QStringLiteral("mnuEnableLog"))->isChecked());
+    }
+
+    void secondInstanceRefused()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/Tarnwick.lock"));
+        auto first = std::make_unique<SingleInstance>(path);
+        QVERIFY(first->TryLock());
+        SingleInstance second(path);
+        QVERIFY(!second.TryLock());
+        first.reset();
+        QVERIFY(second.TryLock());
+    }
+};
+
+TW_TEST_MAIN_GUI(TestSDIMain)
+#include "tst_sdimain.moc"

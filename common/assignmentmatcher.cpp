@@ -1,7 +1,10 @@
 #include "assignmentmatcher.h"
 
+#include "recordstore.h"
 #include "twerror.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace {
@@ -147,4 +150,48 @@ qint64 AssignmentMatcher::RepUnderLimit(const RepLoads &loads, long limit)
     if (loads.leastLoaded.isEmpty())
         return loads.fallback;
     return loads.leads < limit ? loads.leastLoaded.first() : 0;
+}
+
+QList<AssignmentMatcher::Rule> AssignmentMatcher::ReadRules(const QSqlDatabase &db, const QString &source)
+{
+    QSqlQuery q = RecordStore::Select(db,
+                         QStringLiteral("SELECT autoassignid, description, columnvalue, columnname, tablename, operator, "
+                                        "excolname, excolvalue, excoloperator, extable "
+                                        "FROM AutoAssignments ORDER BY autoassignid"),
+                         {}, source);
+    QList<AssignmentMatcher::Rule> rules;
+    while (q.next()) {
+        AssignmentMatcher::Rule r;
+        r.id = RecordStore::Long(q.value(0));
+        r.name = RecordStore::Text(q.value(1));
+        r.test = {RecordStore::Text(q.value(4)), RecordStore::Text(q.value(3)), RecordStore::Text(q.value(5)), RecordStore::Text(q.value(2))};
+        r.exception = {RecordStore::Text(q.value(9)), RecordStore::Text(q.value(6)), RecordStore::Text(q.value(8)), RecordStore::Text(q.value(7))};
+        rules << r;
+    }
+    return rules;
+}
+
+AssignmentMatcher::LeadValues AssignmentMatcher::ReadLeadValues(const QSqlDatabase &db, qint64 leadId, const QString &source)
+{
+    AssignmentMatcher::LeadValues values;
+    {
+        QSqlQuery q = RecordStore::Select(db, QStringLiteral("SELECT * FROM Lead WHERE leadid = ?"), {leadId}, source);
+        if (q.next()) {
+            values.found = true;
+            const QSqlRecord rec = q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                values.columns.insert(rec.fieldName(i).toLower(), q.value(i));
+        }
+    }
+    QSqlQuery q = RecordStore::Select(db,
+                         QStringLiteral("SELECT c.columnname, d.customdata FROM customdata d "
+                                        "INNER JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid "
+                                        "WHERE d.leadid = ? ORDER BY d.customdataid"),
+                         {leadId}, source);
+    while (q.next()) {
+        const QString name = RecordStore::Text(q.value(0)).toLower();
+        if (!values.custom.contains(name))
+            values.custom.insert(name, q.value(1));
+    }
+    return values;
 }

@@ -4,6 +4,7 @@
 // the program's assignment and the mail engine's walk the same rules the same way.
 
 #include <QHash>
+#include <QSqlDatabase>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -90,6 +91,11 @@ public:
 
     // The statements both deliverables run on their own connections to learn the loads:
     // rep id and lead count of every candidate, fewest first; and the fallback rep id.
+    // The rules in the order they are tried, and one lead's values with its custom values
+    // (the first stored value per field), read on the given connection; errors carry source.
+    static QList<Rule> ReadRules(const QSqlDatabase &db, const QString &source);
+    static LeadValues ReadLeadValues(const QSqlDatabase &db, qint64 leadId, const QString &source);
+
     static QString RepLoadsSql();
     static QString FallbackRepSql();
     // Folds the rows of RepLoadsSql (id, count) into the loads.

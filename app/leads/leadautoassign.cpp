@@ -61,51 +61,6 @@ RepName repName(qint64 repId)
     return n;
 }
 
-QList<AssignmentMatcher::Rule> readRules()
-{
-    QSqlQuery q = Select(GetConnection(),
-                         QStringLiteral("SELECT autoassignid, description, columnvalue, columnname, tablename, operator, "
-                                        "excolname, excolvalue, excoloperator, extable "
-                                        "FROM AutoAssignments ORDER BY autoassignid"),
-                         {}, QStringLiteral("FindAssignments"));
-    QList<AssignmentMatcher::Rule> rules;
-    while (q.next()) {
-        AssignmentMatcher::Rule r;
-        r.id = Long(q.value(0));
-        r.name = Text(q.value(1));
-        r.test = {Text(q.value(4)), Text(q.value(3)), Text(q.value(5)), Text(q.value(2))};
-        r.exception = {Text(q.value(9)), Text(q.value(6)), Text(q.value(8)), Text(q.value(7))};
-        rules << r;
-    }
-    return rules;
-}
-
-AssignmentMatcher::LeadValues readLeadValues(qint64 leadId)
-{
-    AssignmentMatcher::LeadValues values;
-    {
-        QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT * FROM Lead WHERE leadid = ?"), {leadId},
-                             QStringLiteral("FindAssignments"));
-        if (q.next()) {
-            values.found = true;
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                values.columns.insert(rec.fieldName(i).toLower(), q.value(i));
-        }
-    }
-    QSqlQuery q = Select(GetConnection(),
-                         QStringLiteral("SELECT c.columnname, d.customdata FROM customdata d "
-                                        "INNER JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid "
-                                        "WHERE d.leadid = ? ORDER BY d.customdataid"),
-                         {leadId}, QStringLiteral("FindAssignments"));
-    while (q.next()) {
-        const QString name = Text(q.value(0)).toLower();
-        if (!values.custom.contains(name))
-            values.custom.insert(name, q.value(1));
-    }
-    return values;
-}
-
 // What the global limit weighs; the candidates and their order are shared with the mail
 // engine's assignment.
 AssignmentMatcher::RepLoads repLoads()
@@ -165,10 +120,12 @@ void Lead::FindAssignments(qint64 newLeadId)
         // Everything the rules look at is read before anything is decided, so a failure
         // while reading leaves the lead where it was instead of assigning it by a rule
         // that never matched.
-        const QList<AssignmentMatcher::Rule> rules = readRules();
+        const QList<AssignmentMatcher::Rule> rules =
+            AssignmentMatcher::ReadRules(GetConnection(), QStringLiteral("FindAssignments"));
         if (rules.isEmpty())
             return;
-        const AssignmentMatcher::LeadValues values = readLeadValues(newLeadId);
+        const AssignmentMatcher::LeadValues values =
+            AssignmentMatcher::ReadLeadValues(GetConnection(), newLeadId, QStringLiteral("FindAssignments"));
         yieldToEvents();
         const AssignmentMatcher::Decision d = AssignmentMatcher::FirstAssigningRule(rules, values, yieldToEvents);
         if (d.leadMissing || d.rule < 0)

@@ -43,50 +43,6 @@ void addNote(const QString &text, qint64 leadId)
     Execute(db(), QStringLiteral("INSERT INTO LeadNotes (notes, leadid) VALUES (?, ?)"), {text, leadId}, kSource);
 }
 
-QList<AssignmentMatcher::Rule> readRules()
-{
-    QSqlQuery q = Select(db(),
-                         QStringLiteral("SELECT autoassignid, description, columnvalue, columnname, tablename, operator, "
-                                        "excolname, excolvalue, excoloperator, extable "
-                                        "FROM AutoAssignments ORDER BY autoassignid"),
-                         {}, kSource);
-    QList<AssignmentMatcher::Rule> rules;
-    while (q.next()) {
-        AssignmentMatcher::Rule r;
-        r.id = Long(q.value(0));
-        r.name = Text(q.value(1));
-        r.test = {Text(q.value(4)), Text(q.value(3)), Text(q.value(5)), Text(q.value(2))};
-        r.exception = {Text(q.value(9)), Text(q.value(6)), Text(q.value(8)), Text(q.value(7))};
-        rules << r;
-    }
-    return rules;
-}
-
-AssignmentMatcher::LeadValues readLeadValues(qint64 leadId)
-{
-    AssignmentMatcher::LeadValues values;
-    {
-        QSqlQuery q = Select(db(), QStringLiteral("SELECT * FROM Lead WHERE leadid = ?"), {leadId}, kSource);
-        if (q.next()) {
-            values.found = true;
-            const QSqlRecord rec = q.record();
-            for (int i = 0; i < rec.count(); ++i)
-                values.columns.insert(rec.fieldName(i).toLower(), q.value(i));
-        }
-    }
-    QSqlQuery q = Select(db(),
-                         QStringLiteral("SELECT c.columnname, d.customdata FROM customdata d "
-                                        "INNER JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid "
-                                        "WHERE d.leadid = ? ORDER BY d.customdataid"),
-                         {leadId}, kSource);
-    while (q.next()) {
-        const QString name = Text(q.value(0)).toLower();
-        if (!values.custom.contains(name))
-            values.custom.insert(name, q.value(1));
-    }
-    return values;
-}
-
 AssignmentMatcher::RepLoads repLoads()
 {
     AssignmentMatcher::RepLoads loads;
@@ -198,10 +154,10 @@ void FindAssignments(qint64 leadId)
         }
         // Everything the rules look at is read before anything is decided: a failure while
         // reading assigns nothing rather than assigning by a rule that did not match.
-        const QList<AssignmentMatcher::Rule> rules = readRules();
+        const QList<AssignmentMatcher::Rule> rules = AssignmentMatcher::ReadRules(db(), kSource);
         if (rules.isEmpty())
             return;
-        const AssignmentMatcher::LeadValues values = readLeadValues(leadId);
+        const AssignmentMatcher::LeadValues values = AssignmentMatcher::ReadLeadValues(db(), leadId, kSource);
         const AssignmentMatcher::Decision d =
             AssignmentMatcher::FirstAssigningRule(rules, values, {}, AssignmentMatcher::EngineOptions());
         if (d.leadMissing || d.rule < 0)

@@ -1,6 +1,7 @@
 #include "assignmentmatcher.h"
 
 #include "recordstore.h"
+#include "systemhelpers.h"
 #include "twerror.h"
 
 #include <QSqlQuery>
@@ -9,20 +10,9 @@
 
 namespace {
 
-// Only blanks are trimmed, as users type them around a value.
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
-
 bool sameValue(const QString &leadText, const QString &piece)
 {
-    return trimBlanks(leadText).toLower() == trimBlanks(piece).toLower();
+    return TrimBlanks(leadText).toLower() == TrimBlanks(piece).toLower();
 }
 
 } // namespace
@@ -37,7 +27,7 @@ bool AssignmentMatcher::ValueMatches(const QVariant &leadValue, const QString &o
         if (!value.contains(QLatin1Char(';')))
             return sameValue(text, value);
         QStringList pieces = value.split(QLatin1Char(';'));
-        if (trimBlanks(pieces.last()).isEmpty())
+        if (TrimBlanks(pieces.last()).isEmpty())
             pieces.removeLast();
         for (const QString &piece : pieces) {
             if (sameValue(text, piece))

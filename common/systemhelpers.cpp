@@ -11,6 +11,16 @@ QString NonEmpty(const QString &text)
     return text.isEmpty() ? QStringLiteral(" ") : text;
 }
 
+QString TrimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == QLatin1Char(' '))
+        ++b;
+    while (e > b && s.at(e - 1) == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
 QString NewGuidString()
 {
     const QUuid id = QUuid::createUuid();

@@ -6,6 +6,10 @@
 // An empty text becomes a single blank before it is stored; anything else is unchanged.
 QString NonEmpty(const QString &text);
 
+// The text without leading and trailing blanks; tabs and other white space stay, as
+// users and mail senders give them.
+QString TrimBlanks(const QString &text);
+
 // A new GUID as 32 upper-case hexadecimal digits, the form of tracking ids and owner codes.
 QString NewGuidString();
 

@@ -19,13 +19,7 @@ QString Lead::cleanName(const QString &v)
 {
     QString s = v;
     s.remove(QLatin1Char('\t'));
-    // Only blanks are trimmed; other white space stays as given.
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
+    return TrimBlanks(s);
 }
 
 QString Lead::cleanPhone(const QString &v)

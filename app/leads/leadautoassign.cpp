@@ -11,7 +11,6 @@
 #include "twerror.h"
 
 #include <QCoreApplication>
-#include <QSqlRecord>
 
 using namespace RecordStore;
 

@@ -9,7 +9,6 @@
 #include "twerror.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 using namespace RecordStore;
 

@@ -4,6 +4,7 @@
 #include "engineassignment.h"
 #include "engineconnection.h"
 #include "recordstore.h"
+#include "systemhelpers.h"
 #include "transaction.h"
 #include "twerror.h"
 
@@ -38,16 +39,6 @@ QString comparable(const QVariant &v)
     QString s = v.isNull() ? QStringLiteral(" ") : v.toString();
     s.remove(QLatin1Char('\''));
     return s;
-}
-
-QString trimmed(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && s.at(e - 1) == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
 }
 
 // The statements run for every staged lead, prepared once per call.
@@ -115,7 +106,7 @@ bool isDuplicate(Statements &st, const StagedLead &lead)
         return true;
     if (!lead.address.isEmpty() && st.count(st.sameNameAndAddress, {lead.lname, lead.fname, lead.address}) > 0)
         return true;
-    return !trimmed(lead.email).isEmpty() && st.count(st.sameEmail, {lead.email}) > 0;
+    return !TrimBlanks(lead.email).isEmpty() && st.count(st.sameEmail, {lead.email}) > 0;
 }
 
 QList<StagedLead> markedLeads(const QSqlDatabase &db)

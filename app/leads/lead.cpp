@@ -3,7 +3,7 @@
 #include "modconnection.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
-#include "storedtext.h"
+#include "recordtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;

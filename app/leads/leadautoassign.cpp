@@ -6,7 +6,7 @@
 #include "assignmentmatcher.h"
 #include "modconnection.h"
 #include "recordstore.h"
-#include "storedtext.h"
+#include "recordtext.h"
 #include "transaction.h"
 #include "twerror.h"
 

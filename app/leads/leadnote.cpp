@@ -2,7 +2,7 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
-#include "storedtext.h"
+#include "recordtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;

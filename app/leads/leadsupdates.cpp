@@ -5,7 +5,7 @@
 
 #include "modconnection.h"
 #include "reps.h"
-#include "storedtext.h"
+#include "recordtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;

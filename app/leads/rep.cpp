@@ -3,7 +3,7 @@
 #include "modconnection.h"
 #include "passwordhash.h"
 #include "recordstore.h"
-#include "storedtext.h"
+#include "recordtext.h"
 #include "systemhelpers.h"
 
 using namespace RecordStore;

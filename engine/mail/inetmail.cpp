@@ -1,19 +1,14 @@
 #include "inetmail.h"
 
-#include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
 #include "installsettings.h"
-#include "mailcomposer.h"
 #include "mailmessage.h"
 #include "messageclassification.h"
 #include "messagedispatch.h"
 #include "pop3session.h"
-#include "recordstore.h"
-#include "smtpsender.h"
+#include "smtpdelivery.h"
 #include "twerror.h"
-
-#include <QSqlQuery>
 
 namespace {
 const QString kSource = QStringLiteral("GetLeads from Internet");
@@ -21,31 +16,15 @@ const QString kSource = QStringLiteral("GetLeads from Internet");
 
 long INetMail::GetMapCount()
 {
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
-                                      QStringLiteral("SELECT COUNT(*) FROM ImportMap WHERE maptype IN (1, 2) AND inactive = 0"),
-                                      {}, QStringLiteral("GetMapCount"));
-    return q.next() ? long(q.value(0).toLongLong()) : 0;
+    return Engine::CountActiveMaps();
 }
 
 bool INetMail::SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err)
 {
-    const QString server = Engine::GetSmtpServer();
-    const QString from = Engine::GetUserFromAddress();
-    std::unique_ptr<SmtpSender> sender;
-    if (Engine::GetSmtpAuth())
-        sender = std::make_unique<SmtpSender>(server, Engine::GetSmtpUserName(), Engine::GetSmtpPassword());
-    else
-        sender = std::make_unique<SmtpSender>(server);
-    const MailResult result = sender->Send(from, sendTo, MailComposer::Compose(from, sendTo, subject, body));
-    if (result.Ok())
+    if (Engine::SendBySmtp(subject, body, sendTo, err))
         return true;
-    QString text = MailResult::SendText(result.Code(), MailResult::Wording::Engine);
-    // A code without a text of its own would leave the queue row without any reason.
-    if (text.isEmpty())
-        text = result.Detail();
     Engine::LogMail(QStringLiteral("Error sending your message to ") + sendTo, true);
-    Engine::LogMail(text, true);
-    err = text;
+    Engine::LogMail(err, true);
     return false;
 }
 

@@ -4,12 +4,11 @@
 #include "enginelog.h"
 #include "enginesettings.h"
 #include "imapsession.h"
-#include "mailcomposer.h"
 #include "mailmessage.h"
 #include "messageclassification.h"
 #include "messagedispatch.h"
 #include "recordstore.h"
-#include "smtpsender.h"
+#include "smtpdelivery.h"
 #include "twerror.h"
 
 #include <QSqlQuery>
@@ -50,10 +49,7 @@ QList<ImapFolder> walkOrder(const QList<ImapFolder> &folders)
 
 long OLMail::GetMapCount()
 {
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
-                                      QStringLiteral("SELECT COUNT(*) FROM ImportMap WHERE maptype IN (1, 2) AND inactive = 0"),
-                                      {}, QStringLiteral("GetMapCount"));
-    return q.next() ? long(q.value(0).toLongLong()) : 0;
+    return Engine::CountActiveMaps();
 }
 
 bool OLMail::SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err)
@@ -61,19 +57,7 @@ bool OLMail::SendMail(const QString &subject, const QString &body, const QString
     if (!sendTo.contains(QLatin1Char('@')))
         return false;
     try {
-        const QString server = Engine::GetSmtpServer();
-        const QString from = Engine::GetUserFromAddress();
-        std::unique_ptr<SmtpSender> sender;
-        if (Engine::GetSmtpAuth())
-            sender = std::make_unique<SmtpSender>(server, Engine::GetSmtpUserName(), Engine::GetSmtpPassword());
-        else
-            sender = std::make_unique<SmtpSender>(server);
-        const MailResult result = sender->Send(from, sendTo, MailComposer::Compose(from, sendTo, subject, body));
-        if (result.Ok())
-            return true;
-        err = MailResult::SendText(result.Code(), MailResult::Wording::Engine);
-        if (err.isEmpty())
-            err = result.Detail();
+        return Engine::SendBySmtp(subject, body, sendTo, err);
     } catch (const TwError &e) {
         err = e.description();
     }

@@ -1,0 +1,41 @@
+#include "smtpdelivery.h"
+
+#include "engineconnection.h"
+#include "enginesettings.h"
+#include "mailcomposer.h"
+#include "recordstore.h"
+#include "smtpsender.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+namespace Engine {
+
+bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err)
+{
+    const QString server = GetSmtpServer();
+    const QString from = GetUserFromAddress();
+    std::unique_ptr<SmtpSender> sender;
+    if (GetSmtpAuth())
+        sender = std::make_unique<SmtpSender>(server, GetSmtpUserName(), GetSmtpPassword());
+    else
+        sender = std::make_unique<SmtpSender>(server);
+    const MailResult result = sender->Send(from, sendTo, MailComposer::Compose(from, sendTo, subject, body));
+    if (result.Ok())
+        return true;
+    err = MailResult::SendText(result.Code(), MailResult::Wording::Engine);
+    // A code without a text of its own would leave the queue row without any reason.
+    if (err.isEmpty())
+        err = result.Detail();
+    return false;
+}
+
+long CountActiveMaps()
+{
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                      QStringLiteral("SELECT COUNT(*) FROM ImportMap WHERE maptype IN (1, 2) AND inactive = 0"),
+                                      {}, QStringLiteral("GetMapCount"));
+    return q.next() ? long(q.value(0).toLongLong()) : 0;
+}
+
+} // namespace Engine

@@ -1,0 +1,15 @@
+#pragma once
+// What both mail clients do the same way: send through the settings row's SMTP server and
+// count the active e-mail import maps.
+
+#include <QString>
+
+namespace Engine {
+
+// Sends one message (with the SMTP log-in when the settings ask for it). True when it was
+// handed over; otherwise err says why. Settings that cannot be read raise TwError.
+bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err);
+
+long CountActiveMaps();
+
+} // namespace Engine

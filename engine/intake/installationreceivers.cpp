@@ -58,6 +58,26 @@ QString whyNotFromRep(const QSqlDatabase &db, const QString &leadOwnerCode, qint
     return {};
 }
 
+enum class RepLead { Found, NoLead, Refused };
+
+// The lead a note or rep change names, when it is ours and the sender is its rep; a refusal
+// is logged with its reason.
+RepLead leadFromItsRep(const QSqlDatabase &db, const QString &trackingId, const QString &sender,
+                       const QString &subject, const QString &source, qint64 &leadId)
+{
+    QSqlQuery q = Select(db, QStringLiteral("SELECT leadid, ownercode, repid FROM Lead WHERE trackingid = ? ORDER BY leadid"),
+                         {trackingId}, source);
+    if (!q.next())
+        return RepLead::NoLead;
+    leadId = q.value(0).toLongLong();
+    const QString why = whyNotFromRep(db, RecordStore::Text(q.value(1)), q.value(2).toLongLong(), sender, source);
+    if (!why.isEmpty()) {
+        refuse(subject, sender, why);
+        return RepLead::Refused;
+    }
+    return RepLead::Found;
+}
+
 bool isWholeNumber(const QString &text)
 {
     bool ok = false;
@@ -320,17 +340,10 @@ bool ProcessLeadNote(const QString &senderAddress, const QString &subject, const
             return false;
 
         const QSqlDatabase db = EngineConnection::GetConnection();
-        QSqlQuery q = Select(db, QStringLiteral("SELECT leadid, ownercode, repid FROM Lead WHERE trackingid = ? ORDER BY leadid"),
-                             {trackingId}, source);
-        if (!q.next())
-            return true;
-        const qint64 leadId = q.value(0).toLongLong();
-        const QString why = whyNotFromRep(db, RecordStore::Text(q.value(1)), q.value(2).toLongLong(), senderAddress, source);
-        q.finish();
-        if (!why.isEmpty()) {
-            refuse(subject, senderAddress, why);
-            return false;
-        }
+        qint64 leadId = 0;
+        const RepLead found = leadFromItsRep(db, trackingId, senderAddress, subject, source, leadId);
+        if (found != RepLead::Found)
+            return found == RepLead::NoLead;
         if (!note.isEmpty()) {
             Execute(db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype, notedate) VALUES (?, ?, ?, ?)"),
                     {note, leadId, noteType, RecordStore::DateValue(noteDate)}, source);
@@ -357,17 +370,9 @@ bool ProcessRepUpdate(const QString &senderAddress, const QString &subject, cons
             return false;
 
         const QSqlDatabase db = EngineConnection::GetConnection();
-        QSqlQuery q = Select(db, QStringLiteral("SELECT leadid, ownercode, repid FROM Lead WHERE trackingid = ? ORDER BY leadid"),
-                             {trackingId}, source);
-        if (!q.next())
+        qint64 leadId = 0;
+        if (leadFromItsRep(db, trackingId, senderAddress, subject, source, leadId) != RepLead::Found)
             return false;
-        const qint64 leadId = q.value(0).toLongLong();
-        const QString why = whyNotFromRep(db, RecordStore::Text(q.value(1)), q.value(2).toLongLong(), senderAddress, source);
-        q.finish();
-        if (!why.isEmpty()) {
-            refuse(subject, senderAddress, why);
-            return false;
-        }
 
         Transaction tx(db);
         Execute(db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype, notedate) VALUES (?, ?, 1, ?)"),

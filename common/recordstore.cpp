@@ -150,6 +150,21 @@ int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
     return q.numRowsAffected();
 }
 
+qint64 StoreNumberedKey(const QVariant &storedKey, qint64 &id)
+{
+    if (!storedKey.isValid())
+        return 0;
+    id = storedKey.toLongLong();
+    return id;
+}
+
+bool DeleteRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                  const QVariant &key)
+{
+    AsRecordOperation(QStringLiteral("Delete"), [&] { DeleteRow(db, table, keyColumn, key); });
+    return true;
+}
+
 void AsRecordOperation(const QString &source, const std::function<void()> &fn)
 {
     try {

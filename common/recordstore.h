@@ -54,6 +54,15 @@ QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList 
 int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
             const QString &source);
 
+// After a save of a numbered record: takes the stored key into id and returns it, or
+// returns 0 (id unchanged) when the update found no row.
+qint64 StoreNumberedKey(const QVariant &storedKey, qint64 &id);
+
+// A record's Delete: the row of that key goes (a missing row is no error); a failure is
+// the record error with source "Delete". Always true when it returns.
+bool DeleteRecord(const QSqlDatabase &db, const QString &table, const QString &keyColumn,
+                  const QVariant &key);
+
 // Runs fn and re-raises any failure as the record error of that source ("Save", "Delete").
 void AsRecordOperation(const QString &source, const std::function<void()> &fn);
 

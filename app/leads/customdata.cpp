@@ -15,19 +15,12 @@ qint64 Customdata::Save()
                       {ColumnValue(QStringLiteral("customdata"), NonEmpty(m_customdata)),
                        ColumnValue(QStringLiteral("leadcustomid"), m_leadcustomid),
                        ColumnValue(QStringLiteral("leadid"), m_leadId)}};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_customdataid = key.toLongLong();
-        result = m_customdataid;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_customdataid);
     });
     return result;
 }
 
 bool Customdata::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("customdata"), QStringLiteral("customdataid"), m_customdataid);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("customdata"), QStringLiteral("customdataid"), m_customdataid);
 }

@@ -185,19 +185,12 @@ qint64 Lead::Save(bool quick)
             ColumnValue(39, m_notifyOnly),
             ColumnValue(QStringLiteral("reserved2"),
                         m_reserved2.isEmpty() ? QStringLiteral("Unknown") : m_reserved2)};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_leadId = key.toLongLong();
-        result = m_leadId;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_leadId);
     });
     return result;
 }
 
 bool Lead::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("Lead"), QStringLiteral("leadid"), m_leadId);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("Lead"), QStringLiteral("leadid"), m_leadId);
 }

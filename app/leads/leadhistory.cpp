@@ -11,11 +11,7 @@ qint64 Leadhistory::Save()
     AsRecordOperation(QStringLiteral("Save"), [&] {
         SaveRequest r{QStringLiteral("LeadHistory"), QStringLiteral("leadhistoryid"), m_leadhistoryid,
                       m_leadhistoryid == 0, true, {ColumnValue(1, m_leadId), ColumnValue(2, m_statusid)}};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_leadhistoryid = key.toLongLong();
-        result = m_leadhistoryid;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_leadhistoryid);
     });
     return result;
 }

@@ -29,11 +29,9 @@ qint64 Leadnote::Save()
         // A note without a date takes the time it is written.
         if (!m_notesDate.isValid())
             r.values.removeAt(2);
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_leadnoteid);
+        if (result == 0)
             return;
-        m_leadnoteid = key.toLongLong();
-        result = m_leadnoteid;
 
         if (GetMailType() > 0) {
             const QString ownerEmail = GetLeadOwnerEmail(m_leadId);
@@ -66,8 +64,5 @@ void Leadnote::queue(const QString &ownerAddress)
 
 bool Leadnote::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("LeadNotes"), QStringLiteral("leadnoteid"), m_leadnoteid);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("LeadNotes"), QStringLiteral("leadnoteid"), m_leadnoteid);
 }

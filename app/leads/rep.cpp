@@ -34,19 +34,12 @@ qint64 Rep::Save()
                     ColumnValue(QStringLiteral("manager"), m_manager)};
         if (m_passwordSet)
             r.values << ColumnValue(QStringLiteral("pwd"), PasswordHash::Hash(m_password));
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_repId = key.toLongLong();
-        result = m_repId;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_repId);
     });
     return result;
 }
 
 bool Rep::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("Rep"), QStringLiteral("repid"), m_repId);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("Rep"), QStringLiteral("repid"), m_repId);
 }

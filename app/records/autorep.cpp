@@ -13,19 +13,12 @@ qint64 AutoRep::Save()
         const RecordStore::SaveRequest r{QStringLiteral("Autoreps"), QStringLiteral("repassignid"), m_id,
                                          m_id == 0, true,
                                          {ColumnValue(1, m_autoAssignId), ColumnValue(2, m_repId)}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_id = key.toLongLong();
-        result = m_id;
+        result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_id);
     });
     return result;
 }
 
 bool AutoRep::Delete()
 {
-    RecordStore::AsRecordOperation(QStringLiteral("Delete"), [&] {
-        RecordStore::DeleteRow(GetConnection(), QStringLiteral("Autoreps"), QStringLiteral("repassignid"), m_id);
-    });
-    return true;
+    return RecordStore::DeleteRecord(GetConnection(), QStringLiteral("Autoreps"), QStringLiteral("repassignid"), m_id);
 }

@@ -14,11 +14,7 @@ qint64 Emailtemplate::Save()
         const RecordStore::SaveRequest r{QStringLiteral("EmailTemplate"), QStringLiteral("emailtemplateid"),
                                          m_emailtemplateid, m_emailtemplateid == 0, true,
                                          {ColumnValue(1, Stored(m_emailtemplate)), ColumnValue(2, Stored(m_templatedesc))}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_emailtemplateid = key.toLongLong();
-        result = m_emailtemplateid;
+        result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_emailtemplateid);
     });
     return result;
 }

@@ -48,19 +48,12 @@ qint64 Importmap::Save()
                        ColumnValue(9, m_Maptype), ColumnValue(10, m_Inactive),
                        ColumnValue(11, m_LeadCode), ColumnValue(12, NonEmpty(m_OlFolder)),
                        ColumnValue(13, m_LeadFormat)}};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_MapID = key.toLongLong();
-        result = m_MapID;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_MapID);
     });
     return result;
 }
 
 bool Importmap::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("ImportMap"), QStringLiteral("mapid"), m_MapID);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("ImportMap"), QStringLiteral("mapid"), m_MapID);
 }

@@ -27,11 +27,7 @@ qint64 Importmapcolumn::Save()
                       m_Importmapcolumnid, m_Importmapcolumnid == 0, true,
                       {ColumnValue(1, m_Importmapid), ColumnValue(2, StoredSourceName(m_Sourcecolname)),
                        ColumnValue(3, m_Destcolname)}};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_Importmapcolumnid = key.toLongLong();
-        result = m_Importmapcolumnid;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_Importmapcolumnid);
     });
     return result;
 }

@@ -15,11 +15,7 @@ qint64 LeadAssignment::Save()
                                          m_id == 0, true,
                                          {ColumnValue(1, m_repId), ColumnValue(2, Stored(m_leadEvent)),
                                           ColumnValue(3, Stored(m_action)), ColumnValue(4, Stored(m_leadEventId))}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_id = key.toLongLong();
-        result = m_id;
+        result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_id);
     });
     return result;
 }

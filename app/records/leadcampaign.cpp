@@ -83,8 +83,5 @@ void Leadcampaign::Save(bool addNew)
 
 bool Leadcampaign::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode);
 }

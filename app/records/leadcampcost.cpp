@@ -35,19 +35,12 @@ qint64 LeadCampCost::Save()
                        ColumnValue(QStringLiteral("dateofcampaignend"), DateValue(m_Dateofcampaignend)),
                        ColumnValue(QStringLiteral("dateofcampaignstart"), DateValue(m_Dateofcampaignstart)),
                        ColumnValue(QStringLiteral("leadcode"), m_LeadCode)}};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_ID = key.toLongLong();
-        result = m_ID;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_ID);
     });
     return result;
 }
 
 bool LeadCampCost::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("leadcampaigncost"), QStringLiteral("leadcostid"), m_ID);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("leadcampaigncost"), QStringLiteral("leadcostid"), m_ID);
 }

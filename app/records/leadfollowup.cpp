@@ -51,11 +51,7 @@ qint64 Leadfollowup::Save()
              ColumnValue(QStringLiteral("contactname"), Stored(m_leadFullName)),
              ColumnValue(QStringLiteral("reminderdatetime"), m_reminderDate),
              ColumnValue(QStringLiteral("leadid"), m_leadId)}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_leadfollowupid = key.toLongLong();
-        result = m_leadfollowupid;
+        result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_leadfollowupid);
     });
     return result;
 }

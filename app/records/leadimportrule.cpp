@@ -23,19 +23,12 @@ qint64 LeadImportRule::Save()
                        ColumnValue(5, m_Field2), ColumnValue(6, m_Val2),
                        ColumnValue(7, m_Field3), ColumnValue(8, m_Val3),
                        ColumnValue(9, NonEmpty(m_Operator1)), ColumnValue(10, NonEmpty(m_Operator2))}};
-        const QVariant key = SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_ID = key.toLongLong();
-        result = m_ID;
+        result = StoreNumberedKey(SaveRow(GetConnection(), r), m_ID);
     });
     return result;
 }
 
 bool LeadImportRule::Delete()
 {
-    AsRecordOperation(QStringLiteral("Delete"), [&] {
-        DeleteRow(GetConnection(), QStringLiteral("leadimportrules"), QStringLiteral("id"), m_ID);
-    });
-    return true;
+    return DeleteRecord(GetConnection(), QStringLiteral("leadimportrules"), QStringLiteral("id"), m_ID);
 }

@@ -25,11 +25,7 @@ qint64 Outboundemailqueue::Save()
             {ColumnValue(QStringLiteral("body"), Stored(m_body)), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
              ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), Stored(m_sendto)),
              ColumnValue(QStringLiteral("subject"), Stored(m_subject))}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_outboundemailid = key.toLongLong();
-        result = m_outboundemailid;
+        result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_outboundemailid);
     });
     return result;
 }

@@ -42,11 +42,7 @@ qint64 Outboundleadqueue::Save()
              ColumnValue(QStringLiteral("reqrecpt"), m_reqrecpt),
              ColumnValue(QStringLiteral("sendtomanager"), m_sendtomanager),
              ColumnValue(QStringLiteral("transid"), Stored(m_transid))}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (!key.isValid())
-            return;
-        m_outboundleadid = key.toLongLong();
-        result = m_outboundleadid;
+        result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_outboundleadid);
     });
     return result;
 }

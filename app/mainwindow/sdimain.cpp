@@ -2,12 +2,14 @@
 #include "ui_sdimain.h"
 
 #include "currentuser.h"
+#include "frmabout.h"
 #include "frmcustomcolumn.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
 #include "frmsettings.h"
 #include "frmstatus.h"
 #include "frmtechsupport.h"
+#include "helppage.h"
 #include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
@@ -207,6 +209,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuEnableLog, &QAction::triggered, this, &SDIMain::onEnableLog);
     connect(ui->mnuLocalHelp, &QAction::triggered, this, &SDIMain::onLocalHelp);
     connect(ui->mnuWebHelp, &QAction::triggered, this, &SDIMain::onWebHelp);
+    connect(ui->mnuAbout, &QAction::triggered, this, &SDIMain::onAbout);
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
@@ -347,6 +350,7 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    m_about = std::make_unique<frmAbout>(this);
     ui->leadGrid->SetLeads(m_leads.get());
     ui->leadGrid->SetDetailPanel(ui->sui1);
     ui->sui1->SetLeads(m_leads.get());
@@ -670,10 +674,26 @@ void SDIMain::onSendLogFile()
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships beside the program; a missing page gives no message.
-    const QString page = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Help/Tarnwick.html"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The page ships with the program; when it cannot be shown the user is told why.
+    try {
+        const QString page = HelpPage::Find();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+            throw TwError(TwErr::Fail, QStringLiteral("mnuLocalHelp"),
+                          QStringLiteral("The help page %1 could not be opened: no program to show web pages is "
+                                         "set up on this computer.")
+                              .arg(QDir::toNativeSeparators(page)));
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
+}
+
+void SDIMain::onAbout()
+{
+    if (!m_about)
+        return;
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void SDIMain::onWebHelp()
@@ -771,6 +791,7 @@ void SDIMain::Unload()
         m_mail->Quit();
 
     m_mail.reset();
+    m_about.reset();
     m_followups.reset();
     m_stages.reset();
     m_reps.reset();

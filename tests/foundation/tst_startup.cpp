@@ -5,6 +5,7 @@
 #include "currentuser.h"
 #include "frmlogin.h"
 #include "generalinfos.h"
+#include "installsettings.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -214,12 +216,15 @@ private slots:
         addUser(QStringLiteral("twin"), QStringLiteral("same"), RoleSalesRep);
         addUser(QStringLiteral("twin"), QStringLiteral("same"), RoleSalesRep);
         addUser(QStringLiteral("gone"), QStringLiteral("secret"), RoleAdministrator, true);
-        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("DB"), QStringLiteral("Servername"),
-                                  QStringLiteral("local"));
+        // No server was ever entered: the box names the installation's database, read-only.
+        UserSettings::DeleteSetting(QStringLiteral("TWNAGENT"), QStringLiteral("DB"), QStringLiteral("Servername"));
         UserSettings::DeleteSetting(QStringLiteral("TWNAGENT"), QStringLiteral("DB"), QStringLiteral("UserName"));
         frmLogin dlg;
         dlg.show();
-        QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("cboServer"))->currentText(), QStringLiteral("local"));
+        auto *server = dlg.findChild<QComboBox *>(QStringLiteral("cboServer"));
+        QCOMPARE(server->currentText(), QDir::toNativeSeparators(InstallSettings::DatabasePath()));
+        QVERIFY(!server->isEditable());
+        QCOMPARE(server->count(), 1);
         dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(user);
         dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
         dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();

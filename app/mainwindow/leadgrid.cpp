@@ -215,8 +215,12 @@ void LeadGrid::spanHeadings()
     view->setRootIsDecorated(grouped);
     if (!grouped)
         return;
-    for (int g = 0; g < m_grouping->rowCount(); ++g)
+    // A heading is drawn across the whole row, so its value and count are never cut to the
+    // width of its column.
+    for (int g = 0; g < m_grouping->rowCount(); ++g) {
+        view->setFirstColumnSpanned(g, QModelIndex(), true);
         view->expand(m_grouping->index(g, 0));
+    }
 }
 
 // --- selection ---

@@ -310,6 +310,16 @@ private slots:
         QCOMPARE(g->data(g->index(1, 2)).toString(), QStringLiteral("Hot  (12 leads) "));
         QVERIFY(g->IsGroupHeading(g->index(1, 0)));
         QCOMPARE(g->rowCount(g->index(1, 0)), 12);
+        // Each heading spans the whole row, so its count is not cut to the Status column.
+        grid.resize(760, 260);
+        grid.show();
+        QTreeView *view = grid.View();
+        for (int h = 0; h < g->rowCount(); ++h) {
+            QVERIFY(view->isFirstColumnSpanned(h, QModelIndex()));
+            QVERIFY(view->visualRect(g->index(h, LeadGridModel::ColStatus)).width()
+                    > view->columnWidth(LeadGridModel::ColStatus));
+        }
+        QVERIFY(!view->isFirstColumnSpanned(0, g->index(1, 0)));
 
         // All settings "0": the grouping by status stays.
         setGridSettings(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
@@ -320,6 +330,7 @@ private slots:
         const qint64 id = addLead(QStringLiteral("hot-new"), f.rep2, {{QStringLiteral("statusid"), QStringLiteral("Hot")}});
         grid.CheckforLeads();
         QCOMPARE(g->data(g->index(1, 2)).toString(), QStringLiteral("Hot  (13 leads) "));
+        QVERIFY(view->isFirstColumnSpanned(1, QModelIndex()));
         const QModelIndex last = g->index(12, 5, g->index(1, 0));
         QCOMPARE(grid.Model()->LeadId(g->SourceRow(last)), id);
         QCOMPARE(g->IndexOfSourceRow(g->SourceRow(last), 5), last);
@@ -330,6 +341,11 @@ private slots:
         QCOMPARE(g->data(g->index(0, 5, g->index(1, 0))).toString(), QStringLiteral("hot9"));
         g->sort(-1);
         QCOMPARE(g->data(g->index(0, 5, g->index(0, 0))).toString(), QStringLiteral("rep2-active"));
+        QVERIFY(view->isFirstColumnSpanned(0, QModelIndex()) && view->isFirstColumnSpanned(1, QModelIndex()));
+
+        // Without grouping the lead rows keep their columns.
+        g->SetGroupColumn(GroupingModel::NoGroup);
+        QVERIFY(!view->isFirstColumnSpanned(0, QModelIndex()) && !view->isFirstColumnSpanned(1, QModelIndex()));
     }
 
     void selectionMarksReadAndShowsTheLead()

@@ -2,6 +2,7 @@
 #include "ui_sdimain.h"
 
 #include "currentuser.h"
+#include "debuglogtail.h"
 #include "frmabout.h"
 #include "frmcustomcolumn.h"
 #include "frmleadcampaign.h"
@@ -664,10 +665,8 @@ void SDIMain::onSendLogFile()
                                         QMessageBox::Ok});
             return;
         }
-        if (!log.open(QIODevice::ReadOnly))
-            throw TwError(TwErr::Fail, QStringLiteral("mnuSendLogFile"), log.errorString());
         frmTechSupport dlg(this);
-        dlg.m_filetext = QString::fromUtf8(log.readAll());
+        dlg.m_filetext = DebugLogTail::Read(log.fileName()).text;
         dlg.exec();
     });
 }

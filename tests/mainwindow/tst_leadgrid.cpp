@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QColor>
 #include <QFont>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -310,14 +312,25 @@ private slots:
         QCOMPARE(g->data(g->index(1, 2)).toString(), QStringLiteral("Hot  (12 leads) "));
         QVERIFY(g->IsGroupHeading(g->index(1, 0)));
         QCOMPARE(g->rowCount(g->index(1, 0)), 12);
-        // Each heading spans the whole row, so its count is not cut to the Status column.
-        grid.resize(760, 260);
+        // Each heading is drawn across the whole row: on a narrow grid its text runs on past
+        // the Status column, so the count can be read.
+        grid.resize(420, 260);
         grid.show();
+        QApplication::processEvents();
         QTreeView *view = grid.View();
+        const QImage shot = view->viewport()->grab().toImage();
+        const int statusRight = view->columnViewportPosition(LeadGridModel::ColStatus)
+                                + view->columnWidth(LeadGridModel::ColStatus);
+        QVERIFY(QFontMetrics(view->font()).horizontalAdvance(g->data(g->index(1, 2)).toString()) > statusRight + 20);
         for (int h = 0; h < g->rowCount(); ++h) {
             QVERIFY(view->isFirstColumnSpanned(h, QModelIndex()));
-            QVERIFY(view->visualRect(g->index(h, LeadGridModel::ColStatus)).width()
-                    > view->columnWidth(LeadGridModel::ColStatus));
+            const QRect row = view->visualRect(g->index(h, LeadGridModel::ColStatus));
+            int dark = 0, light = 0;
+            for (int x = statusRight + 2; x < statusRight + 20; ++x) {
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    (qGray(shot.pixel(x, y)) < 110 ? dark : light)++;
+            }
+            QVERIFY2(dark > 0 && light > 0, qPrintable(QStringLiteral("heading %1: no text past Status").arg(h)));
         }
         QVERIFY(!view->isFirstColumnSpanned(0, g->index(1, 0)));
 

@@ -22,6 +22,7 @@
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
+#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 
@@ -672,10 +673,10 @@ void SDIMain::onSendLogFile()
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships beside the program; a missing page gives no message.
-    const QString page = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Help/Tarnwick.html"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The help page ships with the program; a missing page gives no message.
+    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 void SDIMain::onWebHelp()

@@ -1,38 +1,29 @@
 #include "helppage.h"
 
+#include "shippedfiles.h"
 #include "twerror.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace HelpPage {
 
-QString FileName()
+QString RelativePath()
 {
-    return QStringLiteral("Tarnwick.html");
+    return QStringLiteral("help/Tarnwick.html");
 }
 
-QStringList Folders()
+QString Find(const QString &programFolder)
 {
-    const QDir program(QCoreApplication::applicationDirPath());
-    return {program.filePath(QStringLiteral("help")),
-            QDir::cleanPath(program.filePath(QStringLiteral("../share/tarnwick/help")))};
-}
-
-QString Find(const QStringList &folders)
-{
-    for (const QString &folder : folders) {
-        const QFileInfo page(QDir(folder).filePath(FileName()));
-        if (page.isFile() && page.isReadable())
-            return page.absoluteFilePath();
-    }
-    QStringList shown;
-    for (const QString &folder : folders)
-        shown << QDir::toNativeSeparators(folder);
+    const QString page = ShippedFile(RelativePath(), programFolder);
+    if (!page.isEmpty() && QFileInfo(page).isFile())
+        return page;
+    QStringList looked;
+    for (const QString &candidate : ShippedFileCandidates(RelativePath(), programFolder))
+        looked << QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(candidate).absolutePath()));
     throw TwError(TwErr::Fail, QStringLiteral("mnuLocalHelp"),
                   QStringLiteral("The help page %1 was not found. It belongs in the folder %2.")
-                      .arg(FileName(), shown.join(QStringLiteral(" or in the folder "))));
+                      .arg(QFileInfo(RelativePath()).fileName(), looked.join(QStringLiteral(" or in the folder "))));
 }
 
 } // namespace HelpPage

@@ -1,21 +1,17 @@
 #pragma once
-// Where the program's own help page is: beside the program in a build, in the shared data
-// folder of an installed program.
+// The program's own help page, one of the files that ship with it (help/Tarnwick.html).
 
+#include <QCoreApplication>
 #include <QString>
-#include <QStringList>
 
 namespace HelpPage {
 
-// The page's file name.
-QString FileName();
+// The page as the program keeps it: "help/Tarnwick.html".
+QString RelativePath();
 
-// The folders searched, in order: "help" beside the program, then "share/tarnwick/help"
-// of the prefix the program is installed under.
-QStringList Folders();
-
-// The page's path in the first folder that holds it. Throws TwError naming the folders
-// searched when none does.
-QString Find(const QStringList &folders = Folders());
+// The page's path for a program in programFolder: beside it in a build, under its
+// installation's share/tarnwick/ once installed. Throws TwError naming where it looked
+// when neither holds it.
+QString Find(const QString &programFolder = QCoreApplication::applicationDirPath());
 
 } // namespace HelpPage

@@ -5,6 +5,7 @@
 #include "debuglogtail.h"
 #include "frmabout.h"
 #include "frmcustomcolumn.h"
+#include "frmimporttext.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
 #include "frmsettings.h"
@@ -215,6 +216,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->mnuActive, &QAction::triggered, this,
@@ -228,7 +230,7 @@ void SDIMain::DisableUnavailable()
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
     for (QAction *a : later)
@@ -741,6 +743,17 @@ void SDIMain::onStatusEdit()
         }
         m_statuses->Load(Statuss::All);
         UpdateView();
+    });
+}
+
+void SDIMain::onTextImport()
+{
+    Handle([&] {
+        {
+            frmImportText dlg(this);
+            dlg.exec();
+        }
+        RefreshLeads();
     });
 }
 

@@ -145,39 +145,47 @@ private slots:
 
     void lookup_data()
     {
-        QTest::addColumn<QStringList>("folders");
-        QTest::addColumn<int>("found");   // index of the folder that holds the page; -1 none
-        const QString shipped = QStringLiteral(TW_PROGRAM_HELP_DIR);
-        QTest::newRow("page built beside the program") << QStringList{shipped} << 0;
-        QTest::newRow("first folder empty") << QStringList{QStringLiteral("empty"), shipped} << 1;
-        QTest::newRow("nowhere") << QStringList{QStringLiteral("empty"), QStringLiteral("missing")} << -1;
+        QTest::addColumn<QString>("program");   // the program's folder; relative: under a scratch prefix
+        QTest::addColumn<QString>("page");      // where the page lies under the scratch prefix; empty: none
+        QTest::newRow("the build, beside the program") << QStringLiteral(TW_PROGRAM_DIR) << "";
+        QTest::newRow("an installation") << "bin" << "share/tarnwick/help/Tarnwick.html";
+        QTest::newRow("nowhere") << "bin" << "";
     }
 
-    // The build puts the page beside the program; the first folder holding it wins, and
-    // a page found nowhere is reported with the folders searched.
+    // The build puts the page beside the program and an installation under its prefix; a
+    // page found nowhere is reported with the folders searched.
     void lookup()
     {
-        QFETCH(QStringList, folders);
-        QFETCH(int, found);
-        QTemporaryDir scratch;
-        for (QString &folder : folders) {
-            if (!QDir::isAbsolutePath(folder))
-                folder = scratch.filePath(folder);
+        QFETCH(QString, program);
+        QFETCH(QString, page);
+        QTemporaryDir prefix;
+        QDir root(prefix.path());
+        if (!QDir::isAbsolutePath(program)) {
+            root.mkpath(program);
+            program = root.filePath(program);
         }
-        QDir().mkpath(scratch.filePath(QStringLiteral("empty")));
-        if (found >= 0) {
-            const QString page = HelpPage::Find(folders);
-            QCOMPARE(page, QDir(folders[found]).absoluteFilePath(QStringLiteral("Tarnwick.html")));
-            QFile f(page);
+        if (!page.isEmpty()) {
+            root.mkpath(QFileInfo(page).path());
+            QFile f(root.filePath(page));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<title>Tarnwick Help</title>");
+        }
+        const bool shipped = program == QLatin1String(TW_PROGRAM_DIR);
+        if (shipped || !page.isEmpty()) {
+            const QString found = HelpPage::Find(program);
+            if (!page.isEmpty())
+                QCOMPARE(found, QFileInfo(root.filePath(page)).absoluteFilePath());
+            QFile f(found);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll().contains("<title>Tarnwick Help</title>"));
             return;
         }
         try {
-            HelpPage::Find(folders);
+            HelpPage::Find(program);
             QFAIL("a missing page was found");
         } catch (const TwError &e) {
-            for (const QString &folder : folders)
+            for (const QString &folder : {root.filePath(QStringLiteral("bin/help")),
+                                          root.filePath(QStringLiteral("share/tarnwick/help"))})
                 QVERIFY2(e.description().contains(QDir::toNativeSeparators(folder)), qPrintable(e.description()));
         }
     }

@@ -63,6 +63,9 @@ public:
     // True while Receive or a reload runs; window commands wait for it to end.
     bool IsBusy() const { return m_busy; }
 
+    // Shows a lead in the lead window (0 a new lead); the lead window's own part.
+    void OpenLead(qint64 leadId);
+
     // The edition title, held but not shown, and the title above the content area.
     QString EditionTitle() const;
     QString ContentTitle() const;
@@ -114,6 +117,14 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+
+    // Commands on the leads selected in the grid, through the lead dialogs.
+    void FindLead();
+    void AssignLeads();
+    // Shows the pick-a-value dialog for the kind and applies the accepted value.
+    void PickAndModify(int kind, const QString &caption);
+    void ModifyLeads(int kind, const QVariant &value);
+    void SortGroupLeads();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);

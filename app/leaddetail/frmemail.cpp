@@ -13,6 +13,8 @@ frmEmail::frmEmail(QWidget *parent)
 {
     ui->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // A white sheet, like the message being written.
+    setStyleSheet(QStringLiteral("frmEmail { background-color: white; }"));
     connect(ui->cboTemplate, &QComboBox::activated, this, &frmEmail::onTemplateChosen);
     connect(ui->cmdSend, &QPushButton::clicked, this, &frmEmail::onSend);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -12,10 +12,10 @@ frmSearch::frmSearch(QWidget *parent)
     ui->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     QHeaderView *header = ui->SGGrid1->horizontalHeader();
-    header->resizeSection(ColRegion, 100);
-    header->resizeSection(ColLastName, 120);
-    header->resizeSection(ColFirstName, 110);
-    header->resizeSection(ColAddress, 230);
+    header->resizeSection(ColRegion, 90);
+    header->resizeSection(ColLastName, 110);
+    header->resizeSection(ColFirstName, 100);
+    header->resizeSection(ColAddress, 240);
     connect(ui->cmdSearch, &QPushButton::clicked, this, &frmSearch::onSearch);
     // A double-click or Enter on a row picks it.
     connect(ui->SGGrid1, &QTableWidget::activated, this, &frmSearch::onRowActivated);

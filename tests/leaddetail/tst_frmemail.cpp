@@ -4,6 +4,7 @@
 #include "frmemail.h"
 #include "generalinfos.h"
 #include "messageservice.h"
+#include "dialogfixture.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -19,13 +20,11 @@ using TestSupport::Text;
 class TestFrmEmail : public QObject
 {
     Q_OBJECT
-    QList<MessageRequest> m_boxes;
-    qint64 m_leadId = 0;
+    DialogFixture m_fixture;
+    QList<MessageRequest> &m_boxes = m_fixture.boxes;
+    const qint64 &m_leadId = m_fixture.leadId;
 
-    template <class T> static T *control(QWidget &w, const char *name)
-    {
-        return w.findChild<T *>(QString::fromLatin1(name));
-    }
+    template <class T> static T *control(QWidget &w, const char *name) { return DialogFixture::Control<T>(w, name); }
 
     static void settingsRow(const QString &smtpServer)
     {
@@ -47,14 +46,7 @@ class TestFrmEmail : public QObject
 private slots:
     void init()
     {
-        TestSupport::FreshDatabase();
-        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (fname, lname) VALUES ('Mary Ann', 'Van Dyke')"));
-        m_leadId = Scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
-        m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        m_fixture.Reset();
     }
 
     void templatesAreAppendedInOrder()

@@ -6,6 +6,7 @@
 #include "frmfollowup.h"
 #include "leadfollowup.h"
 #include "messageservice.h"
+#include "dialogfixture.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -23,14 +24,12 @@ using TestSupport::Text;
 class TestFrmFollowup : public QObject
 {
     Q_OBJECT
-    QList<MessageRequest> m_boxes;
-    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
-    qint64 m_leadId = 0;
+    DialogFixture m_fixture;
+    QList<MessageRequest> &m_boxes = m_fixture.boxes;
+    QMessageBox::StandardButton &m_answer = m_fixture.answer;
+    const qint64 &m_leadId = m_fixture.leadId;
 
-    template <class T> static T *control(QWidget &w, const char *name)
-    {
-        return w.findChild<T *>(QString::fromLatin1(name));
-    }
+    template <class T> static T *control(QWidget &w, const char *name) { return DialogFixture::Control<T>(w, name); }
 
     // A follow-up the lead window hands over: today to today, for the lead.
     std::shared_ptr<Leadfollowup> leadFollowup() const
@@ -48,15 +47,7 @@ class TestFrmFollowup : public QObject
 private slots:
     void init()
     {
-        TestSupport::FreshDatabase();
-        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (fname, lname) VALUES ('Mary Ann', 'Van Dyke')"));
-        m_leadId = Scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
-        m_boxes.clear();
-        m_answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        m_fixture.Reset();
     }
 
     void lists()

@@ -8,6 +8,7 @@
 #include "frmsort.h"
 #include "installsettings.h"
 #include "messageservice.h"
+#include "dialogfixture.h"
 #include "testsupport.h"
 #include "twerror.h"
 #include "usersettings.h"
@@ -24,13 +25,11 @@ using TestSupport::Text;
 class TestLeadDialogs : public QObject
 {
     Q_OBJECT
-    QList<MessageRequest> m_boxes;
-    qint64 m_leadId = 0;
+    DialogFixture m_fixture;
+    QList<MessageRequest> &m_boxes = m_fixture.boxes;
+    const qint64 &m_leadId = m_fixture.leadId;
 
-    template <class T> static T *control(QWidget &w, const char *name)
-    {
-        return w.findChild<T *>(QString::fromLatin1(name));
-    }
+    template <class T> static T *control(QWidget &w, const char *name) { return DialogFixture::Control<T>(w, name); }
 
     static QString grid(const QString &app, const char *key)
     {
@@ -41,14 +40,7 @@ class TestLeadDialogs : public QObject
 private slots:
     void init()
     {
-        TestSupport::FreshDatabase();
-        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (fname, lname) VALUES ('Mary Ann', 'Van Dyke')"));
-        m_leadId = Scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
-        m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        m_fixture.Reset();
         InstallSettings::setAppType(InstallSettings::AppKind::Manager);
         for (const char *app : {"TWNAGENT", "TWNAGENTS"})
             for (const char *key : {"Region", "Rep", "Status"})

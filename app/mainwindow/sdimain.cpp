@@ -567,6 +567,12 @@ void SDIMain::onToolbar(const QString &key)
     });
 }
 
+void SDIMain::OpenLead(qint64 leadId)
+{
+    // The lead window is not part of the program yet.
+    Q_UNUSED(leadId);
+}
+
 void SDIMain::ReceiveLeads()
 {
     const auto answer = MessageService::Show(
@@ -747,12 +753,6 @@ void SDIMain::onStatusEdit()
         m_statuses->Load(Statuss::All);
         UpdateView();
     });
-}
-
-void SDIMain::OpenLead(qint64 leadId)
-{
-    // The lead window is not part of the program yet.
-    Q_UNUSED(leadId);
 }
 
 void SDIMain::FindLead()

@@ -44,6 +44,9 @@ public:
 
     // Reloads the current folder and the rep statistics.
     void RefreshLeads();
+    // Shows the lead window for that lead (0: a new one) and reloads the lead list when
+    // the window stored anything.
+    void OpenLead(qint64 leadId);
 
     // The reference collections, loaded at window load and kept until unload.
     Leads &leads() const { return *m_leads; }
@@ -62,9 +65,6 @@ public:
     LeadGrid *Grid() const;
     // True while Receive or a reload runs; window commands wait for it to end.
     bool IsBusy() const { return m_busy; }
-
-    // Shows a lead in the lead window (0 a new lead); the lead window's own part.
-    void OpenLead(qint64 leadId);
 
     // The edition title, held but not shown, and the title above the content area.
     QString EditionTitle() const;

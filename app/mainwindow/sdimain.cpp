@@ -3,6 +3,7 @@
 
 #include "currentuser.h"
 #include "frmcustomcolumn.h"
+#include "frmimporttext.h"
 #include "frmmailreport.h"
 #include "frmmodify.h"
 #include "frmsearch.h"
@@ -28,6 +29,7 @@
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
+#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 
@@ -218,6 +220,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->tbrSS, &QAction::triggered, this,
@@ -244,7 +247,7 @@ void SDIMain::DisableUnavailable()
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuText, ui->mnuUpdateAuto,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
@@ -700,10 +703,10 @@ void SDIMain::onSendLogFile()
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships beside the program; a missing page gives no message.
-    const QString page = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Help/Tarnwick.html"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The help page ships with the program; a missing page gives no message.
+    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 void SDIMain::onWebHelp()
@@ -816,6 +819,17 @@ void SDIMain::SortGroupLeads()
         ui->leadGrid->Grouping()->SetGroupColumn(GroupingModel::NoGroup);
     ui->leadGrid->ApplyGrouping();
     UpdateView();
+}
+
+void SDIMain::onTextImport()
+{
+    Handle([&] {
+        {
+            frmImportText dlg(this);
+            dlg.exec();
+        }
+        RefreshLeads();
+    });
 }
 
 void SDIMain::closeEvent(QCloseEvent *event)

@@ -117,6 +117,7 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onTextImport();
 
     // Commands on the leads selected in the grid, through the lead dialogs.
     void FindLead();

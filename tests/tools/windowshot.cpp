@@ -8,6 +8,16 @@
 #include "frmabout.h"
 #include "frmedit.h"
 #include "frmimporttext.h"
+#include "frmdeletion.h"
+#include "frmemail.h"
+#include "frmfollowup.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmnotes.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "leadfollowup.h"
+#include "leadmodify.h"
 #include "frmlogin.h"
 #include "frmsettings.h"
 #include "frmsplash.h"
@@ -48,6 +58,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QTabWidget>
 #include <QListWidget>
@@ -144,6 +155,63 @@ QMap<QString, Factory> windows()
     w.insert(QStringLiteral("frmEdit"), [] {
         auto dlg = std::make_unique<frmEdit>();
         dlg->SetValue(QStringLiteral("North East"));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmFollowup"), [] {
+        leadFixture();
+        auto followup = std::make_shared<Leadfollowup>();
+        followup->setLeadID(1);
+        followup->setLeadFullName(QStringLiteral("Mary Ann Van Dyke"));
+        followup->setFollowuptype(QStringLiteral("Personal Meeting"));
+        followup->setFollowupdate(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupDateEnd(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupTime(QStringLiteral("10:30 AM"));
+        followup->setFollowupTimeEnd(QStringLiteral("11:15 AM"));
+        followup->setFollowupmemo(QStringLiteral("Walk through the quote and the delivery dates."));
+        auto dlg = std::make_unique<frmFollowup>();
+        dlg->SetLeadFollowupObject(followup);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmNotes"), [] {
+        auto dlg = std::make_unique<frmNotes>();
+        dlg->setLeadID(leadFixture());
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Called back: wants a second quote by Friday."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmEmail"), [] {
+        auto dlg = std::make_unique<frmEmail>();
+        dlg->setLeadID(leadFixture());
+        dlg->setLeadEmail(QStringLiteral("lead@example.com"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtSubject"))->setText(QStringLiteral("Your enquiry"));
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Dear Mary Ann,\n\nThank you for your interest in our homes."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmSearch"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmSearch>();
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtLName"))->setText(QStringLiteral("B"));
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmModify"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmModify>();
+        dlg->ModifyType(LeadModify::SalesRep);
+        dlg->setWindowTitle(QStringLiteral("Select a new Sales Rep"));
+        dlg->lstMod()->setCurrentRow(1);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmDeletion"), [] { return std::unique_ptr<QWidget>(std::make_unique<frmDeletion>()); });
+    w.insert(QStringLiteral("frmSort"), [] {
+        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Rep"),
+                                  QStringLiteral("1"));
+        return std::unique_ptr<QWidget>(std::make_unique<frmSort>());
+    });
+    w.insert(QStringLiteral("frmMailReport"), [] {
+        auto dlg = std::make_unique<frmMailReport>();
+        dlg->txtLog()->setPlainText(QStringLiteral("Checked the mailbox: 2 new leads, 1 lead update."));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
     w.insert(QStringLiteral("frmCustomColumn"), [] {

@@ -69,6 +69,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -84,6 +85,7 @@ private:
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -114,6 +116,7 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);

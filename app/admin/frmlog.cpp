@@ -32,6 +32,7 @@ frmLog::frmLog(QWidget *parent)
     header->setSectionResizeMode(ColDate, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(ColActivity, QHeaderView::Stretch);
     ui->SGGrid1->verticalHeader()->hide();
+    ui->SGGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     ui->SGGrid1->setWordWrap(false);
 
     connect(ui->cmdClear, &QPushButton::clicked, this, [this] { MessageService::Guard(this, [&] { onClear(); }); });
@@ -58,7 +59,10 @@ void frmLog::LoadLog()
             grid->setItem(row, ColDate,
                           Cell(locale.toString(entry.actiondate.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                                + entry.actiondate.time().toString(QStringLiteral("HH:mm:ss"))));
-            grid->setItem(row, ColActivity, Cell(entry.action));
+            QTableWidgetItem *activity = Cell(entry.action);
+            // A long error text is cut at the column's edge; the tip shows it whole.
+            activity->setToolTip(entry.action);
+            grid->setItem(row, ColActivity, activity);
         });
     } catch (const TwError &e) {
         // The rows read before the failure stay in the grid.

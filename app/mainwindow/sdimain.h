@@ -117,6 +117,7 @@ private:
     void onRegionCodes();
     void onStatusEdit();
     void onUsers();
+    void onTextImport();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);

@@ -216,9 +216,11 @@ bool frmRep::Save()
         if (!AcceptSignInOff(entered.RepID(), &entered))
             return false;
         if (ui->lblID->text().isEmpty()) {
-            m_reps->Create(entered.Email(), QString(), entered.Firstname(), QString(), entered.Inactive(),
-                           entered.Lastname(), entered.Middle(), 0, QString(), entered.HasTW(), entered.Username(),
-                           entered.Password(), entered.Role(), entered.Manager(), true);
+            const auto created = m_reps->Create(entered.Email(), QString(), entered.Firstname(), QString(),
+                                                entered.Inactive(), entered.Lastname(), entered.Middle(), 0,
+                                                QString(), entered.HasTW(), entered.Username(), entered.Password(),
+                                                entered.Role(), entered.Manager(), true);
+            created->setPassword(QString());
         } else {
             const auto rep = m_reps->Item(ui->lblID->text());
             rep->setFirstname(entered.Firstname());
@@ -232,12 +234,12 @@ bool frmRep::Save()
             rep->setRole(entered.Role());
             rep->setManager(entered.Manager());
             rep->Save();
-            // The typed password is stored; the object keeps no copy of it.
             rep->setPassword(QString());
         }
     } catch (const TwError &e) {
         throw e.rethrownAs(e.number(), QStringLiteral("Save"));
     }
+    // The password is stored as its hash only: neither the box nor an object keeps the text.
     ui->txtPWD->clear();
     return true;
 }

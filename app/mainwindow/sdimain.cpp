@@ -14,7 +14,9 @@
 #include "groupingmodel.h"
 #include "leadmodify.h"
 #include "frmleadcampaign.h"
+#include "frmlog.h"
 #include "frmregion.h"
+#include "frmrep.h"
 #include "frmsettings.h"
 #include "frmstatus.h"
 #include "frmtechsupport.h"
@@ -23,12 +25,12 @@
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
-#include "recordstore.h"
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
@@ -94,7 +96,7 @@ SDIMain::SDIMain(QWidget *parent)
 {
     ui->setupUi(this);
 
-    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST"};
+    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST", "EV"};
     for (int i = 0; i < ui->suiNav->count() && i < int(std::size(keys)); ++i)
         ui->suiNav->item(i)->setData(Qt::UserRole, QString::fromLatin1(keys[i]));
 
@@ -176,6 +178,9 @@ void SDIMain::SetUpStatusBar()
     }
     m_mailPicture = new QLabel(this);
     m_mailPicture->setObjectName(QStringLiteral("sb1Panel6Picture"));
+    // A double-click on the mail panel opens the mail log.
+    m_panels[5]->installEventFilter(this);
+    m_mailPicture->installEventFilter(this);
     // Panels 5 and 6 carry text of their own and take the free width; the clock panels sit
     // at the right edge as permanent panels.
     ui->sb1->addWidget(m_panels[4], 1);
@@ -223,6 +228,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
@@ -249,7 +255,7 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
+        ui->mnuNew, ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrPR};
@@ -432,6 +438,10 @@ void SDIMain::onNavigationClick(QListWidgetItem *item)
         Handle([this] { EditUserProfile(); });
         return;
     }
+    if (k == QLatin1String("EV")) {
+        Handle([this] { ShowMailLog(); });
+        return;
+    }
     if (k == QLatin1String("RP")) {
         QString rest = fullKey;
         Navigate(QStringLiteral("RP"), rest.remove(QStringLiteral("RP")));
@@ -612,10 +622,13 @@ void SDIMain::ReceiveLeads()
         ShowMailReady();
     } else {
         MailError();
-        MessageService::Exclamation(
-            this, QStringLiteral("Search for Incoming Leads"),
-            QStringLiteral("Checking the Email Inbox for leads did not succeed. "
-                           "The mail log tells what went wrong."));
+        if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
+                                        QStringLiteral("Checking the Email Inbox for leads did not succeed. "
+                                                       "The mail log tells what went wrong.\n\n"
+                                                       "Do you wish to see the mail log now?"),
+                                        QMessageBox::Yes | QMessageBox::No})
+            == QMessageBox::Yes)
+            ShowMailLog();
     }
 }
 
@@ -646,6 +659,21 @@ void SDIMain::SetMailStatus(const QIcon &picture, const QString &text)
 void SDIMain::ReloadRegionCodes()
 {
     m_regions->Load(Regioncodes::All);
+}
+
+void SDIMain::ShowMailLog()
+{
+    frmLog dlg(this);
+    dlg.exec();
+}
+
+bool SDIMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_panels[5] || watched == m_mailPicture)) {
+        Handle([this] { ShowMailLog(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void SDIMain::EditUserProfile()
@@ -761,6 +789,22 @@ void SDIMain::onRegionCodes()
         }
         ReloadRegionCodes();
         UpdateView();
+    });
+}
+
+void SDIMain::onUsers()
+{
+    Handle([&] {
+        bool saved = false;
+        {
+            frmRep dlg(this);
+            dlg.exec();
+            saved = !dlg.IsCancelled();
+        }
+        if (!saved)
+            return;
+        m_reps->Load(1);
+        RefreshRepStats();
     });
 }
 
@@ -886,10 +930,7 @@ void SDIMain::Unload()
         UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
                                   QStringLiteral("1"));
     });
-    MessageService::Guard(this, [] {
-        RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
-                             QStringLiteral("Unload"));
-    });
+    MessageService::Guard(this, [] { MailLog::Clear(); });
     frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();

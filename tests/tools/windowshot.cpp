@@ -26,6 +26,8 @@
 #include "usersettings.h"
 #include "frmleadcampaign.h"
 #include "frmleadcampedit.h"
+#include "frmlog.h"
+#include "frmrep.h"
 #include "frmregion.h"
 #include "frmstatus.h"
 #include "currentuser.h"
@@ -265,6 +267,41 @@ QMap<QString, Factory> windows()
         list->setCurrentRow(1);
         emit list->itemClicked(list->item(1));
         return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmRep"), [] {
+        const auto add = [](const char *first, const char *last, long role, qint64 manager, const char *user) {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO Rep (firstname, lastname, middle, email, srvrole, manager, "
+                                                "username, hastw) VALUES (?, ?, 'J', ?, ?, ?, ?, 1)"),
+                                 {QString::fromLatin1(first), QString::fromLatin1(last),
+                                  QString::fromLatin1(first).toLower() + QStringLiteral("@acme.test"), qint64(role),
+                                  manager, QString::fromLatin1(user)},
+                                 QStringLiteral("windowshot"));
+            return TestSupport::Scalar(QStringLiteral("SELECT MAX(repid) FROM Rep"));
+        };
+        add("Alice", "Admin", RoleAdministrator, 0, "alice");
+        const qint64 mark = add("Mark", "Manning", RoleManager, 0, "mark");
+        add("Sally", "Sellers", RoleSalesRep, mark, "sally");
+        add("Tom", "Trader", RoleSalesRep, mark, "");
+        auto window = std::make_unique<frmRep>();
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("lstReps"));
+        list->setCurrentRow(2);
+        emit list->itemClicked(list->item(2));
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmLog"), [] {
+        const struct { const char *date, *action; int iserr; } rows[] = {
+            {"2024-03-04 09:15:02", "Found 2 leads", 0},
+            {"2024-03-04 09:15:03", "CleanandMove: 2 staged leads merged, 1 duplicate", 0},
+            {"2024-03-04 09:30:00", "Error in FindLeads function: Could not connect to the POP3 (Incoming) Mail Server", 1},
+            {"2024-03-04 09:30:01", "Found 0 leads", 0}};
+        for (const auto &r : rows)
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
+                                 {QString::fromLatin1(r.date), QString::fromLatin1(r.action), r.iserr},
+                                 QStringLiteral("windowshot"));
+        auto dlg = std::make_unique<frmLog>();
+        return std::unique_ptr<QWidget>(std::move(dlg));
     });
     w.insert(QStringLiteral("frmSplash"), [] { return std::unique_ptr<QWidget>(new frmSplash); });
     w.insert(QStringLiteral("frmAbout"), [] { return std::unique_ptr<QWidget>(new frmAbout); });

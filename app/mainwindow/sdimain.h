@@ -44,6 +44,9 @@ public:
 
     // Reloads the current folder and the rep statistics.
     void RefreshLeads();
+    // Shows the lead window for that lead (0: a new one) and reloads the lead list when
+    // the window stored anything.
+    void OpenLead(qint64 leadId);
 
     // The reference collections, loaded at window load and kept until unload.
     Leads &leads() const { return *m_leads; }
@@ -105,6 +108,7 @@ private:
     void onNavigationClick(QListWidgetItem *item);
     void onToolbar(const QString &key);
     void onExit();
+    void onNewLead();
     void onCompact();
     void onEnableLog();
     void onSendLogFile();

@@ -67,6 +67,7 @@ frmLead::frmLead(QWidget *parent)
     ui->GridEX1->setModel(m_notesSort);
     ui->GridEX1->setColumnHidden(LeadNotesModel::ColNoteId, true);
     ui->GridEX1->verticalHeader()->setVisible(false);
+    ui->GridEX1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     ui->GridEX1->horizontalHeader()->setStretchLastSection(true);
     ui->GridEX1->horizontalHeader()->setSectionResizeMode(LeadNotesModel::ColDate, QHeaderView::ResizeToContents);
     ui->GridEX1->sortByColumn(-1, Qt::AscendingOrder);

@@ -24,6 +24,7 @@
 #include "sdimain.h"
 #include "statuss.h"
 #include "testsupport.h"
+#include "twerror.h"
 
 #include <QAction>
 #include <QApplication>
@@ -467,6 +468,39 @@ private slots:
         QCOMPARE(Text("SELECT statusid || '|' || regioncode || '|' || leadcode FROM Lead WHERE leadid = ?", {m_lead}),
                  QString("Retired|Old North|Radio 1998"));
         QCOMPARE(notesOf(m_lead), QStringList());
+    }
+
+    // A value still in its editor when Save is clicked (the toolbar takes no focus) is
+    // the value saved; values the window puts in are no change of the user's.
+    void customFieldEdits()
+    {
+        auto w = open(m_lead);
+        QVERIFY(!w->IsChanged());
+        QTreeWidgetItem *industry = w->sui1()->FindItem("Industry");
+        w->sui1()->setCurrentItem(industry, 1);
+        w->sui1()->editItem(industry, 1);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "Retail");
+        command(*w, "SV")->trigger();
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(customOf(m_lead), (QStringList{"Budget=50000", "Industry=Retail"}));
+        QVERIFY(!w->IsChanged());
+        editCustom(*w, "Budget", "75000");
+        QVERIFY(w->IsChanged());
+    }
+
+    void leadOutsideTheUsersListsIsNotOpened()
+    {
+        CurrentUser().setRole(RoleSalesRep);
+        CurrentUser().setRepID(Tia);
+        try {
+            open(m_lead);
+            QFAIL("the lead window opened");
+        } catch (const TwError &e) {
+            QCOMPARE(e.description(), QString("Lead not found"));
+            QCOMPARE(e.source(), QString("Open Lead"));
+        }
     }
 
     void leadOwnedElsewhereKeepsItsRep()

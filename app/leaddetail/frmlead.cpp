@@ -303,6 +303,8 @@ bool frmLead::IsValidForm()
 void frmLead::Save()
 {
     ui->sui1->FinishEdit();
+    // The toolbar takes no focus: the field still being typed in is tidied as if left.
+    Normalise(focusWidget());
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
 

@@ -324,13 +324,18 @@ private slots:
     }
 
     // A new lead with a status, left with the unassigned rep while leads are assigned by
-    // the global limit: its notes in order, and the window shows the rep it went to.
+    // rules: its notes in order, and the window shows the rep the rule gave it.
     void newLeadIsNotedAndAssigned()
     {
-        Exec("UPDATE GeneralInfo SET AutoAssign = 1, autolimit = 0");
-        Exec("UPDATE Rep SET inactive = 1 WHERE repid = ?", {Tia});
+        Exec("UPDATE GeneralInfo SET AutoAssign = 2");
+        Exec("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
+             "VALUES ('Massachusetts', 'Lead', 'State', 'Equals', 'MA;')");
+        Exec("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES "
+             "((SELECT MAX(autoassignid) FROM AutoAssignments), ?, 0)",
+             {Tia});
         auto w = open(0);
         typeInto(child<QLineEdit>(*w, "txtLName"), "Parker");
+        typeInto(child<QLineEdit>(*w, "txtState"), "ma");
         w->cboRep()->setCurrentIndex(w->cboRep()->findData(Sys));
         pickStatus(*w, "Quoted");
         command(*w, "SV")->trigger();
@@ -340,8 +345,9 @@ private slots:
         const QStringList notes = notesOf(id);
         QVERIFY(notes.size() > 2);
         QCOMPARE(notes.mid(0, 2), (QStringList{"4 Status Changed to: [Quoted]", "3 Lead record created"}));
-        QCOMPARE(Scalar("SELECT repid FROM Lead WHERE leadid = ?", {id}), Sam);
-        QCOMPARE(w->cboRep()->currentData().toLongLong(), Sam);
+        QCOMPARE(Scalar("SELECT repid FROM Lead WHERE leadid = ?", {id}), Tia);
+        QCOMPARE(Text("SELECT state FROM Lead WHERE leadid = ?", {id}), QString("MA"));
+        QCOMPARE(w->cboRep()->currentData().toLongLong(), Tia);
         QCOMPARE(child<QTableView>(*w, "GridEX1")->model()->rowCount(), notes.size());
         QCOMPARE(Text("SELECT ownercode FROM Lead WHERE leadid = ?", {id}), kAccessCode);
         QVERIFY(command(*w, "CV")->isEnabled());

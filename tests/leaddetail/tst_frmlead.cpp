@@ -283,6 +283,39 @@ private slots:
         QVERIFY(w->IsChanged());
     }
 
+    // "New Lead" and the toolbar's Add open an empty lead; once saved, the grid lists it.
+    void newLeadFromTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("New Lead") << "mnuNew";
+        QTest::newRow("toolbar Add") << "tbrAN";
+    }
+
+    void newLeadFromTheMainWindow()
+    {
+        QFETCH(QString, entry);
+        SDIMain main;
+        main.Load();
+        auto *action = main.findChild<QAction *>(entry);
+        QVERIFY(action && action->isEnabled());
+        DialogAnswer answer;
+        answer.Next<frmLead>([this](frmLead *w) {
+            const auto closeAnyway = qScopeGuard([w] { w->done(QDialog::Rejected); });
+            QCOMPARE(w->windowTitle(), QString("Lead"));
+            child<QLineEdit>(*w, "txtLName")->setText("Parker");
+            w->cboRep()->setCurrentIndex(w->cboRep()->findData(Tia));
+            command(*w, "SV")->trigger();
+            QCOMPARE(boxTexts(), QStringList());
+        });
+        action->trigger();
+        QVERIFY(answer.Answered());
+        QTreeView *view = main.Grid()->View();
+        QStringList names;
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            names << view->model()->index(r, LeadGridModel::ColLastName).data().toString();
+        QVERIFY2(names.contains("Parker"), qPrintable(names.join(',')));
+    }
+
     void existingLeadShown()
     {
         auto w = open(m_lead);

@@ -120,6 +120,14 @@ private:
     void onStatusEdit();
     void onTextImport();
 
+    // Commands on the leads selected in the grid, through the lead dialogs.
+    void FindLead();
+    void AssignLeads();
+    // Shows the pick-a-value dialog for the kind and applies the accepted value.
+    void PickAndModify(int kind, const QString &caption);
+    void ModifyLeads(int kind, const QVariant &value);
+    void SortGroupLeads();
+
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);
     QListWidgetItem *NavigationItem(const QString &key) const;

@@ -2,11 +2,18 @@
 
 #include "comboselect.h"
 #include "controlscollection.h"
+#include "frmdeletion.h"
+#include "frmemail.h"
+#include "frmfollowup.h"
+#include "frmnotes.h"
 #include "currentuser.h"
 #include "lead.h"
 #include "leadentry.h"
+#include "leadfollowup.h"
 #include "leadnotesmodel.h"
+#include "leads.h"
 #include "listeditor.h"
+#include "mailutil.h"
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "phonefield.h"
@@ -243,9 +250,8 @@ void frmLead::UpdateCommands()
     const bool stored = m_lead && m_lead->LeadID() != 0;
     const bool convertible = stored && m_lead->Leadtype() == 1 && CurrentUser().Role() == RoleAdministrator;
     ui->tlbCV->setEnabled(convertible);
-    // The follow-up, note, e-mail and deletion dialogs are not part of the program yet.
-    for (QAction *action : {ui->tlbFU, ui->tlbNT, ui->tlbDL, ui->tlbEP})
-        action->setEnabled(false);
+    for (QAction *action : {ui->tlbFU, ui->tlbNT, ui->tlbDL})
+        action->setEnabled(stored);
 }
 
 void frmLead::MarkChanged()
@@ -380,8 +386,158 @@ void frmLead::onCommand(const QString &key)
             SaveRecord();
         else if (key == QLatin1String("SN"))
             SaveAndAdd();
+        else if (key == QLatin1String("FU"))
+            LoadFollowup();
+        else if (key == QLatin1String("NT"))
+            LoadNotes();
+        else if (key == QLatin1String("DL"))
+            RemoveLead();
+        else if (key == QLatin1String("EP"))
+            EmailProspect();
         // "CV": converting a lead is not offered; the button only shows when it would be.
     });
+}
+
+void frmLead::MarkStored()
+{
+    m_cancelled = false;
+    m_saved = true;
+}
+
+// Stores the lead's note or follow-up mark as last saved; unsaved input stays in the window.
+void frmLead::StoreMarks()
+{
+    if (m_lead->Save(false) == 0)
+        throw TwError(LeadEntry::LeadGone, QStringLiteral("Save"),
+                      QStringLiteral("This lead was deleted while it was open."));
+}
+
+MailUtil &frmLead::MailEngine(const QString &source) const
+{
+    if (!m_mail)
+        throw TwError(91, source, QStringLiteral("Object variable or With block variable not set"));
+    return *m_mail;
+}
+
+void frmLead::LoadFollowup()
+{
+    try {
+        if (m_lead->Lname().trimmed().isEmpty()) {
+            MessageService::Critical(this, QStringLiteral("No Name for Prospect"),
+                                     QStringLiteral("Please enter and save a Lead Name first!"));
+            return;
+        }
+        auto followup = std::make_shared<Leadfollowup>();
+        const QDateTime today(QDate::currentDate(), QTime());
+        followup->setFollowupdate(today);
+        followup->setFollowupDateEnd(today);
+        followup->setLeadFullName(m_lead->FullName());
+        followup->setLeadID(m_lead->LeadID());
+        frmFollowup dialog(this);
+        dialog.SetLeadFollowupObject(followup);
+        dialog.exec();
+        if (dialog.IsCancelled())
+            return;
+        MarkStored();
+        m_lead->setHasFollowups(true);
+        StoreMarks();
+        RefreshNotes();
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("LoadFollowup"), e.description());
+    }
+}
+
+void frmLead::LoadNotes()
+{
+    try {
+        {
+            frmNotes dialog(this);
+            dialog.setLeadID(m_lead->LeadID());
+            dialog.exec();
+            if (!dialog.IsCancelled()) {
+                MarkStored();
+                m_lead->setHasNotes(true);
+                StoreMarks();
+                RefreshNotes();
+            }
+        }
+        // Notes queued for other installations go out now, also those left from before.
+        MailEngine(QStringLiteral("LoadNotes")).SendOutboundNotes();
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("LoadNotes"), e.description());
+    }
+}
+
+void frmLead::RemoveLead()
+{
+    try {
+        if (m_lead->LeadID() == 0)
+            return;
+        frmDeletion dialog(this);
+        dialog.exec();
+        if (dialog.IsCancelled())
+            return;
+        Leads leads;
+        leads.MarkLeadforDeletion(true, m_lead->LeadID(), dialog.Reason());
+        MarkStored();
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("RemoveLead"), e.description());
+    }
+    // The window closes on the marked lead; unsaved input is offered for saving first.
+    reject();
+}
+
+void frmLead::EmailProspect()
+{
+    try {
+        const auto settings = GetCurrentGeneralinfo();
+        if (!settings || !settings->UseMapi()) {
+            MessageService::Critical(this, QStringLiteral("No Name for Prospect"),
+                                     QStringLiteral("You do NOT have Email settings in the database"));
+            return;
+        }
+        if (m_lead->LeadID() == 0) {
+            const auto answer = MessageService::Show(
+                this, {QMessageBox::Question, QStringLiteral("No History File Created"),
+                       QStringLiteral("Any emails submitted will not be recorded to history unless you save the "
+                                      "record first.\nDo you wish to save this record prior to sending email?"),
+                       QMessageBox::Yes | QMessageBox::No});
+            if (answer == QMessageBox::Yes) {
+                if (!IsValidForm())
+                    return;
+                Save();
+            }
+        }
+        const QString title = QStringLiteral("No Email Address for Prospect");
+        if (m_lead->Email().trimmed().isEmpty()) {
+            MessageService::Critical(this, title, QStringLiteral("Please enter and save an Email address first!"));
+            return;
+        }
+        if (!m_lead->Email().contains(QLatin1Char('@'))) {
+            MessageService::Critical(this, title, QStringLiteral("Please enter and save a valid Email Address!"));
+            return;
+        }
+        if (m_lead->Lname().trimmed().isEmpty()) {
+            MessageService::Critical(this, QStringLiteral("No Name for Prospect"),
+                                     QStringLiteral("Please enter and save a Lead Name first!"));
+            return;
+        }
+        bool queued = false;
+        {
+            frmEmail dialog(this);
+            dialog.setLeadEmail(m_lead->Email().trimmed());
+            dialog.setLeadFullName(m_lead->FullName());
+            dialog.setLeadID(m_lead->LeadID());
+            dialog.exec();
+            queued = dialog.Queued();
+        }
+        if (queued && m_lead->LeadID() != 0)
+            MarkStored();
+        MailEngine(QStringLiteral("EmailProspect")).SendOutboundMail();
+        RefreshNotes();
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("EmailProspect"), e.description());
+    }
 }
 
 bool frmLead::OfferSave()

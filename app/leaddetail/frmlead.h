@@ -74,6 +74,14 @@ private:
     void AddNew();
     void SaveAndAdd();
     void StartNewLead();
+    void LoadFollowup();
+    void LoadNotes();
+    void RemoveLead();
+    void EmailProspect();
+    // Something was stored while the window was open: the opener's list is out of date.
+    void MarkStored();
+    void StoreMarks();
+    MailUtil &MailEngine(const QString &source) const;
     void ListCustomData();
     void RefreshNotes();
     void ShowStoredFields();

@@ -5,7 +5,11 @@
 
 #include "../admin/dialoganswer.h"
 #include "currentuser.h"
+#include "frmdeletion.h"
+#include "frmemail.h"
+#include "frmfollowup.h"
 #include "frmlead.h"
+#include "frmnotes.h"
 #include "generalinfos.h"
 #include "lead.h"
 #include "leadcampaigns.h"
@@ -13,6 +17,7 @@
 #include "leadgridmodel.h"
 #include "leadopener.h"
 #include "leads.h"
+#include "mailutil.h"
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "phonefield.h"
@@ -32,7 +37,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
@@ -339,8 +346,9 @@ private slots:
         QCOMPARE(w->lstStatus()->selectedItems().first()->text(), QString("- New -"));
         QCOMPARE(w->cboSource()->currentIndex(), 0);
         QCOMPARE(customShown(*w, "Budget"), QString());
-        for (const char *key : {"FU", "NT", "CV", "DL", "EP"})
+        for (const char *key : {"FU", "NT", "CV", "DL"})
             QVERIFY2(!command(*w, key)->isEnabled(), key);
+        QVERIFY(command(*w, "EP")->isEnabled());
         QVERIFY(!w->IsChanged());
     }
 
@@ -566,6 +574,168 @@ private slots:
         QVERIFY(w->IsCancelled());
         QCOMPARE(Scalar("SELECT COUNT(*) FROM Lead"), qint64(0));
         QCOMPARE(Scalar("SELECT COUNT(*) FROM LeadNotes"), qint64(0));
+    }
+
+    // A note from the Notes button: stored, marked on the lead and listed; the note queue
+    // then goes to the mail engine, also after a cancel. Without an engine that step fails
+    // with the toolbar's error box and the note stays stored.
+    void notes_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("engine");
+        QTest::newRow("a note written") << true << true;
+        QTest::newRow("cancelled") << false << true;
+        QTest::newRow("a note written, no mail engine") << true << false;
+        QTest::newRow("cancelled, no mail engine") << false << false;
+    }
+
+    void notes()
+    {
+        QFETCH(bool, write);
+        QFETCH(bool, engine);
+        MailUtil mail;
+        auto w = open(m_lead);
+        w->setMailUtilObject(engine ? &mail : nullptr);
+        DialogAnswer answer;
+        answer.Next<frmNotes>([write](frmNotes *dlg) {
+            if (!write) {
+                child<QPushButton>(*dlg, "cmdCancel")->click();
+                return;
+            }
+            child<QPlainTextEdit>(*dlg, "txtMemo")->setPlainText("Wants a call on Monday");
+            child<QPushButton>(*dlg, "cmdSave")->click();
+        });
+        command(*w, "NT")->trigger();
+        QVERIFY(answer.Answered());
+        QCOMPARE(boxTexts(), engine ? QStringList()
+                                    : QStringList{"Error in Tarnwick: Object variable or With block variable not set: "
+                                                  "LoadNotes"});
+        QCOMPARE(notesOf(m_lead), write ? QStringList{"1 Wants a call on Monday"} : QStringList());
+        QCOMPARE(Scalar("SELECT hasnotes FROM Lead WHERE leadid = ?", {m_lead}), qint64(write ? 1 : 0));
+        QCOMPARE(child<QTableView>(*w, "GridEX1")->model()->rowCount(), write ? 1 : 0);
+        QCOMPARE(w->IsCancelled(), !write);
+    }
+
+    void followup()
+    {
+        auto w = open(m_lead);
+        DialogAnswer answer;
+        answer.Next<frmFollowup>([](frmFollowup *dlg) {
+            QCOMPARE(dlg->LeadFollowupObject()->LeadFullName(), QString("Mary Van Dyke"));
+            child<QPlainTextEdit>(*dlg, "txtMemo")->setPlainText("Site visit");
+            child<QToolButton>(*dlg, "tlbSaveClose")->click();
+        });
+        command(*w, "FU")->trigger();
+        QVERIFY(answer.Answered());
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM LeadFollowups WHERE leadid = ?", {m_lead}), qint64(1));
+        QCOMPARE(Scalar("SELECT hasfollowups FROM Lead WHERE leadid = ?", {m_lead}), qint64(1));
+        QVERIFY(child<QTableView>(*w, "GridEX1")->model()->rowCount() > 0);
+        QVERIFY(!w->IsCancelled());
+    }
+
+    void followupNeedsAStoredName()
+    {
+        Exec("UPDATE Lead SET lname = ' ' WHERE leadid = ?", {m_lead});
+        auto w = open(m_lead);
+        typeInto(child<QLineEdit>(*w, "txtLName"), "Typed");
+        command(*w, "FU")->trigger();
+        QCOMPARE(boxTexts(), QStringList{"No Name for Prospect: Please enter and save a Lead Name first!"});
+    }
+
+    // Remove marks the lead and closes the window; the opener refreshes its list.
+    void remove_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("a reason chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void remove()
+    {
+        QFETCH(bool, confirm);
+        auto w = open(m_lead);
+        QString reason;
+        DialogAnswer answer;
+        answer.Next<frmDeletion>([&](frmDeletion *dlg) {
+            if (!confirm) {
+                child<QPushButton>(*dlg, "Command2")->click();
+                return;
+            }
+            dlg->Combo1()->setCurrentIndex(dlg->Combo1()->count() - 1);
+            reason = dlg->Combo1()->currentText();
+            child<QPushButton>(*dlg, "Command1")->click();
+        });
+        command(*w, "DL")->trigger();
+        QVERIFY(answer.Answered());
+        QCOMPARE(Scalar("SELECT deleted FROM Lead WHERE leadid = ?", {m_lead}), qint64(confirm ? 1 : 0));
+        QCOMPARE(notesOf(m_lead), confirm ? QStringList{"4 Marked: [" + reason + "]"} : QStringList());
+        QCOMPARE(w->isVisible(), !confirm);
+        QCOMPARE(w->IsCancelled(), !confirm);
+    }
+
+    void emailRefusals_data()
+    {
+        QTest::addColumn<int>("mailset");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no mail account") << 0 << "mary@example.com"
+                                         << "No Name for Prospect: You do NOT have Email settings in the database";
+        QTest::newRow("no address") << 2 << " "
+                                    << "No Email Address for Prospect: Please enter and save an Email address first!";
+        QTest::newRow("no at sign") << 2 << "mary.example.com"
+                                    << "No Email Address for Prospect: Please enter and save a valid Email Address!";
+    }
+
+    void emailRefusals()
+    {
+        QFETCH(int, mailset);
+        QFETCH(QString, email);
+        QFETCH(QString, box);
+        Exec("UPDATE Lead SET email = ? WHERE leadid = ?", {email, m_lead});
+        CurrentGeneralinfo->setMailSet(mailset);
+        CurrentGeneralinfo->setUseMapi(mailset != 0);
+        auto w = open(m_lead);
+        command(*w, "EP")->trigger();
+        QCOMPARE(boxTexts(), QStringList{box});
+    }
+
+    // A new lead: the user declines to save first and types no address.
+    void emailOnANewLeadNotSaved()
+    {
+        CurrentGeneralinfo->setMailSet(2);
+        CurrentGeneralinfo->setUseMapi(true);
+        m_answers = {QMessageBox::No};
+        auto w = open(0);
+        typeInto(child<QLineEdit>(*w, "txtEmail"), "new@example.com");
+        command(*w, "EP")->trigger();
+        QCOMPARE(boxTexts().size(), 2);
+        QCOMPARE(m_boxes.first().title, QString("No History File Created"));
+        QCOMPARE(boxTexts().last(), QString("No Email Address for Prospect: Please enter and save an Email address first!"));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Lead"), qint64(1));
+    }
+
+    void emailQueuedAndSent()
+    {
+        CurrentGeneralinfo->setMailSet(2);
+        CurrentGeneralinfo->setUseMapi(true);
+        Exec("UPDATE GeneralInfo SET mailset = 2, usemapi = 1, usersmtpserver = 'smtp.example.org'");
+        Exec("UPDATE Lead SET email = 'mary@example.com' WHERE leadid = ?", {m_lead});
+        MailUtil mail;
+        auto w = open(m_lead);
+        w->setMailUtilObject(&mail);
+        DialogAnswer answer;
+        answer.Next<frmEmail>([](frmEmail *dlg) {
+            child<QLineEdit>(*dlg, "txtSubject")->setText("Your quote");
+            child<QPlainTextEdit>(*dlg, "txtMemo")->setPlainText("Dear Mary, here it is.");
+            child<QPushButton>(*dlg, "cmdSend")->click();
+        });
+        command(*w, "EP")->trigger();
+        QVERIFY(answer.Answered());
+        QCOMPARE(boxTexts(), QStringList());
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM OutboundEmailQueue WHERE sendto = 'mary@example.com'"), qint64(1));
+        QVERIFY(child<QTableView>(*w, "GridEX1")->model()->rowCount() > 0);
+        QVERIFY(!w->IsCancelled());
     }
 
     void convertForAdministratorsOnly_data()

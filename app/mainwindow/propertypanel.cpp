@@ -54,6 +54,8 @@ void PropertyPanel::SetEditable(bool editable)
                              : QAbstractItemView::NoEditTriggers);
     setSelectionMode(editable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    // Banded rows show where each value goes while the values are still empty.
+    setAlternatingRowColors(editable);
     const QScopedValueRollback<bool> programmatic(m_settingValue, true);
     for (QTreeWidgetItem *item : std::as_const(m_order)) {
         if (item->data(0, TypeRole).toInt() == HeadingItem)

@@ -2,6 +2,8 @@
 #include "ui_sdimain.h"
 
 #include "currentuser.h"
+#include "debuglogtail.h"
+#include "frmabout.h"
 #include "frmcustomcolumn.h"
 #include "frmimporttext.h"
 #include "frmmailreport.h"
@@ -16,6 +18,7 @@
 #include "frmsettings.h"
 #include "frmstatus.h"
 #include "frmtechsupport.h"
+#include "helppage.h"
 #include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
@@ -30,7 +33,6 @@
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
-#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 
@@ -220,6 +222,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuEnableLog, &QAction::triggered, this, &SDIMain::onEnableLog);
     connect(ui->mnuLocalHelp, &QAction::triggered, this, &SDIMain::onLocalHelp);
     connect(ui->mnuWebHelp, &QAction::triggered, this, &SDIMain::onWebHelp);
+    connect(ui->mnuAbout, &QAction::triggered, this, &SDIMain::onAbout);
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
@@ -374,6 +377,7 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    m_about = std::make_unique<frmAbout>(this);
     ui->leadGrid->SetLeads(m_leads.get());
     ui->leadGrid->SetDetailPanel(ui->sui1);
     ui->sui1->SetLeads(m_leads.get());
@@ -711,20 +715,34 @@ void SDIMain::onSendLogFile()
                                         QMessageBox::Ok});
             return;
         }
-        if (!log.open(QIODevice::ReadOnly))
-            throw TwError(TwErr::Fail, QStringLiteral("mnuSendLogFile"), log.errorString());
         frmTechSupport dlg(this);
-        dlg.m_filetext = QString::fromUtf8(log.readAll());
+        dlg.m_filetext = DebugLogTail::Read(log.fileName()).text;
         dlg.exec();
     });
 }
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships with the program; a missing page gives no message.
-    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The page ships with the program; when it cannot be shown the user is told why.
+    try {
+        const QString page = HelpPage::Find();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+            throw TwError(TwErr::Fail, QStringLiteral("mnuLocalHelp"),
+                          QStringLiteral("The help page %1 could not be opened: no program to show web pages is "
+                                         "set up on this computer.")
+                              .arg(QDir::toNativeSeparators(page)));
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
+}
+
+void SDIMain::onAbout()
+{
+    if (!m_about)
+        return;
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void SDIMain::onWebHelp()
@@ -897,6 +915,7 @@ void SDIMain::Unload()
         m_mail->Quit();
 
     m_mail.reset();
+    m_about.reset();
     m_followups.reset();
     m_stages.reset();
     m_reps.reset();

@@ -21,6 +21,7 @@ class SDIMain;
 }
 class LeadGrid;
 class MailUtil;
+class frmAbout;
 class QAction;
 class QLabel;
 class QListWidgetItem;
@@ -114,6 +115,7 @@ private:
     void onSendLogFile();
     void onLocalHelp();
     void onWebHelp();
+    void onAbout();
     void onLeadCampaigns();
     void onCustomData();
     void onRegionCodes();
@@ -142,6 +144,7 @@ private:
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
+    std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};

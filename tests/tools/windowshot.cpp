@@ -69,6 +69,7 @@
 #include <QTableView>
 #include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -77,6 +78,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 using Factory = std::function<std::unique_ptr<QWidget>()>;
@@ -326,6 +328,16 @@ QMap<QString, Factory> windows()
         dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_2"))->click();
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The Email tab in each mail type.
+    const QStringList mailTypes = {QStringLiteral("none"), QStringLiteral("imap"), QStringLiteral("pop3")};
+    for (int type = 0; type < mailTypes.size(); ++type) {
+        w.insert(QStringLiteral("frmSettings-") + mailTypes[type], [type] {
+            auto dlg = std::make_unique<frmSettings>();
+            dlg->findChild<QTabWidget *>(QStringLiteral("tabSettings"))->setCurrentIndex(1);
+            dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_%1").arg(type))->click();
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("frmTechSupport"), [] {
         UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("SupportMailbox"),
                                   QStringLiteral("support@example.com"));
@@ -403,6 +415,18 @@ QMap<QString, Factory> windows()
     w.insert(QStringLiteral("frmLead-notes"), [] { return LeadWindow(true, 2); });
     w.insert(QStringLiteral("frmLead-new"), [] { return LeadWindow(false, 0); });
     w.insert(QStringLiteral("frmLead-new-status"), [] { return LeadWindow(false, 1); });
+    // The Help menu as each role sees it: its entries, shortcuts and states.
+    for (const auto &[name, role, rep] : {std::tuple{"admin", RoleAdministrator, 2}, std::tuple{"manager", RoleManager, 3},
+                                         std::tuple{"rep", RoleSalesRep, 4}}) {
+        w.insert(QStringLiteral("HelpMenu-") + QLatin1String(name), [role = role, rep = rep] {
+            std::unique_ptr<QWidget> window = MainWindowAs(role, rep);
+            auto menu = std::make_unique<QMenu>();
+            menu->addActions(window->findChild<QMenu *>(QStringLiteral("mnuHelp"))->actions());
+            // The window that owns the entries goes with the picture.
+            QObject::connect(menu.get(), &QObject::destroyed, [w = window.release()] { delete w; });
+            return std::unique_ptr<QWidget>(std::move(menu));
+        });
+    }
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
     w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });

@@ -1,5 +1,10 @@
 // Tarnwick: starts the program. It reads no command line.
 
+#include "frmcustomcolumn.h"
+#include "frmleadcampaign.h"
+#include "frmlogin.h"
+#include "frmregion.h"
+#include "frmsettings.h"
 #include "installsettings.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
@@ -21,6 +26,19 @@ std::unique_ptr<QWidget> LoadMainWindow()
     window->Load();
     window->showMaximized();
     return window;
+}
+
+StartupWindows ProgramWindows()
+{
+    StartupWindows w;
+    w.profile = [] { return std::unique_ptr<QDialog>(new frmSettings); };
+    w.customFields = [] { return std::unique_ptr<QDialog>(new frmCustomColumn); };
+    w.regions = [] { return std::unique_ptr<QDialog>(new frmRegion); };
+    w.campaigns = [] { return std::unique_ptr<QDialog>(new frmLeadCampaign); };
+    // The e-mail import-map editor is not part of the program yet: step 4 is skipped.
+    w.login = [] { return std::unique_ptr<QDialog>(new frmLogin); };
+    w.mainWindow = LoadMainWindow;
+    return w;
 }
 } // namespace
 
@@ -46,7 +64,7 @@ int main(int argc, char *argv[])
     }
 
     int rc = 1;
-    if (Main(DefaultStartupWindows(LoadMainWindow)))
+    if (Main(ProgramWindows()))
         rc = app.exec();
     ReleaseStartupWindows();
     ReleaseCurrentGeneralinfo();

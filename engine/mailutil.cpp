@@ -48,7 +48,7 @@ bool MailUtil::FindLeads()
     try {
         const std::unique_ptr<IMail> client = Engine::CreateMailClient();
         if (!client)
-            throw TwError(91, QStringLiteral("FindLeads"),
+            throw TwError(TwErr::ObjectNotSet, QStringLiteral("FindLeads"),
                           QStringLiteral("Object variable not set: no mail account is set up."));
         return client->GetLeads();
     } catch (const TwError &e) {
@@ -79,7 +79,7 @@ QVariant MailUtil::AddLeadHistory(qint64 leadId, const QString &textNotes)
         RecordStore::Execute(EngineConnection::GetConnection(),
                              QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid) VALUES (?, ?, ?)"),
                              {textNotes.isNull() ? QStringLiteral("") : textNotes,
-                              RecordStore::DateValue(QDateTime::currentDateTime()), leadId},
+                              QDateTime::currentDateTime(), leadId},
                              QStringLiteral("AddLeadHistory"));
     } catch (const TwError &e) {
         Engine::LogMail(QStringLiteral("Error in Add History function: ") + e.description(), true);

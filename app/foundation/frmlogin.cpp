@@ -9,10 +9,6 @@
 #include "ui_frmlogin.h"
 #include "usersettings.h"
 
-namespace {
-const QString kSection = QStringLiteral("DB");
-} // namespace
-
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint),
@@ -23,10 +19,9 @@ frmLogin::frmLogin(QWidget *parent)
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmLogin::onOk);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QString app = GridSettingsApp();
-    ui->cboServer->addItem(UserSettings::GetSetting(app, kSection, QStringLiteral("Servername")));
+    ui->cboServer->addItem(UserSettings::Get(UserSettings::Setting::LoginServer));
     ui->cboServer->setCurrentIndex(0);
-    ui->txtUserName->setText(UserSettings::GetSetting(app, kSection, QStringLiteral("UserName")));
+    ui->txtUserName->setText(UserSettings::Get(UserSettings::Setting::LoginUserName));
 }
 
 frmLogin::~frmLogin() = default;
@@ -52,13 +47,12 @@ void frmLogin::onOk()
                                      QStringLiteral("Please enter a valid Password"));
             return;
         }
-        const QString app = GridSettingsApp();
-        UserSettings::SaveSetting(app, kSection, QStringLiteral("Servername"), server);
-        UserSettings::SaveSetting(app, kSection, QStringLiteral("UserName"), user);
+        UserSettings::Save(UserSettings::Setting::LoginServer, server);
+        UserSettings::Save(UserSettings::Setting::LoginUserName, user);
         SetServerName(server);
 
         Reps reps;
-        reps.Load(5, {user, password});
+        reps.Load(Reps::SignIn, {user, password});
         if (reps.Count() == 1) {
             CurrentUser() = *reps.Item(1);
             m_signedIn = true;

@@ -34,15 +34,6 @@ void SetAppType(long kind)
                                           : InstallSettings::AppKind::Manager);
 }
 
-QString AgentSettingsApp()
-{
-    return AppType() == 1 ? QStringLiteral("TWAGENTS") : QStringLiteral("TWAGENT");
-}
-
-QString GridSettingsApp()
-{
-    return AppType() == 1 ? QStringLiteral("TWNAGENTS") : QStringLiteral("TWNAGENT");
-}
 
 void SetMainWindowReady(bool ready)
 {
@@ -56,13 +47,11 @@ bool IsMainWindowReady()
 
 void RunPendingUpdates()
 {
-    const QString app = QStringLiteral("TW");
-    const QString section = QStringLiteral("Updates");
-    const QString key = QStringLiteral("101");
-    if (UserSettings::GetSetting(app, section, key, QStringLiteral("0")) != QStringLiteral("0"))
+    using UserSettings::Setting;
+    if (UserSettings::Get(Setting::Update101Applied) != QStringLiteral("0"))
         return;
     ApplyUpdate101();
-    UserSettings::SaveSetting(app, section, key, QStringLiteral("1"));
+    UserSettings::Save(Setting::Update101Applied, QStringLiteral("1"));
 }
 
 void ApplyUpdate101()

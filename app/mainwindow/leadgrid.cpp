@@ -3,7 +3,6 @@
 
 #include "currentuser.h"
 #include "groupingmodel.h"
-#include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgridmodel.h"
 #include "leads.h"
@@ -57,12 +56,6 @@ QIcon followupsImage()
     p.drawLine(6, 6, 6, 2);
     p.drawLine(6, 6, 9, 6);
     return QIcon(pm);
-}
-
-QString gridSettingsApp()
-{
-    return InstallSettings::appType() == InstallSettings::AppKind::Sales ? QStringLiteral("TWNAGENTS")
-                                                                          : QStringLiteral("TWNAGENT");
 }
 
 // 1 twip is 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
@@ -187,14 +180,13 @@ void LeadGrid::reload(const QString &source, bool clearDetails)
 
 void LeadGrid::ApplyGrouping()
 {
-    const QString app = gridSettingsApp();
-    const QString section = QStringLiteral("Grid Settings");
+    using UserSettings::Setting;
     int column = GroupingModel::NoGroup;
-    if (UserSettings::GetSetting(app, section, QStringLiteral("Region"), QStringLiteral("0")) == QLatin1String("1"))
+    if (UserSettings::IsOn(Setting::GroupByRegion))
         column = LeadGridModel::ColRegion;
-    else if (UserSettings::GetSetting(app, section, QStringLiteral("Rep"), QStringLiteral("0")) == QLatin1String("1"))
+    else if (UserSettings::IsOn(Setting::GroupByRep))
         column = LeadGridModel::ColRepName;
-    else if (UserSettings::GetSetting(app, section, QStringLiteral("Status"), QStringLiteral("0")) == QLatin1String("1"))
+    else if (UserSettings::IsOn(Setting::GroupByStatus))
         column = LeadGridModel::ColStatus;
     // No setting chosen: the grouping the grid has stays. The message loop is not run
     // here, so no poll check can change the rows in the middle of a reload.

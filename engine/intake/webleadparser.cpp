@@ -1,6 +1,5 @@
 #include "webleadparser.h"
 
-#include "databaseconnection.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
@@ -98,7 +97,7 @@ qint64 systemRepId(const QSqlDatabase &db)
 {
     QSqlQuery q = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
     if (!q.next())
-        throw TwError(-2146825267, kSource,
+        throw TwError(TwErr::NoCurrentRecord, kSource,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                                      "Requested operation requires a current record."));
     return q.value(0).toLongLong();
@@ -213,21 +212,20 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
         // The text is a prospect's details: the trace says which message, not what it holds.
         DebugLog(kSource, QStringLiteral("Processing: map %1, %2 characters").arg(mapId).arg(text.size()));
 
-        const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
         const QString campaign = leadCode.trimmed();
         // Column name (as the table spells it) to value, fixed values first so that a map may
         // override any of them.
         QMap<QString, QVariant> row;
-        row.insert(names.at(17), 1);
+        row.insert(QStringLiteral("leadtype"), 1);
         row.insert(QStringLiteral("regioncode"), GetCampaignRegion(campaign));
-        row.insert(names.at(21), campaign);
-        row.insert(names.at(24), repId);
-        row.insert(names.at(31), RecordStore::DateValue(QDate(1901, 1, 1).startOfDay()));
+        row.insert(QStringLiteral("leadcode"), campaign);
+        row.insert(QStringLiteral("repid"), repId);
+        row.insert(QStringLiteral("datesold"), QDate(1901, 1, 1).startOfDay());
         row.insert(QStringLiteral("trackingid"), NewGuidString());
         row.insert(QStringLiteral("ownercode"), GetOwnerCode());
         row.insert(QStringLiteral("owneremail"), ownerEmail);
-        row.insert(QStringLiteral("datein"), RecordStore::DateValue(QDateTime::currentDateTime()));
-        row.insert(names.at(38), QStringLiteral(" -Unknown-"));
+        row.insert(QStringLiteral("datein"), QDateTime::currentDateTime());
+        row.insert(QStringLiteral("currstate"), QStringLiteral(" -Unknown-"));
         row.insert(QStringLiteral("statusid"), QStringLiteral("- New -"));
         row.insert(QStringLiteral("issold"), 0);
         row.insert(QStringLiteral("hasnotes"), 0);
@@ -282,7 +280,7 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
                 firstCustomValue.insert(customId, value);
         }
 
-        if (row.value(names.at(21)).toString() == kCustomCampaign) {
+        if (row.value(QStringLiteral("leadcode")).toString() == kCustomCampaign) {
             DebugLog(kSource, QStringLiteral("Finding custom lead campaign for MapID %1").arg(mapId));
             static const QHash<QString, QString> leadFields = {
                 {QStringLiteral("City"), QStringLiteral("city")},     {QStringLiteral("State"), QStringLiteral("state")},
@@ -306,7 +304,7 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
                 // Read left to right, the first condition joined to the group of the other two.
                 const bool assigns = r.op1.isEmpty() ? c1 : joined(c1, r.op1, r.op2.isEmpty() ? c2 : joined(c2, r.op2, c3));
                 if (assigns) {
-                    row.insert(names.at(21), r.leadCode);
+                    row.insert(QStringLiteral("leadcode"), r.leadCode);
                     break;
                 }
             }
@@ -316,7 +314,8 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
         // message leaves nothing behind to be staged twice when it is read again.
         Transaction tx(db);
         DebugLog(kSource, QStringLiteral("Attempting update"));
-        RecordStore::SaveRequest request{QStringLiteral("LEADTemp"), names.at(0), QVariant(), true, true, {}};
+        RecordStore::SaveRequest request{.table = QStringLiteral("LEADTemp"), .keyColumn = QStringLiteral("leadid"),
+                                         .insert = true, .autoKey = true};
         for (auto it = row.cbegin(); it != row.cend(); ++it)
             request.values.append(RecordStore::ColumnValue(it.key(), it.value()));
         const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();

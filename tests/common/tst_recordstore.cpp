@@ -148,9 +148,9 @@ private slots:
         QVERIFY(!Date(null).isValid());
         QCOMPARE(YesNo(QVariant(-1)), true);
         const QDateTime d(QDate(2026, 3, 4), QTime(5, 6, 7));
-        QCOMPARE(DateValue(d).toString(), QStringLiteral("2026-03-04 05:06:07"));
-        QCOMPARE(Date(DateValue(d)), d);
-        QVERIFY(DateValue(QDateTime()).isNull());
+        QCOMPARE(StoredValue(d).toString(), QStringLiteral("2026-03-04 05:06:07"));
+        QCOMPARE(Date(StoredValue(d)), d);
+        QVERIFY(StoredValue(QDateTime()).isNull());
         QCOMPARE(Date(QStringLiteral("2026-03-04T05:06:07")), d);
         QCOMPARE(Date(QStringLiteral("2026-03-04")), QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
         QVERIFY(!Date(QStringLiteral("2026-13-04 05:06:07")).isValid());

@@ -47,6 +47,9 @@ bool IsMainWindowReady()
 
 void RunPendingUpdates()
 {
+    // Opening the database brings its schema up to date (or refuses a database made by a
+    // newer program); that is due on every start, whatever the per-user guard below says.
+    GetConnection();
     using UserSettings::Setting;
     if (UserSettings::Get(Setting::Update101Applied) != QStringLiteral("0"))
         return;

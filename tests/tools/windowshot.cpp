@@ -7,6 +7,7 @@
 #include "frmdept.h"
 #include "frmabout.h"
 #include "frmedit.h"
+#include "frmimporttext.h"
 #include "frmlogin.h"
 #include "frmsettings.h"
 #include "frmsplash.h"
@@ -42,6 +43,11 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QApplication>
 #include <QTabWidget>
 #include <QListWidget>
@@ -212,6 +218,43 @@ QMap<QString, Factory> windows()
             ->setPlainText(QStringLiteral("Leads from the web form stopped arriving this morning."));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The text import wizard on each of its panels, on a small file with a custom field.
+    for (int panel = 1; panel <= 4; ++panel) {
+        w.insert(QStringLiteral("frmImportText-%1").arg(panel), [panel] {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO LeadCustomColumns (columnname, leadtypeid) VALUES ('Budget', 1)"),
+                                 {}, QStringLiteral("windowshot"));
+            const QString path = QDir::temp().filePath(QStringLiteral("windowshot-leads.csv"));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write("First Name,Last Name,City,E-mail,Budget\r\n"
+                       "Mary Ann,Van Dyke,Boston,mary@example.com,\"12,000\"\r\n"
+                       "Ben,Okafor,Chicago,ben@example.com,5000\r\n"
+                       "Greta,Lindqvist,Albany,greta@example.com,\r\n");
+            file.close();
+            auto dlg = std::make_unique<frmImportText>();
+            auto click = [&](const char *name) {
+                dlg->findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
+            };
+            for (int i = 1; i < qMin(panel, 3); ++i)
+                click("cmdNext");
+            if (panel >= 3) {
+                dlg->OpenTextFile(path);
+                dlg->findChild<QLineEdit *>(QStringLiteral("txtDesc"))->setText(QStringLiteral("Trade show list"));
+                dlg->findChild<QComboBox *>(QStringLiteral("cboCamp"))->setCurrentIndex(0);
+            }
+            if (panel == 4) {
+                click("cmdNext");
+                auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("SGGrid1"));
+                const QStringList headings{"First Name", "Last Name", "", "", "City", "", "", "", "", "", "E-mail"};
+                for (int r = 0; r < headings.size(); ++r)
+                    if (!headings[r].isEmpty())
+                        qobject_cast<QComboBox *>(grid->cellWidget(r, 0))->setCurrentText(headings[r]);
+                qobject_cast<QComboBox *>(grid->cellWidget(grid->rowCount() - 1, 0))->setCurrentText(QStringLiteral("Budget"));
+            }
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("LeadGrid"), [] {
         leadFixture();
         UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Status"),

@@ -15,9 +15,9 @@ class AssignmentWriter
 public:
     struct Options
     {
-        QSqlDatabase db;
+        QSqlDatabase db{};
         QString source = QStringLiteral("FindAssignments");   // of every failure raised
-        AssignmentMatcher::Options match;
+        AssignmentMatcher::Options match{};
         // The engine sends a lead a rule gave to its rep: an outbound queue row, written with
         // the assignment.
         bool queueRuleLead = false;
@@ -26,7 +26,7 @@ public:
         bool typedRuleNotes = true;
         // Run between the steps, never inside a transaction (the program lets its window
         // breathe there).
-        std::function<void()> betweenSteps;
+        std::function<void()> betweenSteps{};
     };
 
     // What an assignment reads before it looks at the lead: the mode, the global limit and

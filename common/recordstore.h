@@ -23,14 +23,16 @@ struct ColumnValue
     ColumnValue(int p, QVariant v) : position(p), value(std::move(v)) {}
 };
 
+// Written with designated initializers; every member has a default, so a request names
+// only what it sets.
 struct SaveRequest
 {
-    QString table;
-    QString keyColumn;
-    QVariant key;              // the row to update (for a rename: the old key)
+    QString table{};
+    QString keyColumn{};
+    QVariant key{};            // the row to update (for a rename: the old key)
     bool insert = false;       // insert a new row instead of updating
     bool autoKey = true;       // the key column is an autonumber and is never assigned
-    QList<ColumnValue> values;
+    QList<ColumnValue> values{};
 };
 
 // Inserts or updates one row. Returns the stored key (the new autonumber on an insert, the

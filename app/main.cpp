@@ -1,20 +1,17 @@
 // Tarnwick: starts the program. It reads no command line.
 
-#include "frmcustomcolumn.h"
-#include "frmleadcampaign.h"
-#include "frmlogin.h"
-#include "frmregion.h"
-#include "frmsettings.h"
 #include "installsettings.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
+#include "programwindows.h"
 #include "sdimain.h"
 #include "singleinstance.h"
 #include "systemhelpers.h"
 #include "twerror.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace {
@@ -28,17 +25,18 @@ std::unique_ptr<QWidget> LoadMainWindow()
     return window;
 }
 
-StartupWindows ProgramWindows()
+// A later start asked for this copy: its open dialog when one waits for an answer,
+// otherwise the main window.
+void ShowRunningWindow()
 {
-    StartupWindows w;
-    w.profile = [] { return std::unique_ptr<QDialog>(new frmSettings); };
-    w.customFields = [] { return std::unique_ptr<QDialog>(new frmCustomColumn); };
-    w.regions = [] { return std::unique_ptr<QDialog>(new frmRegion); };
-    w.campaigns = [] { return std::unique_ptr<QDialog>(new frmLeadCampaign); };
-    // The e-mail import-map editor is not part of the program yet: step 4 is skipped.
-    w.login = [] { return std::unique_ptr<QDialog>(new frmLogin); };
-    w.mainWindow = LoadMainWindow;
-    return w;
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+                target = w;
+        }
+    }
+    SingleInstance::BringToFront(target);
 }
 } // namespace
 
@@ -49,10 +47,14 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 
-    // A second copy ends before it shows or writes anything; the first is left alone.
+    // A second copy ends before it shows or writes anything; it only asks the first to
+    // bring its window to the front (and ends all the same when no answer comes).
     SingleInstance instance;
-    if (!instance.TryLock())
+    if (!instance.TryLock()) {
+        instance.AskRunningCopyToShow(1000);
         return 0;
+    }
+    instance.Listen(ShowRunningWindow);
 
     InstallSettings::setAppType(InstallSettings::AppKind::Manager);
     try {
@@ -64,7 +66,7 @@ int main(int argc, char *argv[])
     }
 
     int rc = 1;
-    if (Main(ProgramWindows()))
+    if (Main(ProgramStartupWindows(LoadMainWindow)))
         rc = app.exec();
     ReleaseStartupWindows();
     ReleaseCurrentGeneralinfo();

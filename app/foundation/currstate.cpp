@@ -20,6 +20,22 @@ QString CurrState::Save(bool addNew)
     return stored;
 }
 
+QString CurrState::Rename(const QString &newName)
+{
+    QString stored;
+    RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
+        RecordStore::SaveRequest r{.table = QStringLiteral("state"), .keyColumn = QStringLiteral("statename"),
+                                   .key = m_stateName, .insert = false, .autoKey = false,
+                                   .values = {RecordStore::ColumnValue(0, newName),
+                                              RecordStore::ColumnValue(1, m_isSystemtype)}};
+        if (RecordStore::SaveRow(GetConnection(), r).isValid()) {
+            stored = newName;
+            m_stateName = stored;
+        }
+    });
+    return stored;
+}
+
 bool CurrState::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {

@@ -2,13 +2,23 @@
 #include "ui_sdimain.h"
 
 #include "currentuser.h"
+#include "debuglogtail.h"
+#include "frmabout.h"
 #include "frmcustomcolumn.h"
 #include "frmimporttext.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "gridsettings.h"
+#include "groupingmodel.h"
+#include "leadmodify.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
 #include "frmsettings.h"
 #include "frmstatus.h"
 #include "frmtechsupport.h"
+#include "helppage.h"
 #include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
@@ -22,7 +32,6 @@
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
-#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 
@@ -209,6 +218,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuEnableLog, &QAction::triggered, this, &SDIMain::onEnableLog);
     connect(ui->mnuLocalHelp, &QAction::triggered, this, &SDIMain::onLocalHelp);
     connect(ui->mnuWebHelp, &QAction::triggered, this, &SDIMain::onWebHelp);
+    connect(ui->mnuAbout, &QAction::triggered, this, &SDIMain::onAbout);
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
@@ -216,6 +226,19 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
+    connect(ui->tbrSS, &QAction::triggered, this,
+            [this] { Handle([this] { PickAndModify(LeadModify::StatusCode, QStringLiteral("Select a new Status Code")); }); });
+    connect(ui->tbrRC, &QAction::triggered, this,
+            [this] { Handle([this] { PickAndModify(LeadModify::RegionCode, QStringLiteral("Select a new Region Code")); }); });
+    connect(ui->mnuInsertButton, &QAction::triggered, this, [this] { Handle([this] { SortGroupLeads(); }); });
+    const QList<QPair<QString, QAction *>> popup = {{QStringLiteral("mnuAssign"), ui->tbrAssign},
+                                                    {QStringLiteral("mnuStatus"), ui->tbrSS},
+                                                    {QStringLiteral("mnuRegion"), ui->tbrRC}};
+    for (const auto &[name, same] : popup) {
+        QAction *entry = ui->leadGrid->Action(name);
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, same, &QAction::trigger);
+    }
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
@@ -227,9 +250,9 @@ void SDIMain::DisableUnavailable()
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuUpdateAuto,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
+        ui->tbrAN, ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -350,6 +373,7 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    m_about = std::make_unique<frmAbout>(this);
     ui->leadGrid->SetLeads(m_leads.get());
     ui->leadGrid->SetDetailPanel(ui->sui1);
     ui->sui1->SetLeads(m_leads.get());
@@ -541,9 +565,19 @@ void SDIMain::onToolbar(const QString &key)
     Handle([&] {
         if (key == QLatin1String("RCV"))
             ReceiveLeads();
+        else if (key == QLatin1String("SH"))
+            FindLead();
+        else if (key == QLatin1String("Assign"))
+            AssignLeads();
         // "Open" and "Edit" have no click action of their own; the others are disabled
         // until their commands exist.
     });
+}
+
+void SDIMain::OpenLead(qint64 leadId)
+{
+    // The lead window is not part of the program yet.
+    Q_UNUSED(leadId);
 }
 
 void SDIMain::ReceiveLeads()
@@ -663,20 +697,34 @@ void SDIMain::onSendLogFile()
                                         QMessageBox::Ok});
             return;
         }
-        if (!log.open(QIODevice::ReadOnly))
-            throw TwError(TwErr::Fail, QStringLiteral("mnuSendLogFile"), log.errorString());
         frmTechSupport dlg(this);
-        dlg.m_filetext = QString::fromUtf8(log.readAll());
+        dlg.m_filetext = DebugLogTail::Read(log.fileName()).text;
         dlg.exec();
     });
 }
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships with the program; a missing page gives no message.
-    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The page ships with the program; when it cannot be shown the user is told why.
+    try {
+        const QString page = HelpPage::Find();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+            throw TwError(TwErr::Fail, QStringLiteral("mnuLocalHelp"),
+                          QStringLiteral("The help page %1 could not be opened: no program to show web pages is "
+                                         "set up on this computer.")
+                              .arg(QDir::toNativeSeparators(page)));
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
+}
+
+void SDIMain::onAbout()
+{
+    if (!m_about)
+        return;
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void SDIMain::onWebHelp()
@@ -726,6 +774,69 @@ void SDIMain::onStatusEdit()
         m_statuses->Load(Statuss::All);
         UpdateView();
     });
+}
+
+void SDIMain::FindLead()
+{
+    try {
+        frmSearch dlg(this);
+        dlg.exec();
+        if (dlg.IsCancelled())
+            return;
+        OpenLead(dlg.SelectedLeadID());
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), QStringLiteral("Open Lead"));
+    }
+}
+
+void SDIMain::AssignLeads()
+{
+    if (ui->leadGrid->Model()->rowCount() == 0 || ui->sui1->ItemCount() == 0)
+        return;
+    PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
+}
+
+void SDIMain::PickAndModify(int kind, const QString &caption)
+{
+    QVariant value;
+    {
+        frmModify dlg(this);
+        dlg.ModifyType(kind);
+        dlg.setWindowTitle(caption);
+        dlg.exec();
+        if (dlg.IsCancelled())
+            return;
+        value = dlg.SelectedValue();
+    }
+    if (kind == LeadModify::RegionCode)
+        ReloadRegionCodes();
+    ModifyLeads(kind, value);
+}
+
+void SDIMain::ModifyLeads(int kind, const QVariant &value)
+{
+    // All the selected leads change or none does; the grid shows the outcome either way.
+    try {
+        LeadModify::Apply(kind, value, ui->leadGrid->SelectedLeadIds());
+    } catch (const TwError &) {
+        ui->leadGrid->TryUpdateView();
+        throw;
+    }
+    UpdateView();
+    RefreshRepStats();
+}
+
+void SDIMain::SortGroupLeads()
+{
+    {
+        frmSort dlg(this);
+        dlg.exec();
+    }
+    // "[None]" ungroups the grid; a stored choice regroups it.
+    if (GridSettings::Stored() == GridSettings::NoGrouping)
+        ui->leadGrid->Grouping()->SetGroupColumn(GroupingModel::NoGroup);
+    ui->leadGrid->ApplyGrouping();
+    UpdateView();
 }
 
 void SDIMain::onTextImport()
@@ -778,12 +889,14 @@ void SDIMain::Unload()
         RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
                              QStringLiteral("Unload"));
     });
+    frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();
     if (m_mail)
         m_mail->Quit();
 
     m_mail.reset();
+    m_about.reset();
     m_followups.reset();
     m_stages.reset();
     m_reps.reset();

@@ -39,8 +39,9 @@ private slots:
 
     void numericKeyInsertThenUpdate()
     {
-        SaveRequest r{QStringLiteral("numbered"), QStringLiteral("id"), 0, true, true,
-                      {ColumnValue(1, QStringLiteral("first")), ColumnValue(QStringLiteral("flag"), true)}};
+        SaveRequest r{.table = QStringLiteral("numbered"), .keyColumn = QStringLiteral("id"), .key = 0,
+                      .insert = true, .autoKey = true,
+                      .values = {ColumnValue(1, QStringLiteral("first")), ColumnValue(QStringLiteral("flag"), true)}};
         const QVariant id = SaveRow(GetConnection(), r);
         QVERIFY(id.toLongLong() > 0);
 
@@ -73,8 +74,9 @@ private slots:
 
     void textKeyRenameAndDuplicate()
     {
-        SaveRequest r{QStringLiteral("texted"), QStringLiteral("code"), QString(), true, false,
-                      {ColumnValue(0, QStringLiteral("East")), ColumnValue(1, 0)}};
+        SaveRequest r{.table = QStringLiteral("texted"), .keyColumn = QStringLiteral("code"), .key = QString(),
+                      .insert = true, .autoKey = false,
+                      .values = {ColumnValue(0, QStringLiteral("East")), ColumnValue(1, 0)}};
         QCOMPARE(SaveRow(GetConnection(), r).toString(), QStringLiteral("East"));
         r.values = {ColumnValue(0, QStringLiteral("EAST")), ColumnValue(1, 0)};
         try {
@@ -94,8 +96,9 @@ private slots:
 
     void unknownColumnIsRefused()
     {
-        SaveRequest r{QStringLiteral("numbered"), QStringLiteral("id"), 0, true, true,
-                      {ColumnValue(QStringLiteral("name; DROP TABLE numbered"), QStringLiteral("x"))}};
+        SaveRequest r{.table = QStringLiteral("numbered"), .keyColumn = QStringLiteral("id"), .key = 0,
+                      .insert = true, .autoKey = true,
+                      .values = {ColumnValue(QStringLiteral("name; DROP TABLE numbered"), QStringLiteral("x"))}};
         QVERIFY_THROWS_EXCEPTION(TwError, SaveRow(GetConnection(), r));
         QCOMPARE(count(QStringLiteral("numbered")), 0);
     }

@@ -8,6 +8,16 @@
 #include "frmabout.h"
 #include "frmedit.h"
 #include "frmimporttext.h"
+#include "frmdeletion.h"
+#include "frmemail.h"
+#include "frmfollowup.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmnotes.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "leadfollowup.h"
+#include "leadmodify.h"
 #include "frmlogin.h"
 #include "frmsettings.h"
 #include "frmsplash.h"
@@ -48,10 +58,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QTabWidget>
 #include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -60,6 +72,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 using Factory = std::function<std::unique_ptr<QWidget>()>;
@@ -146,6 +159,63 @@ QMap<QString, Factory> windows()
         dlg->SetValue(QStringLiteral("North East"));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    w.insert(QStringLiteral("frmFollowup"), [] {
+        leadFixture();
+        auto followup = std::make_shared<Leadfollowup>();
+        followup->setLeadID(1);
+        followup->setLeadFullName(QStringLiteral("Mary Ann Van Dyke"));
+        followup->setFollowuptype(QStringLiteral("Personal Meeting"));
+        followup->setFollowupdate(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupDateEnd(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupTime(QStringLiteral("10:30 AM"));
+        followup->setFollowupTimeEnd(QStringLiteral("11:15 AM"));
+        followup->setFollowupmemo(QStringLiteral("Walk through the quote and the delivery dates."));
+        auto dlg = std::make_unique<frmFollowup>();
+        dlg->SetLeadFollowupObject(followup);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmNotes"), [] {
+        auto dlg = std::make_unique<frmNotes>();
+        dlg->setLeadID(leadFixture());
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Called back: wants a second quote by Friday."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmEmail"), [] {
+        auto dlg = std::make_unique<frmEmail>();
+        dlg->setLeadID(leadFixture());
+        dlg->setLeadEmail(QStringLiteral("lead@example.com"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtSubject"))->setText(QStringLiteral("Your enquiry"));
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Dear Mary Ann,\n\nThank you for your interest in our homes."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmSearch"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmSearch>();
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtLName"))->setText(QStringLiteral("B"));
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmModify"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmModify>();
+        dlg->ModifyType(LeadModify::SalesRep);
+        dlg->setWindowTitle(QStringLiteral("Select a new Sales Rep"));
+        dlg->lstMod()->setCurrentRow(1);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmDeletion"), [] { return std::unique_ptr<QWidget>(std::make_unique<frmDeletion>()); });
+    w.insert(QStringLiteral("frmSort"), [] {
+        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Rep"),
+                                  QStringLiteral("1"));
+        return std::unique_ptr<QWidget>(std::make_unique<frmSort>());
+    });
+    w.insert(QStringLiteral("frmMailReport"), [] {
+        auto dlg = std::make_unique<frmMailReport>();
+        dlg->txtLog()->setPlainText(QStringLiteral("Checked the mailbox: 2 new leads, 1 lead update."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmCustomColumn"), [] {
         Leadcustomcolumnss fields;
         fields.Create(QStringLiteral("Industry"), QStringLiteral("1"), 0, 1, true);
@@ -205,6 +275,16 @@ QMap<QString, Factory> windows()
         dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_2"))->click();
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The Email tab in each mail type.
+    const QStringList mailTypes = {QStringLiteral("none"), QStringLiteral("imap"), QStringLiteral("pop3")};
+    for (int type = 0; type < mailTypes.size(); ++type) {
+        w.insert(QStringLiteral("frmSettings-") + mailTypes[type], [type] {
+            auto dlg = std::make_unique<frmSettings>();
+            dlg->findChild<QTabWidget *>(QStringLiteral("tabSettings"))->setCurrentIndex(1);
+            dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_%1").arg(type))->click();
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("frmTechSupport"), [] {
         UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("SupportMailbox"),
                                   QStringLiteral("support@example.com"));
@@ -277,6 +357,18 @@ QMap<QString, Factory> windows()
         panel->RefreshRepStats();
         return std::unique_ptr<QWidget>(std::move(panel));
     });
+    // The Help menu as each role sees it: its entries, shortcuts and states.
+    for (const auto &[name, role, rep] : {std::tuple{"admin", RoleAdministrator, 2}, std::tuple{"manager", RoleManager, 3},
+                                         std::tuple{"rep", RoleSalesRep, 4}}) {
+        w.insert(QStringLiteral("HelpMenu-") + QLatin1String(name), [role = role, rep = rep] {
+            std::unique_ptr<QWidget> window = MainWindowAs(role, rep);
+            auto menu = std::make_unique<QMenu>();
+            menu->addActions(window->findChild<QMenu *>(QStringLiteral("mnuHelp"))->actions());
+            // The window that owns the entries goes with the picture.
+            QObject::connect(menu.get(), &QObject::destroyed, [w = window.release()] { delete w; });
+            return std::unique_ptr<QWidget>(std::move(menu));
+        });
+    }
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
     w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });

@@ -26,6 +26,9 @@ constexpr Entry kTable[] = {
     {Setting::SupportSmtpServer, App::Tw, "Support", "SupportSmtpServer", ""},
     {Setting::MailLogDebug, App::Agent, "Settings", "Debug", "0"},
     {Setting::EngineQuit, App::Agent, "Settings", "Quit", ""},
+    {Setting::GroupByRegion, App::Grid, "Grid Settings", "Region", "0"},
+    {Setting::GroupByRep, App::Grid, "Grid Settings", "Rep", "0"},
+    {Setting::GroupByStatus, App::Grid, "Grid Settings", "Status", "0"},
     {Setting::LoginServer, App::Grid, "DB", "Servername", ""},
     {Setting::LoginUserName, App::Grid, "DB", "UserName", ""},
 };

@@ -14,6 +14,9 @@ enum class Setting {
     SupportSmtpServer,
     MailLogDebug,       // agent/"Settings"/"Debug": the log switch, "1" on
     EngineQuit,         // agent/"Settings"/"Quit": "1" once the program closed
+    GroupByRegion,      // grid/"Grid Settings": the grid's grouping column, "1" chosen
+    GroupByRep,
+    GroupByStatus,
     LoginServer,        // grid/"DB": what the sign-in dialog offers again
     LoginUserName,
 };

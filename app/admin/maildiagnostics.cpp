@@ -128,8 +128,11 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
 QStringList MissingSupportSettings()
 {
     QStringList missing;
-    for (const QString &key : {QStringLiteral("SupportSmtpServer"), QStringLiteral("SupportMailbox")}) {
-        if (MailDiagnosticsSetting(key).isEmpty())
+    const std::pair<UserSettings::Setting, QString> settings[] = {
+        {UserSettings::Setting::SupportSmtpServer, QStringLiteral("SupportSmtpServer")},
+        {UserSettings::Setting::SupportMailbox, QStringLiteral("SupportMailbox")}};
+    for (const auto &[setting, key] : settings) {
+        if (MailDiagnosticsSetting(setting).isEmpty())
             missing << key;
     }
     return missing;

@@ -821,7 +821,7 @@ void SDIMain::onUsers()
         }
         if (!saved)
             return;
-        m_reps->Load(1);
+        m_reps->Load(Reps::All);
         RefreshRepStats();
     });
 }

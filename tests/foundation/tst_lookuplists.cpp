@@ -364,7 +364,7 @@ private slots:
         Exec(QStringLiteral("UPDATE Lead SET currstate='Underwriting' WHERE leadid=?"), {other});
 
         if (expected.isEmpty()) {
-            failure([&] { stage->Rename(newName); });
+            TestSupport::ErrorOf([&] { stage->Rename(newName); });
             QCOMPARE(stage->StateName(), QStringLiteral("Accounting"));
         } else {
             QCOMPARE(stage->Rename(newName), expected);

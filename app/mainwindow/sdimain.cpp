@@ -12,6 +12,7 @@
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
@@ -23,6 +24,7 @@
 #include "roles.h"
 #include "twerror.h"
 #include "usersettings.h"
+#include "workerthread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,7 +119,10 @@ SDIMain::SDIMain(QWidget *parent)
     DisableUnavailable();
 }
 
-SDIMain::~SDIMain() = default;
+SDIMain::~SDIMain()
+{
+    ReleaseMailEngine();
+}
 
 QString SDIMain::EditionTitle() const
 {
@@ -365,11 +370,16 @@ void SDIMain::Load()
         splash->hide();
 
     // From here on the window is complete; the mail engine is an extra it can do without.
+    // It works on a thread of its own, which keeps its connection for the window's life.
     try {
-        m_mail = std::make_unique<MailUtil>();
-        m_mail->SetServerString(InstallSettings::BuildConnectionString());
+        const QString connection = InstallSettings::BuildConnectionString();
+        m_mailThread = std::make_unique<WorkerThread>();
+        m_mailThread->RunBlocking([this, connection] {
+            m_mail = std::make_unique<MailUtil>();
+            m_mail->SetServerString(connection);
+        });
     } catch (const TwError &e) {
-        m_mail.reset();
+        ReleaseMailEngine();
         MessageService::ShowError(this, e);
     }
 }
@@ -555,31 +565,61 @@ void SDIMain::ReceiveLeads()
         throw TwError(91, QStringLiteral("ReceiveLeads"),
                       QStringLiteral("Object variable or With block variable not set"));
 
-    bool found = false;
+    // The engine runs on its own thread: the window repaints, its clock and poll go on, and
+    // every other command waits until the call is done. A close that comes in meanwhile is
+    // carried out afterwards.
+    QStringList mailErrors, mergeErrors;
     {
-        // The engine may yield to the event loop while it works (the assignment of new
-        // leads does): the poll and every other command wait until it is done.
         LeadGrid::PollPause pause(ui->leadGrid);
         BusyFlag busyFlag(m_busy);
         BusyCursor cursor;
         ShowMailSearching();
-        found = m_mail->FindLeads();
-        m_mail->CleanandMove();
+        // False from FindLeads also means that nothing was recognised; only the error rows
+        // the calls write tell a failure.
+        const qint64 before = Maillog::LastId();
+        RunMail([this] { m_mail->FindLeads(); });
+        const qint64 received = Maillog::LastId();
+        mailErrors = Maillog::ErrorsAfter(before, received);
+        RunMail([this] { m_mail->CleanandMove(); });
+        mergeErrors = Maillog::ErrorsAfter(received);
     }
     if (m_closePending) {
         ClosePending();
         return;
     }
     RefreshLeads();
-    if (found) {
+    if (mailErrors.isEmpty() && mergeErrors.isEmpty()) {
         ShowMailReady();
-    } else {
-        MailError();
-        MessageService::Exclamation(
-            this, QStringLiteral("Search for Incoming Leads"),
-            QStringLiteral("Checking the Email Inbox for leads did not succeed. "
-                           "The mail log tells what went wrong."));
+        return;
     }
+    MailError();
+    QStringList parts;
+    if (!mailErrors.isEmpty())
+        parts << QStringLiteral("Checking the Email Inbox for leads did not succeed:\n") + mailErrors.join(QLatin1Char('\n'));
+    if (!mergeErrors.isEmpty())
+        parts << QStringLiteral("Moving the received leads into the lead list did not succeed:\n")
+                + mergeErrors.join(QLatin1Char('\n'));
+    MessageService::Exclamation(this, QStringLiteral("Search for Incoming Leads"), parts.join(QStringLiteral("\n\n")));
+}
+
+void SDIMain::RunMail(const std::function<void()> &call)
+{
+    m_mailThread->Run(call);
+}
+
+void SDIMain::ReleaseMailEngine()
+{
+    if (!m_mailThread)
+        return;
+    // The engine's connection belongs to its thread and is closed there.
+    m_mailThread->RunBlocking([this] {
+        if (m_mail) {
+            m_mail->Quit();
+            m_mail->SetServerString(QString());
+        }
+        m_mail.reset();
+    });
+    m_mailThread.reset();
 }
 
 void SDIMain::ShowMailReady()
@@ -590,9 +630,6 @@ void SDIMain::ShowMailReady()
 void SDIMain::ShowMailSearching()
 {
     SetMailStatus(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Searching for leads.."));
-    // Drawn now: the search runs on this thread and the loop may not come round before it ends.
-    m_mailPicture->repaint();
-    m_panels[5]->repaint();
 }
 
 void SDIMain::MailError()
@@ -727,9 +764,9 @@ void SDIMain::onStatusEdit()
 
 void SDIMain::closeEvent(QCloseEvent *event)
 {
-    // Closing is never refused, but a close that arrives while Receive yields to the event
-    // loop waits for it: the engine object it runs on must outlive the call. The engine is
-    // told to stop now, so the wait is short.
+    // Closing is never refused, but a close that arrives while Receive runs waits for it:
+    // the engine object it runs on must outlive the call. The engine is told to stop now
+    // (it may be asked from this thread), so the wait is short.
     if (m_busy) {
         m_closePending = true;
         if (m_mail)
@@ -761,16 +798,11 @@ void SDIMain::Unload()
         UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
                                   QStringLiteral("1"));
     });
-    MessageService::Guard(this, [] {
-        RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
-                             QStringLiteral("Unload"));
-    });
+    MessageService::Guard(this, [] { Maillog::Clear(); });
     CloseConnection();
     ReleaseCurrentGeneralinfo();
-    if (m_mail)
-        m_mail->Quit();
+    ReleaseMailEngine();
 
-    m_mail.reset();
     m_followups.reset();
     m_stages.reset();
     m_reps.reset();

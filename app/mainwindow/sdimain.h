@@ -26,6 +26,7 @@ class QLabel;
 class QListWidgetItem;
 class QSplitter;
 class QTimer;
+class WorkerThread;
 
 class SDIMain : public QMainWindow
 {
@@ -53,7 +54,8 @@ public:
     Leadcampaigns &campaigns() const { return *m_campaigns; }
     CurrStates &stages() const { return *m_stages; }
     Leadfollowups &followups() const { return *m_followups; }
-    // Null when the mail engine could not be set up.
+    // Null when the mail engine could not be set up. It lives on a thread of its own:
+    // the window calls it only through RunMail.
     MailUtil *mailEngine() const { return m_mail.get(); }
 
     // 0 Active, 1 Deleted, 2 Outbox, 3 Archive.
@@ -83,6 +85,9 @@ private:
     void ShowPane(const QString &key);
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
+    // Runs one engine call on the engine's thread while the window stays live.
+    void RunMail(const std::function<void()> &call);
+    void ReleaseMailEngine();
     void EditUserProfile();
     void ReloadRegionCodes();
     void LoadLeads();
@@ -128,6 +133,7 @@ private:
     std::unique_ptr<Statuss> m_statuses;
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
+    std::unique_ptr<WorkerThread> m_mailThread; // the engine's thread; outlives the engine
     std::unique_ptr<MailUtil> m_mail;
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current

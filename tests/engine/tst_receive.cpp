@@ -3,12 +3,15 @@
 // read through the POP3 client and through the IMAP account's folder tree; plus sending.
 
 #include "engineconnection.h"
+#include "enginelog.h"
+#include "installsettings.h"
 #include "installationmessages.h"
 #include "mailutil.h"
 #include "olmail.h"
 #include "inetmail.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -425,8 +428,39 @@ private slots:
         deliver(plain(QStringLiteral("a@b.example"), QStringLiteral("Web Lead"), QStringLiteral("City: x\n")));
         QVERIFY(!m_engine.FindLeads());
         QCOMPARE(rows(QStringLiteral("SELECT action, iserr FROM maillog")),
-                 QStringList{QStringLiteral("Error: Bad user name or password|0")});
+                 QStringList{QStringLiteral("Error: Bad user name or password|1")});
         QCOMPARE(subjectsIn().size(), 1);
+    }
+
+    // The protocol log's folder is made when it is missing; a log that cannot be opened is
+    // said once in the debug log, and the receive goes on without it. An empty mailbox is
+    // no failure.
+    void protocolLog()
+    {
+        setUp(2, QString(), QString(), QString());
+        const QString reports = InstallSettings::DataFolder() + QStringLiteral("/Reports");
+        const QString log = reports + QStringLiteral("/POP_Log.txt");
+        QDir(reports).removeRecursively();
+        QVERIFY(!m_engine.FindLeads());
+        QVERIFY(QFileInfo(log).size() > 0);
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+
+        QDir(reports).removeRecursively();
+        QVERIFY(QDir().mkpath(log)); // a folder where the file belongs
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("1"));
+        QFile::remove(Engine::DebugLogPath());
+        QVERIFY(!m_engine.FindLeads());
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("0"));
+        QFile debug(Engine::DebugLogPath());
+        QVERIFY(debug.open(QIODevice::ReadOnly));
+        const QStringList said = QString::fromUtf8(debug.readAll()).split(QStringLiteral("\r\n")).filter(log);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.at(0).contains(QLatin1String("cannot be opened")), qPrintable(said.at(0)));
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+        QDir(reports).removeRecursively();
+        QFile::remove(Engine::DebugLogPath());
     }
 
     void sendMail()

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 
@@ -194,22 +195,10 @@ MailResult ImapSession::Folders(QList<ImapFolder> *folders)
     return result;
 }
 
-MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
+namespace {
+// The UIDs of the "* SEARCH" lines of a reply, ascending.
+QList<qulonglong> SearchedUids(const QByteArray &body)
 {
-    ids->clear();
-    QByteArray body;
-    const MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH ALL", true, &body);
-    if (!result.Ok())
-        return result;
-    static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
-    for (const QByteArray &line : m_connection->ReplyLines()) {
-        const QRegularExpressionMatch m = validity.match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            m_uidValidity.insert(folderPath, m.captured(1).toLatin1());
-    }
-    const QByteArray v = m_uidValidity.value(folderPath);
-    if (v.isEmpty())
-        return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
     QList<qulonglong> uids;
     for (const QByteArray &line : body.split('\n')) {
         const QByteArray t = line.trimmed();
@@ -223,6 +212,38 @@ MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
         }
     }
     std::sort(uids.begin(), uids.end());
+    return uids;
+}
+} // namespace
+
+MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
+{
+    ids->clear();
+    // Messages flagged deleted are left out: the user's own, and ours that could not be
+    // expunged without also expunging the user's.
+    QByteArray body;
+    MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNDELETED", true, &body);
+    if (!result.Ok())
+        return result;
+    static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
+    for (const QByteArray &line : m_connection->ReplyLines()) {
+        const QRegularExpressionMatch m = validity.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            m_uidValidity.insert(folderPath, m.captured(1).toLatin1());
+    }
+    const QByteArray v = m_uidValidity.value(folderPath);
+    if (v.isEmpty())
+        return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
+    const QList<qulonglong> uids = SearchedUids(body);
+    // Which of them are unread, so reading them leaves them so.
+    QByteArray unseenBody;
+    result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNSEEN UNDELETED", true, &unseenBody);
+    if (!result.Ok())
+        return result;
+    QSet<QByteArray> &unseen = m_unseen[folderPath];
+    unseen.clear();
+    for (const qulonglong uid : SearchedUids(unseenBody))
+        unseen.insert(QByteArray::number(uid));
     for (const qulonglong uid : uids)
         ids->append(QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(v)).arg(uid).arg(folderPath));
     return result;
@@ -234,16 +255,23 @@ MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
     ParsedId p;
     if (!ParseId(id, &p))
         return BadId(id);
-    const QByteArray path = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity + "/;UID=" + p.uid;
-    const MailResult result = m_connection->Perform(path, QByteArray(), true, message);
+    const QByteArray mailbox = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity;
+    // libcurl fetches BODY[], which marks the message read (a custom BODY.PEEK[] fetch
+    // loses the message's literal): a message that was unread is made unread again at once.
+    MailResult result = m_connection->Perform(mailbox + "/;UID=" + p.uid, QByteArray(), true, message);
     if (result.Ok() && message->isEmpty())
         return MailResult(MailResult::InUnspecified, QStringLiteral("no such message: ") + id);
+    if (result.Ok() && m_unseen.value(p.folder).contains(p.uid))
+        result = m_connection->Perform(mailbox, "UID STORE " + p.uid + " -FLAGS.SILENT (\\Seen)", true, nullptr);
     return result;
 }
 
 MailResult ImapSession::Remove(const QStringList &ids)
 {
-    // One STORE and one EXPUNGE per folder, folders in the order they first occur.
+    // One STORE and, where the server can expunge single messages (UIDPLUS), one UID
+    // EXPUNGE per folder, folders in the order they first occur. Without UIDPLUS the
+    // messages stay flagged deleted: a plain EXPUNGE would also remove the messages the
+    // user flagged deleted elsewhere, and the next walk skips flagged messages.
     QList<QPair<QByteArray, QList<QByteArray>>> groups;
     QHash<QByteArray, qsizetype> groupOf;
     for (const QString &id : ids) {
@@ -261,11 +289,8 @@ MailResult ImapSession::Remove(const QStringList &ids)
     for (const auto &[mailbox, uids] : std::as_const(groups)) {
         const QByteArray set = uids.join(',');
         MailResult r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
-        if (r.Ok()) {
-            // With UIDPLUS only our own messages go, not others someone flagged meanwhile.
-            const bool uidPlus = m_connection->Capabilities().contains("UIDPLUS");
-            r = m_connection->Perform(mailbox, uidPlus ? "UID EXPUNGE " + set : QByteArray("EXPUNGE"), true, nullptr);
-        }
+        if (r.Ok() && m_connection->Capabilities().contains("UIDPLUS"))
+            r = m_connection->Perform(mailbox, "UID EXPUNGE " + set, true, nullptr);
         if (!r.Ok() && outcome.Ok())
             outcome = r;
     }

@@ -12,6 +12,7 @@
 #include "usersettings.h"
 #include "workerthread.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -26,7 +27,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 template <typename Work>
 auto offWindowThread(QWidget *parent, Work work)
 {
-    QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    QPointer<QWidget> window = parent ? parent->window() : QApplication::activeWindow();
     const bool wasEnabled = window && window->isEnabled();
     if (wasEnabled)
         window->setEnabled(false);

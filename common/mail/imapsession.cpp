@@ -4,7 +4,6 @@
 
 #include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 #include <QUrl>
 #include <algorithm>
 
@@ -106,6 +105,15 @@ bool ParseListLine(const QByteArray &line, ImapFolder *folder, QByteArray *rawPa
 QByteArray Encoded(const QString &folderPath)
 {
     return QUrl::toPercentEncoding(folderPath);
+}
+
+// A folder's server name as an IMAP quoted string.
+QByteArray Quoted(const QString &folderPath)
+{
+    QByteArray name = folderPath.toUtf8();
+    name.replace('\\', "\\\\");
+    name.replace('"', "\\\"");
+    return '"' + name + '"';
 }
 
 struct ParsedId
@@ -222,7 +230,9 @@ MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
     // Messages flagged deleted are left out: the user's own, and ours that could not be
     // expunged without also expunging the user's.
     QByteArray body;
-    MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNDELETED", true, &body);
+    if (m_readOnly != folderPath)
+        m_readOnly.clear(); // libcurl selects this folder
+    const MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNDELETED", true, &body);
     if (!result.Ok())
         return result;
     static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
@@ -234,17 +244,7 @@ MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
     const QByteArray v = m_uidValidity.value(folderPath);
     if (v.isEmpty())
         return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
-    const QList<qulonglong> uids = SearchedUids(body);
-    // Which of them are unread, so reading them leaves them so.
-    QByteArray unseenBody;
-    result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNSEEN UNDELETED", true, &unseenBody);
-    if (!result.Ok())
-        return result;
-    QSet<QByteArray> &unseen = m_unseen[folderPath];
-    unseen.clear();
-    for (const qulonglong uid : SearchedUids(unseenBody))
-        unseen.insert(QByteArray::number(uid));
-    for (const qulonglong uid : uids)
+    for (const qulonglong uid : SearchedUids(body))
         ids->append(QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(v)).arg(uid).arg(folderPath));
     return result;
 }
@@ -256,14 +256,31 @@ MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
     if (!ParseId(id, &p))
         return BadId(id);
     const QByteArray mailbox = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity;
-    // libcurl fetches BODY[], which marks the message read (a custom BODY.PEEK[] fetch
-    // loses the message's literal): a message that was unread is made unread again at once.
-    MailResult result = m_connection->Perform(mailbox + "/;UID=" + p.uid, QByteArray(), true, message);
+    MailResult result = OpenReadOnly(p.folder, mailbox);
+    if (!result.Ok())
+        return result;
+    result = m_connection->Perform(mailbox + "/;UID=" + p.uid, QByteArray(), true, message);
     if (result.Ok() && message->isEmpty())
         return MailResult(MailResult::InUnspecified, QStringLiteral("no such message: ") + id);
-    if (result.Ok() && m_unseen.value(p.folder).contains(p.uid))
-        result = m_connection->Perform(mailbox, "UID STORE " + p.uid + " -FLAGS.SILENT (\\Seen)", true, nullptr);
     return result;
+}
+
+// libcurl fetches BODY[], which marks the message read, and a fetch of our own
+// (BODY.PEEK[]) loses the message's literal. So messages are read with their folder
+// opened read-only (EXAMINE), where the server changes no flag. libcurl is not told of
+// the switch: it selected the folder itself first, so it fetches without selecting it
+// again, and Remove opens the folder for writing before it changes flags.
+MailResult ImapSession::OpenReadOnly(const QString &folder, const QByteArray &mailbox)
+{
+    if (m_readOnly == folder)
+        return {};
+    m_readOnly.clear();
+    MailResult r = m_connection->Perform(mailbox, "NOOP", true, nullptr);
+    if (r.Ok())
+        r = m_connection->Perform(QByteArray(), "EXAMINE " + Quoted(folder), true, nullptr);
+    if (r.Ok())
+        m_readOnly = folder;
+    return r;
 }
 
 MailResult ImapSession::Remove(const QStringList &ids)
@@ -288,7 +305,14 @@ MailResult ImapSession::Remove(const QStringList &ids)
     MailResult outcome;
     for (const auto &[mailbox, uids] : std::as_const(groups)) {
         const QByteArray set = uids.join(',');
-        MailResult r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
+        MailResult r;
+        // The folder read-only is the one libcurl has selected: open it for writing again.
+        // Another folder libcurl selects itself, which ends the read-only one.
+        if (!m_readOnly.isEmpty() && Encoded(m_readOnly) == mailbox.left(mailbox.indexOf(';')))
+            r = m_connection->Perform(QByteArray(), "SELECT " + Quoted(m_readOnly), true, nullptr);
+        m_readOnly.clear();
+        if (r.Ok())
+            r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
         if (r.Ok() && m_connection->Capabilities().contains("UIDPLUS"))
             r = m_connection->Perform(mailbox, "UID EXPUNGE " + set, true, nullptr);
         if (!r.Ok() && outcome.Ok())

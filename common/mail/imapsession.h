@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -46,7 +45,9 @@ public:
     static QString FolderOfId(const QString &id);
 
 private:
+    MailResult OpenReadOnly(const QString &folder, const QByteArray &mailbox);
+
     std::unique_ptr<MailConnection> m_connection;
     QHash<QString, QByteArray> m_uidValidity;
-    QHash<QString, QSet<QByteArray>> m_unseen; // per folder, UIDs unread when it was listed
+    QString m_readOnly; // the folder the server has open read-only, if any
 };

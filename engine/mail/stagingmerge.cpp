@@ -176,14 +176,25 @@ void CleanandMove()
         Transaction run(db);
         QElapsedTimer clock;
         clock.start();
-        do {
-            const StagedLead &lead = leads.at(next++);
-            try {
-                mergeOne(db, st, lead);
-            } catch (const TwError &e) {
-                setAside(db, lead, e);
-            }
-        } while (next < leads.size() && clock.elapsed() < 100);
+        try {
+            do {
+                const StagedLead &lead = leads.at(next++);
+                try {
+                    mergeOne(db, st, lead);
+                } catch (const TwError &e) {
+                    // A failure that cost the whole run (the database rolled it back: disk
+                    // full, I/O) is not this lead's doing: it ends the call instead.
+                    if (!DatabaseConnection::InTransaction(db))
+                        throw;
+                    setAside(db, lead, e);
+                }
+            } while (next < leads.size() && clock.elapsed() < 100);
+        } catch (const TwError &) {
+            // The leads merged before the failure stay merged when the run still stands.
+            if (DatabaseConnection::InTransaction(db))
+                run.commit();
+            throw;
+        }
         run.commit();
     }
 }

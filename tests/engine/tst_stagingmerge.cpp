@@ -366,6 +366,27 @@ private slots:
         QCOMPARE(errorLog().size(), 1);
     }
 
+    // A failure that undoes the whole run (as a full disk does) is not the lead's doing: it
+    // ends the call with one row, nothing is set aside, and the next call merges them all.
+    void failureOfTheWholeRunEndsTheCall()
+    {
+        for (const char *name : {"First", "Boom", "Last"})
+            stage({{"fname", "Al"}, {"lname", QString::fromLatin1(name)}});
+        exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON Lead WHEN NEW.lname = 'Boom' "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'disk is full'); END"));
+        m_engine.CleanandMove();
+        QCOMPARE(count(QStringLiteral("LEADTemp"), QStringLiteral("setaside = 0")), 3);
+        const QStringList log = errorLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.at(0).startsWith(QStringLiteral("Error in CleanandMove: ")) && log.at(0).contains(QLatin1String("disk is full")),
+                 qPrintable(log.at(0)));
+
+        exec(QStringLiteral("DROP TRIGGER boom"));
+        m_engine.CleanandMove();
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead ORDER BY leadid")), QStringList({"First", "Boom", "Last"}));
+        QCOMPARE(errorLog().size(), 1);
+    }
+
     // Another connection (the window's, another process) commits short changes the whole time
     // the merge runs: the merge waits its turn at each write and merges every lead, and so
     // does the other writer.

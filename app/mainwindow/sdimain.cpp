@@ -3,6 +3,7 @@
 
 #include "currentuser.h"
 #include "frmcustomcolumn.h"
+#include "frmimporttext.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
 #include "frmsettings.h"
@@ -22,6 +23,7 @@
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
+#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 #include "workerthread.h"
@@ -216,6 +218,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->mnuActive, &QAction::triggered, this,
@@ -229,7 +232,7 @@ void SDIMain::DisableUnavailable()
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
     for (QAction *a : later)
@@ -707,10 +710,10 @@ void SDIMain::onSendLogFile()
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships beside the program; a missing page gives no message.
-    const QString page = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Help/Tarnwick.html"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The help page ships with the program; a missing page gives no message.
+    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 void SDIMain::onWebHelp()
@@ -759,6 +762,17 @@ void SDIMain::onStatusEdit()
         }
         m_statuses->Load(Statuss::All);
         UpdateView();
+    });
+}
+
+void SDIMain::onTextImport()
+{
+    Handle([&] {
+        {
+            frmImportText dlg(this);
+            dlg.exec();
+        }
+        RefreshLeads();
     });
 }
 

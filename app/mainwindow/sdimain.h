@@ -119,6 +119,7 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onTextImport();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);

@@ -105,6 +105,11 @@ const std::vector<Step> &Steps()
             DROP TABLE TextImportFiles;
             ALTER TABLE TextImportFiles_new RENAME TO TextImportFiles;
         )sql"},
+        // A staged lead the merge keeps failing on is set aside instead of blocking the
+        // others; every lead staged so far is still to be merged.
+        {3, R"sql(
+            ALTER TABLE LEADTemp ADD COLUMN setaside INTEGER NOT NULL DEFAULT 0;
+        )sql"},
     };
     return steps;
 }

@@ -43,6 +43,11 @@ const StepCase kStepCases[] = {
      "INSERT INTO TextImportFiles (filename) VALUES ('/home/ann/In/leads.csv')",
      "SELECT COUNT(*) FROM TextImportFiles WHERE filename IN ('/home/ann/In/Leads.csv', '/home/ann/In/leads.csv')",
      2},
+    // A lead staged before the step is still to be merged after it.
+    {3, "INSERT INTO LEADTemp (fname, lname) VALUES ('Stay', 'Staged')",
+     "INSERT INTO LEADTemp (fname, lname) VALUES ('Staged', 'Later')",
+     "SELECT COUNT(*) FROM LEADTemp WHERE setaside = 0 AND lname IN ('Staged', 'Later')",
+     2},
 };
 
 QString firstSchema()

@@ -4,6 +4,13 @@
 #include "currentuser.h"
 #include "frmcustomcolumn.h"
 #include "frmimporttext.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "gridsettings.h"
+#include "groupingmodel.h"
+#include "leadmodify.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
 #include "frmsettings.h"
@@ -221,6 +228,19 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
+    connect(ui->tbrSS, &QAction::triggered, this,
+            [this] { Handle([this] { PickAndModify(LeadModify::StatusCode, QStringLiteral("Select a new Status Code")); }); });
+    connect(ui->tbrRC, &QAction::triggered, this,
+            [this] { Handle([this] { PickAndModify(LeadModify::RegionCode, QStringLiteral("Select a new Region Code")); }); });
+    connect(ui->mnuInsertButton, &QAction::triggered, this, [this] { Handle([this] { SortGroupLeads(); }); });
+    const QList<QPair<QString, QAction *>> popup = {{QStringLiteral("mnuAssign"), ui->tbrAssign},
+                                                    {QStringLiteral("mnuStatus"), ui->tbrSS},
+                                                    {QStringLiteral("mnuRegion"), ui->tbrRC}};
+    for (const auto &[name, same] : popup) {
+        QAction *entry = ui->leadGrid->Action(name);
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, same, &QAction::trigger);
+    }
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
@@ -232,9 +252,9 @@ void SDIMain::DisableUnavailable()
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuUpdateAuto,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
+        ui->tbrAN, ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -551,9 +571,19 @@ void SDIMain::onToolbar(const QString &key)
     Handle([&] {
         if (key == QLatin1String("RCV"))
             ReceiveLeads();
+        else if (key == QLatin1String("SH"))
+            FindLead();
+        else if (key == QLatin1String("Assign"))
+            AssignLeads();
         // "Open" and "Edit" have no click action of their own; the others are disabled
         // until their commands exist.
     });
+}
+
+void SDIMain::OpenLead(qint64 leadId)
+{
+    // The lead window is not part of the program yet.
+    Q_UNUSED(leadId);
 }
 
 void SDIMain::ReceiveLeads()
@@ -765,6 +795,69 @@ void SDIMain::onStatusEdit()
     });
 }
 
+void SDIMain::FindLead()
+{
+    try {
+        frmSearch dlg(this);
+        dlg.exec();
+        if (dlg.IsCancelled())
+            return;
+        OpenLead(dlg.SelectedLeadID());
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), QStringLiteral("Open Lead"));
+    }
+}
+
+void SDIMain::AssignLeads()
+{
+    if (ui->leadGrid->Model()->rowCount() == 0 || ui->sui1->ItemCount() == 0)
+        return;
+    PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
+}
+
+void SDIMain::PickAndModify(int kind, const QString &caption)
+{
+    QVariant value;
+    {
+        frmModify dlg(this);
+        dlg.ModifyType(kind);
+        dlg.setWindowTitle(caption);
+        dlg.exec();
+        if (dlg.IsCancelled())
+            return;
+        value = dlg.SelectedValue();
+    }
+    if (kind == LeadModify::RegionCode)
+        ReloadRegionCodes();
+    ModifyLeads(kind, value);
+}
+
+void SDIMain::ModifyLeads(int kind, const QVariant &value)
+{
+    // All the selected leads change or none does; the grid shows the outcome either way.
+    try {
+        LeadModify::Apply(kind, value, ui->leadGrid->SelectedLeadIds());
+    } catch (const TwError &) {
+        ui->leadGrid->TryUpdateView();
+        throw;
+    }
+    UpdateView();
+    RefreshRepStats();
+}
+
+void SDIMain::SortGroupLeads()
+{
+    {
+        frmSort dlg(this);
+        dlg.exec();
+    }
+    // "[None]" ungroups the grid; a stored choice regroups it.
+    if (GridSettings::Stored() == GridSettings::NoGrouping)
+        ui->leadGrid->Grouping()->SetGroupColumn(GroupingModel::NoGroup);
+    ui->leadGrid->ApplyGrouping();
+    UpdateView();
+}
+
 void SDIMain::onTextImport()
 {
     Handle([&] {
@@ -813,6 +906,7 @@ void SDIMain::Unload()
                                   QStringLiteral("1"));
     });
     MessageService::Guard(this, [] { Maillog::Clear(); });
+    frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();
     ReleaseMailEngine();

@@ -54,6 +54,8 @@ private slots:
             return QMessageBox::Ok;
         });
         UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("TestRecipient"));
+        for (const char *key : {"ConnectSeconds", "StallSeconds"})
+            UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
     }
 
     void incoming_data()
@@ -130,8 +132,6 @@ private slots:
         const bool ok = imap ? TestImapSettings(&window, QStringLiteral("leads"), QStringLiteral("leadspw"), server)
                              : TestPopSettings(&window, QStringLiteral("leads"), QStringLiteral("leadspw"), server);
         during.stop();
-        for (const char *key : {"ConnectSeconds", "StallSeconds"})
-            UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
         QVERIFY(!ok);
         QVERIFY(ticks > 0);
         QVERIFY(!inputTaken);

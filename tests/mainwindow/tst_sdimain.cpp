@@ -154,6 +154,8 @@ private slots:
 
     void cleanup()
     {
+        for (const char *key : {"ConnectSeconds", "StallSeconds"})
+            UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
         MessageService::SetResponder({});
         CurrentUser().setRole(RoleAdministrator);
     }
@@ -460,9 +462,12 @@ private slots:
                 QSKIP("the mail fixture is not running");
             server = QStringLiteral("127.0.0.1:") + port;
         }
-        // Short limits keep the test quick; the program's own are some seconds.
-        for (const char *key : {"ConnectSeconds", "StallSeconds"})
-            UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key), QStringLiteral("1"));
+        // Short limits keep the silent server's case quick; the program's own are some
+        // seconds, which a real server's refusal needs under load.
+        if (silentServer)
+            for (const char *key : {"ConnectSeconds", "StallSeconds"})
+                UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key),
+                                          QStringLiteral("1"));
         RecordStore::Execute(GetConnection(),
                              QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, "
                                             "userfromaddress, accesscode) VALUES (2, ?, 'mainwindow', 'wrong', "
@@ -485,8 +490,6 @@ private slots:
         during.start();
         w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
         during.stop();
-        for (const char *key : {"ConnectSeconds", "StallSeconds"})
-            UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
 
         QVERIFY(ticks > 0);
         QVERIFY2(panelsSeen.contains(QStringLiteral("Searching for leads..")), qPrintable(panelsSeen.join('|')));

@@ -105,9 +105,17 @@ const std::vector<Step> &Steps()
             DROP TABLE TextImportFiles;
             ALTER TABLE TextImportFiles_new RENAME TO TextImportFiles;
         )sql"},
+        // Leads carry their stage by name: a renamed stage takes its leads along.
+        {3, R"sql(
+            CREATE TRIGGER state_rename AFTER UPDATE OF statename ON state
+            WHEN old.statename IS NOT new.statename COLLATE BINARY
+            BEGIN
+                UPDATE Lead SET currstate = new.statename WHERE currstate = old.statename;
+            END;
+        )sql"},
         // A staged lead the merge keeps failing on is set aside instead of blocking the
         // others; every lead staged so far is still to be merged.
-        {3, R"sql(
+        {4, R"sql(
             ALTER TABLE LEADTemp ADD COLUMN setaside INTEGER NOT NULL DEFAULT 0;
         )sql"},
     };

@@ -21,6 +21,7 @@ class SDIMain;
 }
 class LeadGrid;
 class MailUtil;
+class frmAbout;
 class QAction;
 class QLabel;
 class QListWidgetItem;
@@ -74,6 +75,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -92,6 +94,7 @@ private:
     void RunMail(const std::function<void()> &call);
     void ReleaseMailEngine();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -118,10 +121,12 @@ private:
     void onSendLogFile();
     void onLocalHelp();
     void onWebHelp();
+    void onAbout();
     void onLeadCampaigns();
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
     void onTextImport();
 
     // Commands on the leads selected in the grid, through the lead dialogs.
@@ -147,6 +152,7 @@ private:
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<WorkerThread> m_mailThread; // the engine's thread; outlives the engine
     std::unique_ptr<MailUtil> m_mail;
+    std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};

@@ -1,19 +1,34 @@
 #pragma once
-// The mail log as the program reads it around a call of the mail engine: where the log
-// stood before the call, and the error rows the call wrote.
+// The mail log as the program reads it: the rows the mail engine writes for each step of
+// reading and sending mail, listed newest first, and emptied on request and at exit; and,
+// around a call of the engine, the error rows that call wrote.
 
+#include <QDateTime>
+#include <QString>
 #include <QStringList>
+#include <functional>
 
-namespace Maillog {
+class MailLog
+{
+public:
+    struct Entry
+    {
+        QDateTime actiondate;
+        QString action;
+        bool iserr = false;
+    };
 
-// The key of the newest row; 0 when the log is empty.
-qint64 LastId();
+    // Hands every row to addRow, newest first; rows of one moment come in the order they
+    // were written, the later first. A failure reaches the caller after the rows read so far.
+    static void Load(const std::function<void(const Entry &)> &addRow);
 
-// The texts of the error rows written after row `after` (up to and including row
-// `upTo` when it is positive), oldest first.
-QStringList ErrorsAfter(qint64 after, qint64 upTo = 0);
+    // Deletes every row.
+    static void Clear();
 
-// Empties the log (at shutdown).
-void Clear();
+    // The key of the newest row; 0 when the log is empty.
+    static qint64 LastId();
 
-} // namespace Maillog
+    // The texts of the error rows written after row `after` (up to and including row
+    // `upTo` when it is positive), oldest first.
+    static QStringList ErrorsAfter(qint64 after, qint64 upTo = 0);
+};

@@ -414,6 +414,8 @@ void SDIMain::Load()
             m_mail = std::make_unique<MailUtil>();
             m_mail->SetServerString(connection);
         });
+        // The lead window still calls the engine on this thread (its quick queue calls).
+        m_mail->SetServerString(connection);
     } catch (const TwError &e) {
         ReleaseMailEngine();
         MessageService::ShowError(this, e);
@@ -679,6 +681,8 @@ void SDIMain::ReleaseMailEngine()
 {
     if (!m_mailThread)
         return;
+    if (m_mail)
+        m_mail->SetServerString(QString()); // this thread's engine connection
     // The engine's connection belongs to its thread and is closed there.
     m_mailThread->RunBlocking([this] {
         if (m_mail) {

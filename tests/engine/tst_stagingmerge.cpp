@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -419,6 +420,9 @@ private slots:
                                              {QStringLiteral("writer saw %1").arg(seen)}, QStringLiteral("writer"));
                         tx.commit();
                         ++commits;
+                        // Another program writes short transactions every few milliseconds;
+                        // one that never pauses would starve any other writer.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
                     } catch (const TwError &e) {
                         writerErrors << e.description();
                         return;

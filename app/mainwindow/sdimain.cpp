@@ -3,6 +3,7 @@
 
 #include "currentuser.h"
 #include "frmcustomcolumn.h"
+#include "frmimport.h"
 #include "frmimporttext.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
@@ -214,6 +215,12 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
+    connect(ui->mnuImport, &QAction::triggered, this, [this] {
+        Handle([this] {
+            frmImport dlg(this);
+            dlg.exec();
+        });
+    });
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->mnuActive, &QAction::triggered, this,
@@ -228,7 +235,7 @@ void SDIMain::DisableUnavailable()
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuUpdateAuto,
-        ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
+        ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
     for (QAction *a : later)
         a->setEnabled(false);

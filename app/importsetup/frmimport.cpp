@@ -173,6 +173,11 @@ void frmImport::RunCommand(const QString &key)
     });
 }
 
+void frmImport::ShowMap(qint64 mapId)
+{
+    MessageService::Guard(this, [&] { AsRoutine(QStringLiteral("OpenMaps"), [&] { LoadMap(mapId, false); }); });
+}
+
 void frmImport::InitGrid()
 {
     m_fields = EmailImportMap::DatabaseFields();

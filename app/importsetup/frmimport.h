@@ -24,6 +24,9 @@ public:
     // The commands of the toolbar, by key ("OP", "SV", "RM", "NW").
     void RunCommand(const QString &key);
 
+    // Shows the stored map as Open does when it is picked.
+    void ShowMap(qint64 mapId);
+
     // The map being edited; its rules are what the campaign rule window edits.
     Importmap &CurrentMap() { return *m_oMap; }
 

@@ -82,33 +82,6 @@ private:
     QElapsedTimer m_clock;
 };
 
-// A savepoint per line, prepared once: a refused line is undone alone.
-class LineScope
-{
-public:
-    explicit LineScope(const QSqlDatabase &db) : m_begin(db), m_release(db), m_undo(db)
-    {
-        m_begin.prepare(QStringLiteral("SAVEPOINT tw_text_line"));
-        m_release.prepare(QStringLiteral("RELEASE tw_text_line"));
-        m_undo.prepare(QStringLiteral("ROLLBACK TO tw_text_line"));
-    }
-    void Begin() { Run(m_begin); }
-    void Keep() { Run(m_release); }
-    void Undo()
-    {
-        Run(m_undo);
-        Run(m_release);
-    }
-
-private:
-    static void Run(QSqlQuery &q)
-    {
-        if (!q.exec())
-            throw TwError::fromSql(q.lastError(), kSource);
-    }
-    QSqlQuery m_begin, m_release, m_undo;
-};
-
 struct Source
 {
     int position;           // in the line
@@ -156,7 +129,6 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
 
     const QSqlDatabase db = GetConnection();
     LeadRowWriter writer(db, columns);
-    LineScope line(db);
     const QString ownerCode = GetOwnerCode();
     const qint64 systemRep = GetSystemRepId();
     Throttle throttle(progress);
@@ -196,18 +168,19 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         values[5] = systemRep;
 
         throttle.Tell(QStringLiteral("Importing lead: ") + shown, reader.bytesRead(), total);
-        line.Begin();
+        // A refused statement undoes only itself, so a line the database refuses is taken
+        // back by removing its lead (its custom values go with it); the run goes on.
+        qint64 leadId = 0;
         try {
-            const qint64 leadId = writer.InsertLead(values);
+            leadId = writer.InsertLead(values);
             for (const auto &[customId, value] : customValues)
                 writer.InsertCustomValue(leadId, customId, value);
             if (assign)
                 assigner.FindAssignments(leadId);
-            line.Keep();
             ++outcome.imported;
         } catch (const TwError &) {
-            // The database refused the line: nothing of it stays, the run goes on.
-            line.Undo();
+            if (leadId > 0)
+                writer.RemoveLead(leadId);
             ++outcome.skipped;
         }
     }

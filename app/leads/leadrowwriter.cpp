@@ -22,7 +22,7 @@ void Run(QSqlQuery &q)
 } // namespace
 
 LeadRowWriter::LeadRowWriter(const QSqlDatabase &db, const QStringList &columns)
-    : m_db(db), m_custom(db)
+    : m_db(db), m_custom(db), m_remove(db)
 {
     if (columns.size() > 64)
         throw TwError(TwErr::InvalidCall, kSource, QStringLiteral("Too many lead columns"));
@@ -33,6 +33,7 @@ LeadRowWriter::LeadRowWriter(const QSqlDatabase &db, const QStringList &columns)
         m_quoted << QLatin1Char('"') + table.fieldName(table.indexOf(c)) + QLatin1Char('"');
     }
     Prepare(m_custom, QStringLiteral("INSERT INTO customdata (leadid, leadcustomid, customdata) VALUES (?, ?, ?)"));
+    Prepare(m_remove, QStringLiteral("DELETE FROM Lead WHERE leadid = ?"));
 }
 
 QSqlQuery &LeadRowWriter::LeadStatement(quint64 present)
@@ -77,4 +78,10 @@ void LeadRowWriter::InsertCustomValue(qint64 leadId, qint64 leadCustomId, const 
     m_custom.bindValue(1, leadCustomId);
     m_custom.bindValue(2, value);
     Run(m_custom);
+}
+
+void LeadRowWriter::RemoveLead(qint64 leadId)
+{
+    m_remove.bindValue(0, leadId);
+    Run(m_remove);
 }

@@ -20,6 +20,8 @@ public:
     // column to the table's default. Returns the new lead's id.
     qint64 InsertLead(const QVariantList &values);
     void InsertCustomValue(qint64 leadId, qint64 leadCustomId, const QString &value);
+    // Takes back a lead this writer inserted, with its custom values.
+    void RemoveLead(qint64 leadId);
 
 private:
     QSqlQuery &LeadStatement(quint64 present);
@@ -29,4 +31,5 @@ private:
     // One statement per set of columns present; imports meet only a few such sets.
     QHash<quint64, QSqlQuery> m_lead;
     QSqlQuery m_custom;
+    QSqlQuery m_remove;
 };

@@ -2,8 +2,8 @@
 #include "ui_leadgrid.h"
 
 #include "currentuser.h"
+#include "gridsettings.h"
 #include "groupingmodel.h"
-#include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgridmodel.h"
 #include "leads.h"
@@ -12,7 +12,6 @@
 #include "rep.h"
 #include "roles.h"
 #include "twerror.h"
-#include "usersettings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -59,12 +58,6 @@ QIcon followupsImage()
     return QIcon(pm);
 }
 
-QString gridSettingsApp()
-{
-    return InstallSettings::appType() == InstallSettings::AppKind::Sales ? QStringLiteral("TWNAGENTS")
-                                                                          : QStringLiteral("TWNAGENT");
-}
-
 // 1 twip is 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
 int twips(int value)
 {
@@ -91,11 +84,15 @@ LeadGrid::LeadGrid(QWidget *parent)
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(LeadGridModel::ColDateIn, QHeaderView::Interactive);
     header->resizeSection(LeadGridModel::ColDateIn, twips(1700));
-    header->resizeSection(LeadGridModel::ColHasNotes, twips(220));
     header->resizeSection(LeadGridModel::ColHasFollowups, twips(220));
-    // Group headings and their expand marks are drawn in "Status", the first shown column.
-    view->setTreePosition(LeadGridModel::ColStatus);
-    for (int column : {LeadGridModel::ColHasNotes, LeadGridModel::ColHasFollowups, LeadGridModel::ColLeadId,
+    // A group heading is one cell across the whole row, with its expand mark at the left
+    // edge. The view draws such a row from the first model column and the tree mark in the
+    // tree column, so that column stays shown, at no width, and holds the tree.
+    view->setTreePosition(LeadGridModel::ColHasNotes);
+    header->setSectionResizeMode(LeadGridModel::ColHasNotes, QHeaderView::Fixed);
+    header->setMinimumSectionSize(0);
+    header->resizeSection(LeadGridModel::ColHasNotes, 0);
+    for (int column : {LeadGridModel::ColHasFollowups, LeadGridModel::ColLeadId,
                        LeadGridModel::ColRead, LeadGridModel::ColDeleted, LeadGridModel::ColOwnerEmail,
                        LeadGridModel::ColRepId})
         view->setColumnHidden(column, true);
@@ -187,15 +184,13 @@ void LeadGrid::reload(const QString &source, bool clearDetails)
 
 void LeadGrid::ApplyGrouping()
 {
-    const QString app = gridSettingsApp();
-    const QString section = QStringLiteral("Grid Settings");
     int column = GroupingModel::NoGroup;
-    if (UserSettings::GetSetting(app, section, QStringLiteral("Region"), QStringLiteral("0")) == QLatin1String("1"))
-        column = LeadGridModel::ColRegion;
-    else if (UserSettings::GetSetting(app, section, QStringLiteral("Rep"), QStringLiteral("0")) == QLatin1String("1"))
-        column = LeadGridModel::ColRepName;
-    else if (UserSettings::GetSetting(app, section, QStringLiteral("Status"), QStringLiteral("0")) == QLatin1String("1"))
-        column = LeadGridModel::ColStatus;
+    switch (GridSettings::Stored()) {
+    case GridSettings::ByRegion: column = LeadGridModel::ColRegion; break;
+    case GridSettings::ByRep: column = LeadGridModel::ColRepName; break;
+    case GridSettings::ByStatus: column = LeadGridModel::ColStatus; break;
+    case GridSettings::NoGrouping: break;
+    }
     // No setting chosen: the grouping the grid has stays. The message loop is not run
     // here, so no poll check can change the rows in the middle of a reload.
     if (column == GroupingModel::NoGroup || column == m_grouping->GroupColumn())
@@ -215,8 +210,12 @@ void LeadGrid::spanHeadings()
     view->setRootIsDecorated(grouped);
     if (!grouped)
         return;
-    for (int g = 0; g < m_grouping->rowCount(); ++g)
+    // A heading is drawn across the whole row, so its value and count are never cut to the
+    // width of its column.
+    for (int g = 0; g < m_grouping->rowCount(); ++g) {
+        view->setFirstColumnSpanned(g, QModelIndex(), true);
         view->expand(m_grouping->index(g, 0));
+    }
 }
 
 // --- selection ---

@@ -21,6 +21,7 @@ class SDIMain;
 }
 class LeadGrid;
 class MailUtil;
+class frmAbout;
 class QAction;
 class QLabel;
 class QListWidgetItem;
@@ -44,6 +45,9 @@ public:
 
     // Reloads the current folder and the rep statistics.
     void RefreshLeads();
+    // Shows the lead window for that lead (0: a new one) and reloads the lead list when
+    // the window stored anything.
+    void OpenLead(qint64 leadId);
 
     // The reference collections, loaded at window load and kept until unload.
     Leads &leads() const { return *m_leads; }
@@ -69,6 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -84,6 +89,7 @@ private:
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -110,11 +116,21 @@ private:
     void onSendLogFile();
     void onLocalHelp();
     void onWebHelp();
+    void onAbout();
     void onLeadCampaigns();
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
     void onTextImport();
+
+    // Commands on the leads selected in the grid, through the lead dialogs.
+    void FindLead();
+    void AssignLeads();
+    // Shows the pick-a-value dialog for the kind and applies the accepted value.
+    void PickAndModify(int kind, const QString &caption);
+    void ModifyLeads(int kind, const QVariant &value);
+    void SortGroupLeads();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);
@@ -130,6 +146,7 @@ private:
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
+    std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};

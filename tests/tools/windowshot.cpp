@@ -13,6 +13,17 @@
 #include "frmimportselect.h"
 #include "importmaps.h"
 #include "leadcampaigns.h"
+#include "frmimporttext.h"
+#include "frmdeletion.h"
+#include "frmemail.h"
+#include "frmfollowup.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmnotes.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "leadfollowup.h"
+#include "leadmodify.h"
 #include "frmlogin.h"
 #include "frmsettings.h"
 #include "frmsplash.h"
@@ -21,6 +32,8 @@
 #include "usersettings.h"
 #include "frmleadcampaign.h"
 #include "frmleadcampedit.h"
+#include "frmlog.h"
+#include "frmrep.h"
 #include "frmregion.h"
 #include "frmstatus.h"
 #include "currentuser.h"
@@ -48,12 +61,17 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QTableWidget>
+#include <QPushButton>
+#include <QApplication>
 #include <QTabWidget>
 #include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -62,6 +80,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 using Factory = std::function<std::unique_ptr<QWidget>()>;
@@ -182,6 +201,63 @@ QMap<QString, Factory> windows()
         dlg->SetValue(QStringLiteral("North East"));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    w.insert(QStringLiteral("frmFollowup"), [] {
+        leadFixture();
+        auto followup = std::make_shared<Leadfollowup>();
+        followup->setLeadID(1);
+        followup->setLeadFullName(QStringLiteral("Mary Ann Van Dyke"));
+        followup->setFollowuptype(QStringLiteral("Personal Meeting"));
+        followup->setFollowupdate(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupDateEnd(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupTime(QStringLiteral("10:30 AM"));
+        followup->setFollowupTimeEnd(QStringLiteral("11:15 AM"));
+        followup->setFollowupmemo(QStringLiteral("Walk through the quote and the delivery dates."));
+        auto dlg = std::make_unique<frmFollowup>();
+        dlg->SetLeadFollowupObject(followup);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmNotes"), [] {
+        auto dlg = std::make_unique<frmNotes>();
+        dlg->setLeadID(leadFixture());
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Called back: wants a second quote by Friday."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmEmail"), [] {
+        auto dlg = std::make_unique<frmEmail>();
+        dlg->setLeadID(leadFixture());
+        dlg->setLeadEmail(QStringLiteral("lead@example.com"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtSubject"))->setText(QStringLiteral("Your enquiry"));
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Dear Mary Ann,\n\nThank you for your interest in our homes."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmSearch"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmSearch>();
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtLName"))->setText(QStringLiteral("B"));
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmModify"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmModify>();
+        dlg->ModifyType(LeadModify::SalesRep);
+        dlg->setWindowTitle(QStringLiteral("Select a new Sales Rep"));
+        dlg->lstMod()->setCurrentRow(1);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmDeletion"), [] { return std::unique_ptr<QWidget>(std::make_unique<frmDeletion>()); });
+    w.insert(QStringLiteral("frmSort"), [] {
+        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Rep"),
+                                  QStringLiteral("1"));
+        return std::unique_ptr<QWidget>(std::make_unique<frmSort>());
+    });
+    w.insert(QStringLiteral("frmMailReport"), [] {
+        auto dlg = std::make_unique<frmMailReport>();
+        dlg->txtLog()->setPlainText(QStringLiteral("Checked the mailbox: 2 new leads, 1 lead update."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmCustomColumn"), [] {
         Leadcustomcolumnss fields;
         fields.Create(QStringLiteral("Industry"), QStringLiteral("1"), 0, 1, true);
@@ -274,6 +350,41 @@ QMap<QString, Factory> windows()
         dlg->findChild<QLineEdit *>(QStringLiteral("txtVal_1"))->setText(QStringLiteral("250,000"));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    w.insert(QStringLiteral("frmRep"), [] {
+        const auto add = [](const char *first, const char *last, long role, qint64 manager, const char *user) {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO Rep (firstname, lastname, middle, email, srvrole, manager, "
+                                                "username, hastw) VALUES (?, ?, 'J', ?, ?, ?, ?, 1)"),
+                                 {QString::fromLatin1(first), QString::fromLatin1(last),
+                                  QString::fromLatin1(first).toLower() + QStringLiteral("@acme.test"), qint64(role),
+                                  manager, QString::fromLatin1(user)},
+                                 QStringLiteral("windowshot"));
+            return TestSupport::Scalar(QStringLiteral("SELECT MAX(repid) FROM Rep"));
+        };
+        add("Alice", "Admin", RoleAdministrator, 0, "alice");
+        const qint64 mark = add("Mark", "Manning", RoleManager, 0, "mark");
+        add("Sally", "Sellers", RoleSalesRep, mark, "sally");
+        add("Tom", "Trader", RoleSalesRep, mark, "");
+        auto window = std::make_unique<frmRep>();
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("lstReps"));
+        list->setCurrentRow(2);
+        emit list->itemClicked(list->item(2));
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmLog"), [] {
+        const struct { const char *date, *action; int iserr; } rows[] = {
+            {"2024-03-04 09:15:02", "Found 2 leads", 0},
+            {"2024-03-04 09:15:03", "CleanandMove: 2 staged leads merged, 1 duplicate", 0},
+            {"2024-03-04 09:30:00", "Error in FindLeads function: Could not connect to the POP3 (Incoming) Mail Server", 1},
+            {"2024-03-04 09:30:01", "Found 0 leads", 0}};
+        for (const auto &r : rows)
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
+                                 {QString::fromLatin1(r.date), QString::fromLatin1(r.action), r.iserr},
+                                 QStringLiteral("windowshot"));
+        auto dlg = std::make_unique<frmLog>();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmSplash"), [] { return std::unique_ptr<QWidget>(new frmSplash); });
     w.insert(QStringLiteral("frmAbout"), [] { return std::unique_ptr<QWidget>(new frmAbout); });
     w.insert(QStringLiteral("frmLogin"), [] { return std::unique_ptr<QWidget>(new frmLogin); });
@@ -283,6 +394,16 @@ QMap<QString, Factory> windows()
         dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_2"))->click();
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The Email tab in each mail type.
+    const QStringList mailTypes = {QStringLiteral("none"), QStringLiteral("imap"), QStringLiteral("pop3")};
+    for (int type = 0; type < mailTypes.size(); ++type) {
+        w.insert(QStringLiteral("frmSettings-") + mailTypes[type], [type] {
+            auto dlg = std::make_unique<frmSettings>();
+            dlg->findChild<QTabWidget *>(QStringLiteral("tabSettings"))->setCurrentIndex(1);
+            dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_%1").arg(type))->click();
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("frmTechSupport"), [] {
         UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("SupportMailbox"),
                                   QStringLiteral("support@example.com"));
@@ -296,6 +417,43 @@ QMap<QString, Factory> windows()
             ->setPlainText(QStringLiteral("Leads from the web form stopped arriving this morning."));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The text import wizard on each of its panels, on a small file with a custom field.
+    for (int panel = 1; panel <= 4; ++panel) {
+        w.insert(QStringLiteral("frmImportText-%1").arg(panel), [panel] {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO LeadCustomColumns (columnname, leadtypeid) VALUES ('Budget', 1)"),
+                                 {}, QStringLiteral("windowshot"));
+            const QString path = QDir::temp().filePath(QStringLiteral("windowshot-leads.csv"));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write("First Name,Last Name,City,E-mail,Budget\r\n"
+                       "Mary Ann,Van Dyke,Boston,mary@example.com,\"12,000\"\r\n"
+                       "Ben,Okafor,Chicago,ben@example.com,5000\r\n"
+                       "Greta,Lindqvist,Albany,greta@example.com,\r\n");
+            file.close();
+            auto dlg = std::make_unique<frmImportText>();
+            auto click = [&](const char *name) {
+                dlg->findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
+            };
+            for (int i = 1; i < qMin(panel, 3); ++i)
+                click("cmdNext");
+            if (panel >= 3) {
+                dlg->OpenTextFile(path);
+                dlg->findChild<QLineEdit *>(QStringLiteral("txtDesc"))->setText(QStringLiteral("Trade show list"));
+                dlg->findChild<QComboBox *>(QStringLiteral("cboCamp"))->setCurrentIndex(0);
+            }
+            if (panel == 4) {
+                click("cmdNext");
+                auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("SGGrid1"));
+                const QStringList headings{"First Name", "Last Name", "", "", "City", "", "", "", "", "", "E-mail"};
+                for (int r = 0; r < headings.size(); ++r)
+                    if (!headings[r].isEmpty())
+                        qobject_cast<QComboBox *>(grid->cellWidget(r, 0))->setCurrentText(headings[r]);
+                qobject_cast<QComboBox *>(grid->cellWidget(grid->rowCount() - 1, 0))->setCurrentText(QStringLiteral("Budget"));
+            }
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("LeadGrid"), [] {
         leadFixture();
         UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Status"),
@@ -318,6 +476,18 @@ QMap<QString, Factory> windows()
         panel->RefreshRepStats();
         return std::unique_ptr<QWidget>(std::move(panel));
     });
+    // The Help menu as each role sees it: its entries, shortcuts and states.
+    for (const auto &[name, role, rep] : {std::tuple{"admin", RoleAdministrator, 2}, std::tuple{"manager", RoleManager, 3},
+                                         std::tuple{"rep", RoleSalesRep, 4}}) {
+        w.insert(QStringLiteral("HelpMenu-") + QLatin1String(name), [role = role, rep = rep] {
+            std::unique_ptr<QWidget> window = MainWindowAs(role, rep);
+            auto menu = std::make_unique<QMenu>();
+            menu->addActions(window->findChild<QMenu *>(QStringLiteral("mnuHelp"))->actions());
+            // The window that owns the entries goes with the picture.
+            QObject::connect(menu.get(), &QObject::destroyed, [w = window.release()] { delete w; });
+            return std::unique_ptr<QWidget>(std::move(menu));
+        });
+    }
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
     w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });

@@ -228,6 +228,21 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void removeWithoutStoredMapDeletesNothing()
+    {
+        SeedMap(QStringLiteral("Forms"));
+        frmImport w;
+        m_dialog.Next<frmImportNew>([](frmImportNew *dlg) { Child<QPushButton>(*dlg, "cmdOk")->click(); });
+        Command(w, "NW");
+        QVERIFY(m_dialog.Answered());
+        m_boxes.clear();
+        Command(w, "RM");
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes.last().title, QStringLiteral("Error in Tarnwick"));
+        QCOMPARE(Count("ImportMap"), 1);
+        QCOMPARE(Count("ImportMapColumns"), 2);
+    }
+
     void ruleWindowEditsAndDeletes()
     {
         const qint64 id = SeedMap(QStringLiteral("Forms"));

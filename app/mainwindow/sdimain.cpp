@@ -5,6 +5,7 @@
 #include "debuglogtail.h"
 #include "frmabout.h"
 #include "frmcustomcolumn.h"
+#include "frmimport.h"
 #include "frmimporttext.h"
 #include "frmmailreport.h"
 #include "frmmodify.h"
@@ -238,6 +239,12 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
+    connect(ui->mnuImport, &QAction::triggered, this, [this] {
+        Handle([this] {
+            frmImport dlg(this);
+            dlg.exec();
+        });
+    });
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->tbrSS, &QAction::triggered, this,
@@ -265,7 +272,7 @@ void SDIMain::DisableUnavailable()
     const QList<QAction *> later = {
         ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
-        ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
+        ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);

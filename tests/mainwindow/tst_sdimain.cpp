@@ -268,6 +268,8 @@ private slots:
         QTest::newRow("rep Ctrl+R") << RoleSalesRep << "Ctrl+R" << "";
         QTest::newRow("admin Ctrl+M") << RoleAdministrator << "Ctrl+M" << "frmSettings";
         QTest::newRow("manager Ctrl+M") << RoleManager << "Ctrl+M" << "";
+        QTest::newRow("admin Ctrl+I") << RoleAdministrator << "Ctrl+I" << "frmImport";
+        QTest::newRow("manager Ctrl+I") << RoleManager << "Ctrl+I" << "";
         QTest::newRow("admin Ctrl+S") << RoleAdministrator << "Ctrl+S" << "frmRep";
         QTest::newRow("manager Ctrl+S") << RoleManager << "Ctrl+S" << "";
     }

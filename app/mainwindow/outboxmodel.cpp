@@ -82,8 +82,9 @@ QVariant OutboxModel::data(const QModelIndex &index, int role) const
 
 QVariant OutboxModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The row headings are the view's own row-state column, without numbers.
     if (orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
+        return {};
     if (section == ColSubmitted)
         return role == Qt::DecorationRole ? QVariant(m_heading) : QVariant();
     if (role != Qt::DisplayRole)

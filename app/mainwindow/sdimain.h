@@ -21,6 +21,7 @@ class SDIMain;
 }
 class LeadGrid;
 class MailUtil;
+class OutboxModel;
 class QAction;
 class QLabel;
 class QListWidgetItem;
@@ -90,6 +91,16 @@ private:
     void RefreshRepStats();
     void ClearLeadPane();
 
+    // Commands on the leads selected in the grid.
+    void ForwardToRep();
+    void SetDeletionMark(bool unmark);
+    void ArchiveLeads(bool unarchive);
+    void DeleteLeads();
+    void ClearGridSelection();
+    // Lists the outbound lead queue in the Outbox pane.
+    void FillOutboxGrid();
+    void SetUpOutbox();
+
     void ShowMailReady();
     void ShowMailSearching();
     void SetMailStatus(const QIcon &picture, const QString &text);
@@ -129,6 +140,7 @@ private:
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
+    OutboxModel *m_outbox = nullptr;
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};

@@ -677,6 +677,15 @@ void SDIMain::SetUpOutbox()
     const int widths[OutboxModel::ColumnCount] = {305, 1995, 1905, 1905, 795, 2400, 3000};
     for (int c = 0; c < OutboxModel::ColumnCount; ++c)
         grid->setColumnWidth(c, Twips(widths[c]));
+    // Dates and the heading "Attempts" are never cut, whatever the font.
+    const QFontMetrics metrics(grid->font());
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (int c : {int(OutboxModel::ColSent), int(OutboxModel::ColLastAttempt)})
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c),
+                                         metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + margin));
+    grid->setColumnWidth(OutboxModel::ColAttempts,
+                         std::max(grid->columnWidth(OutboxModel::ColAttempts),
+                                  metrics.horizontalAdvance(QStringLiteral("Attempts")) + margin));
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 

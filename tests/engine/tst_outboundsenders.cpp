@@ -283,7 +283,8 @@ private slots:
                                                      "'2024-01-01 00:00:00' FROM OutboundLeadQueue"));
         QCOMPARE(left, QStringList{kRefused + QStringLiteral("|1|0|1")});
         const QString status = value(QStringLiteral("SELECT status FROM OutboundLeadQueue")).toString();
-        QVERIFY2(status.contains(QLatin1String("recipient")), qPrintable(status));
+        QVERIFY2(status.startsWith(QLatin1String("An error was reported in response to a recipient address")), qPrintable(status));
+        QVERIFY2(status.endsWith(QLatin1String("(server: 550 5.1.1 Recipient refused)")), qPrintable(status));
         QCOMPARE(history(), QStringList{QStringLiteral("Lead sent to ") + kRepTW});
 
         QVERIFY(!m_engine.SendOutboundLeads());

@@ -251,7 +251,7 @@ QMap<QString, Factory> windows()
                              {QStringLiteral("Turner"), QStringLiteral("old.address@refused.invalid"),
                               QStringLiteral("2024-05-01 15:00:00"), QStringLiteral("2024-05-02 08:00:00"), 2,
                               QStringLiteral("An error was reported in response to a recipient address. The SMTP server may "
-                                             "refuse to handle mail for unknown recipients")},
+                                             "refuse to handle mail for unknown recipients (server: 550 5.1.1 Recipient refused)")},
                              QStringLiteral("windowshot"));
         auto *nav = window->findChild<QListWidget *>(QStringLiteral("suiNav"));
         QListWidgetItem *outbox = nav->findItems(QStringLiteral("Outbox"), Qt::MatchExactly).value(0);

@@ -67,41 +67,21 @@ struct Sent
     QByteArray raw;
 };
 
-QString sinkDir()
-{
-    return TestSupport::MailFixture(QStringLiteral("paths/smtp"));
-}
-
 QStringList sinkFiles()
 {
-    return QDir(sinkDir()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    return TestSupport::SinkNames();
 }
 
 // The messages the sink got since `before` for recipients of this test, in arrival order.
 QList<Sent> sentSince(const QStringList &before)
 {
     QList<Sent> out;
-    for (const QString &name : sinkFiles()) {
-        if (before.contains(name))
+    for (const TestSupport::SinkMessage &stored : TestSupport::SinkSince(before)) {
+        const QString to = stored.to.value(0);
+        if (!to.endsWith(QLatin1String("@senders.example")))
             continue;
-        QFile env(sinkDir() + QLatin1Char('/') + name.chopped(4) + QStringLiteral(".env"));
-        QFile eml(sinkDir() + QLatin1Char('/') + name);
-        if (!env.open(QIODevice::ReadOnly) || !eml.open(QIODevice::ReadOnly))
-            continue;
-        Sent s;
-        for (const QByteArray &line : env.readAll().split('\n')) {
-            if (line.startsWith("to: "))
-                s.to = QString::fromUtf8(line.mid(4));
-            else if (line.startsWith("from: "))
-                s.from = QString::fromUtf8(line.mid(6));
-        }
-        if (!s.to.endsWith(QLatin1String("@senders.example")))
-            continue;
-        s.raw = eml.readAll();
-        const MailMessage m = MailMessage::Parse(s.raw);
-        s.subject = m.Subject();
-        s.body = m.TextBody();
-        out << s;
+        const MailMessage m = MailMessage::Parse(stored.raw);
+        out << Sent{to, stored.from, m.Subject(), m.TextBody(), stored.raw};
     }
     return out;
 }

@@ -32,14 +32,9 @@ const QString kRita = QStringLiteral("rita@commands.example");   // does not run
 const QString kTom = QStringLiteral("tom@commands.example");     // runs the program
 const QString kRefused = QStringLiteral("gone@refused.invalid");
 
-QString sinkDir()
-{
-    return TestSupport::MailFixture(QStringLiteral("paths/smtp"));
-}
-
 QStringList sinkFiles()
 {
-    return QDir(sinkDir()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    return TestSupport::SinkNames();
 }
 
 struct Sent
@@ -53,23 +48,12 @@ struct Sent
 QList<Sent> sentSince(const QStringList &before)
 {
     QList<Sent> out;
-    for (const QString &name : sinkFiles()) {
-        if (before.contains(name))
+    for (const TestSupport::SinkMessage &stored : TestSupport::SinkSince(before)) {
+        const QString to = stored.to.value(0);
+        if (!to.endsWith(QLatin1String("@commands.example")))
             continue;
-        QFile env(sinkDir() + QLatin1Char('/') + name.chopped(4) + QStringLiteral(".env"));
-        QFile eml(sinkDir() + QLatin1Char('/') + name);
-        if (!env.open(QIODevice::ReadOnly) || !eml.open(QIODevice::ReadOnly))
-            continue;
-        Sent s;
-        for (const QByteArray &line : env.readAll().split('\n'))
-            if (line.startsWith("to: "))
-                s.to = QString::fromUtf8(line.mid(4));
-        if (!s.to.endsWith(QLatin1String("@commands.example")))
-            continue;
-        const MailMessage m = MailMessage::Parse(eml.readAll());
-        s.subject = m.Subject();
-        s.body = m.TextBody();
-        out << s;
+        const MailMessage m = MailMessage::Parse(stored.raw);
+        out << Sent{to, m.Subject(), m.TextBody()};
     }
     return out;
 }

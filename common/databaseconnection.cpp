@@ -1,5 +1,6 @@
 #include "databaseconnection.h"
 
+#include "schemaupgrade.h"
 #include "twerror.h"
 
 #include <QDir>
@@ -40,14 +41,32 @@ void exec(QSqlDatabase &db, const QString &sql, const QString &source)
         throw TwError::fromSql(q.lastError(), source);
 }
 
-void configure(QSqlDatabase &db)
+// The version is checked before the first write (the journal mode is one): a database
+// made by a newer program is left exactly as it is.
+void configure(QSqlDatabase &db, const QString &filePath)
 {
-    exec(db, QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("GetConnection"));
-    exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("GetConnection"));
     exec(db, QStringLiteral("PRAGMA busy_timeout=10000"), QStringLiteral("GetConnection"));
+    SchemaUpgrade::RefuseNewer(db, filePath);
+    exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("GetConnection"));
+    SchemaUpgrade::Upgrade(db, filePath);
+    exec(db, QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("GetConnection"));
 }
 
 } // namespace
+
+void ExecScript(QSqlDatabase &db, const QString &script, const QString &source)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        throw TwError(TwErr::Fail, source, QStringLiteral("The connection has no SQLite handle."));
+    char *err = nullptr;
+    const int rc = sqlite3_exec(h, script.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString message = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw TwError(TwErr::Fail, source, message);
+    }
+}
 
 void CreateDatabase(const QString &filePath)
 {
@@ -76,19 +95,19 @@ void CreateDatabase(const QString &filePath)
             QFile::remove(temp);
             throw e;
         }
-        sqlite3 *h = handleOf(db);
-        char *err = nullptr;
-        const QByteArray script = QByteArray("BEGIN;\n") + schema.toUtf8() + QByteArray("\nCOMMIT;\n");
-        const int rc = h ? sqlite3_exec(h, script.constData(), nullptr, nullptr, &err) : SQLITE_ERROR;
         QString message;
-        if (rc != SQLITE_OK) {
-            message = err ? QString::fromUtf8(err) : QStringLiteral("no SQLite handle");
-            sqlite3_free(err);
+        try {
+            ExecScript(db,
+                       QStringLiteral("BEGIN;\n%1\nPRAGMA user_version=%2;\nCOMMIT;\n")
+                           .arg(schema, QString::number(SchemaUpgrade::CurrentVersion())),
+                       QStringLiteral("CreateDatabase"));
+        } catch (const TwError &e) {
+            message = e.description();
         }
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
-        if (rc != SQLITE_OK) {
+        if (!message.isEmpty()) {
             QFile::remove(temp);
             throw TwError(TwErr::Fail, QStringLiteral("CreateDatabase"),
                           QStringLiteral("The database schema could not be applied: %1").arg(message));
@@ -120,7 +139,7 @@ QSqlDatabase Open(const QString &connectionName, const QString &filePath)
     try {
         if (!db.open())
             throw TwError::fromSql(db.lastError(), QStringLiteral("GetConnection"));
-        configure(db);
+        configure(db, filePath);
     } catch (...) {
         db.close();
         db = QSqlDatabase();

@@ -9,14 +9,19 @@
 namespace DatabaseConnection {
 
 // Opens the file under the given connection name, creating it from the embedded schema
-// when it does not exist. On failure nothing stays registered under the name and a
+// when it does not exist and bringing an older database up to the current schema version.
+// A database made by a newer program is refused without writing to it. On failure nothing stays registered under the name and a
 // TwError is thrown, so the next call tries again.
 QSqlDatabase Open(const QString &connectionName, const QString &filePath);
+
+// Runs a script of several statements on the connection, stopping at the first that fails.
+void ExecScript(QSqlDatabase &db, const QString &script, const QString &source);
 
 // Closes and unregisters the connection; harmless when it is not open.
 void Close(const QString &connectionName);
 
-// Creates a new database file from the schema (readable by its owner only).
+// Creates a new database file from the schema (readable by its owner only), stamped with
+// the current schema version.
 void CreateDatabase(const QString &filePath);
 
 // The table's real columns in their stored order; empty when the table does not exist.

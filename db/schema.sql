@@ -4,6 +4,8 @@
 -- Conventions: autonumber keys are never reused; Yes/No columns hold 0/1 and
 -- are tested as <> 0; dates are text 'YYYY-MM-DD HH:MM:SS' (local time);
 -- money is INTEGER in ten-thousandths; text keys compare without case.
+-- A change here after the first release is also an upgrade step in
+-- common/schemaupgrade.cpp, so existing databases follow it.
 
 -- Foundation tables: settings row, stages, statuses, region codes,
 -- custom lead field definitions, lead types and lead sources.
@@ -593,9 +595,10 @@ CREATE INDEX customdatatemp_leadid ON customdatatemp (leadid);
 CREATE INDEX customdatatemp_leadcustomid ON customdatatemp (leadcustomid);
 
 -- Every file the folder monitor has taken, by full path, so no file is taken
--- twice. Only ever added to.
+-- twice. Only ever added to. Paths compare exactly: on Linux two names that
+-- differ by letter case are two files.
 CREATE TABLE TextImportFiles (
-    filename  TEXT NOT NULL PRIMARY KEY COLLATE NOCASE
+    filename  TEXT NOT NULL PRIMARY KEY
 );
 
 -- Receipts waiting to be sent; a row is removed as soon as it is read.

@@ -56,6 +56,9 @@ bool IsMainWindowReady()
 
 void RunPendingUpdates()
 {
+    // Opening the database brings its schema up to date (or refuses a database made by a
+    // newer program); that is due on every start, whatever the per-user guard below says.
+    GetConnection();
     const QString app = QStringLiteral("TW");
     const QString section = QStringLiteral("Updates");
     const QString key = QStringLiteral("101");

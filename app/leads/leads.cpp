@@ -188,7 +188,7 @@ RowArray Leads::LoadManagerArray(bool &hasData, const QVariantList &values)
 // --- searches and lists ---
 
 RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QString &lastName,
-                       const QString &trackingId)
+                       const QString &trackingId, bool includeInactive)
 {
     QStringList conditions;
     QVariantList binds;
@@ -207,6 +207,8 @@ RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QStrin
     }
     if (conditions.isEmpty())
         throw TwError(1001, QStringLiteral("Search"), QStringLiteral("Please enter valid search parameters"));
+    if (!includeInactive)
+        conditions << QStringLiteral("l.deleted = 0 AND l.substate = 0");
     conditions << visibleScope(binds);
     try {
         bool found = false;

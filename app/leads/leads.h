@@ -44,9 +44,10 @@ public:
     // --- searches and lists ---
     // By last-name prefix, first-name prefix and tracking id, among the leads the current
     // user's lists show; columns leadid, regioncode, lname, fname, address1, city, state,
-    // zip, owneremail ordered by lname.
+    // zip, owneremail ordered by lname. Without includeInactive, deleted and archived
+    // leads are left out.
     RowArray Search(qint64 &itemCount, const QString &firstName, const QString &lastName,
-                    const QString &trackingId);
+                    const QString &trackingId, bool includeInactive = true);
     // Whether the current user's role may open the lead: the same leads its lists show.
     static bool CanOpen(qint64 leadId);
     RowArray LoadReportList(int listType, bool &hasData);

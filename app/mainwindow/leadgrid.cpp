@@ -2,8 +2,8 @@
 #include "ui_leadgrid.h"
 
 #include "currentuser.h"
+#include "gridsettings.h"
 #include "groupingmodel.h"
-#include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgridmodel.h"
 #include "leads.h"
@@ -12,7 +12,6 @@
 #include "rep.h"
 #include "roles.h"
 #include "twerror.h"
-#include "usersettings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -57,12 +56,6 @@ QIcon followupsImage()
     p.drawLine(6, 6, 6, 2);
     p.drawLine(6, 6, 9, 6);
     return QIcon(pm);
-}
-
-QString gridSettingsApp()
-{
-    return InstallSettings::appType() == InstallSettings::AppKind::Sales ? QStringLiteral("TWNAGENTS")
-                                                                          : QStringLiteral("TWNAGENT");
 }
 
 // 1 twip is 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
@@ -187,15 +180,13 @@ void LeadGrid::reload(const QString &source, bool clearDetails)
 
 void LeadGrid::ApplyGrouping()
 {
-    const QString app = gridSettingsApp();
-    const QString section = QStringLiteral("Grid Settings");
     int column = GroupingModel::NoGroup;
-    if (UserSettings::GetSetting(app, section, QStringLiteral("Region"), QStringLiteral("0")) == QLatin1String("1"))
-        column = LeadGridModel::ColRegion;
-    else if (UserSettings::GetSetting(app, section, QStringLiteral("Rep"), QStringLiteral("0")) == QLatin1String("1"))
-        column = LeadGridModel::ColRepName;
-    else if (UserSettings::GetSetting(app, section, QStringLiteral("Status"), QStringLiteral("0")) == QLatin1String("1"))
-        column = LeadGridModel::ColStatus;
+    switch (GridSettings::Stored()) {
+    case GridSettings::ByRegion: column = LeadGridModel::ColRegion; break;
+    case GridSettings::ByRep: column = LeadGridModel::ColRepName; break;
+    case GridSettings::ByStatus: column = LeadGridModel::ColStatus; break;
+    case GridSettings::NoGrouping: break;
+    }
     // No setting chosen: the grouping the grid has stays. The message loop is not run
     // here, so no poll check can change the rows in the middle of a reload.
     if (column == GroupingModel::NoGroup || column == m_grouping->GroupColumn())

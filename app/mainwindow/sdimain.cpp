@@ -3,6 +3,14 @@
 
 #include "currentuser.h"
 #include "frmcustomcolumn.h"
+#include "frmimporttext.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "gridsettings.h"
+#include "groupingmodel.h"
+#include "leadmodify.h"
 #include "frmleadcampaign.h"
 #include "frmregion.h"
 #include "frmsettings.h"
@@ -23,6 +31,7 @@
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
+#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 
@@ -243,28 +252,42 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
+    connect(ui->tbrSS, &QAction::triggered, this,
+            [this] { Handle([this] { PickAndModify(LeadModify::StatusCode, QStringLiteral("Select a new Status Code")); }); });
+    connect(ui->tbrRC, &QAction::triggered, this,
+            [this] { Handle([this] { PickAndModify(LeadModify::RegionCode, QStringLiteral("Select a new Region Code")); }); });
+    connect(ui->mnuInsertButton, &QAction::triggered, this, [this] { Handle([this] { SortGroupLeads(); }); });
+    const QList<QPair<QString, QAction *>> popup = {{QStringLiteral("mnuAssign"), ui->tbrAssign},
+                                                    {QStringLiteral("mnuStatus"), ui->tbrSS},
+                                                    {QStringLiteral("mnuRegion"), ui->tbrRC}};
+    for (const auto &[name, same] : popup) {
+        QAction *entry = ui->leadGrid->Action(name);
+        entry->setEnabled(true);
+        connect(entry, &QAction::triggered, same, &QAction::trigger);
+    }
 
     // The lead commands of the grid's popup menus.
-    const auto popup = [this](const char *name, const std::function<void()> &command) {
+    const auto command = [this](const char *name, const std::function<void()> &command) {
         QAction *a = ui->leadGrid->Action(QString::fromLatin1(name));
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, command] { Handle(command); });
     };
-    popup("mnuSendOnly", [this] { ForwardToRep(); });
-    popup("mnuRemove", [this] { SetDeletionMark(false); });
-    popup("mnuMarkforDel", [this] { SetDeletionMark(false); });
-    popup("mnuRestoreDeletion", [this] { SetDeletionMark(true); });
-    popup("mnuArchive", [this] {
+    command("mnuSendOnly", [this] { ForwardToRep(); });
+    command("mnuRemove", [this] { SetDeletionMark(false); });
+    command("mnuMarkforDel", [this] { SetDeletionMark(false); });
+    command("mnuRestoreDeletion", [this] { SetDeletionMark(true); });
+    command("mnuArchive", [this] {
         BusyCursor busy;
         ArchiveLeads(false);
     });
-    popup("mnuUnarchive", [this] {
+    command("mnuUnarchive", [this] {
         BusyCursor busy;
         ArchiveLeads(true);
     });
-    popup("mnuDeletePerm", [this] { DeleteLeads(); });
+    command("mnuDeletePerm", [this] { DeleteLeads(); });
 
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
@@ -277,9 +300,9 @@ void SDIMain::DisableUnavailable()
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
         ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuInsertButton, ui->mnuText, ui->mnuUpdateAuto,
+        ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrSH, ui->tbrAssign, ui->tbrPR, ui->tbrRC, ui->tbrSS};
+        ui->tbrAN, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -595,6 +618,10 @@ void SDIMain::onToolbar(const QString &key)
     Handle([&] {
         if (key == QLatin1String("RCV"))
             ReceiveLeads();
+        else if (key == QLatin1String("SH"))
+            FindLead();
+        else if (key == QLatin1String("Assign"))
+            AssignLeads();
         else if (key == QLatin1String("RM"))
             SetDeletionMark(false);
         // "Open" and "Edit" have no click action of their own; the others are disabled
@@ -697,6 +724,12 @@ void SDIMain::FillOutboxGrid()
     m_outbox->SetRows(hasRows ? rows : RowArray());
     if (CurrentFolder() == Leads::FolderNonSystem)
         ui->lblLeadsTitle0->setText(QString::number(m_outbox->rowCount()) + QStringLiteral(" item(s)"));
+}
+
+void SDIMain::OpenLead(qint64 leadId)
+{
+    // The lead window is not part of the program yet.
+    Q_UNUSED(leadId);
 }
 
 void SDIMain::ReceiveLeads()
@@ -826,10 +859,10 @@ void SDIMain::onSendLogFile()
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships beside the program; a missing page gives no message.
-    const QString page = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("Help/Tarnwick.html"));
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The help page ships with the program; a missing page gives no message.
+    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 void SDIMain::onWebHelp()
@@ -881,6 +914,80 @@ void SDIMain::onStatusEdit()
     });
 }
 
+void SDIMain::FindLead()
+{
+    try {
+        frmSearch dlg(this);
+        dlg.exec();
+        if (dlg.IsCancelled())
+            return;
+        OpenLead(dlg.SelectedLeadID());
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), QStringLiteral("Open Lead"));
+    }
+}
+
+void SDIMain::AssignLeads()
+{
+    if (ui->leadGrid->Model()->rowCount() == 0 || ui->sui1->ItemCount() == 0)
+        return;
+    PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
+}
+
+void SDIMain::PickAndModify(int kind, const QString &caption)
+{
+    QVariant value;
+    {
+        frmModify dlg(this);
+        dlg.ModifyType(kind);
+        dlg.setWindowTitle(caption);
+        dlg.exec();
+        if (dlg.IsCancelled())
+            return;
+        value = dlg.SelectedValue();
+    }
+    if (kind == LeadModify::RegionCode)
+        ReloadRegionCodes();
+    ModifyLeads(kind, value);
+}
+
+void SDIMain::ModifyLeads(int kind, const QVariant &value)
+{
+    // All the selected leads change or none does; the grid shows the outcome either way.
+    try {
+        LeadModify::Apply(kind, value, ui->leadGrid->SelectedLeadIds());
+    } catch (const TwError &) {
+        ui->leadGrid->TryUpdateView();
+        throw;
+    }
+    UpdateView();
+    RefreshRepStats();
+}
+
+void SDIMain::SortGroupLeads()
+{
+    {
+        frmSort dlg(this);
+        dlg.exec();
+    }
+    // "[None]" ungroups the grid; a stored choice regroups it.
+    if (GridSettings::Stored() == GridSettings::NoGrouping)
+        ui->leadGrid->Grouping()->SetGroupColumn(GroupingModel::NoGroup);
+    ui->leadGrid->ApplyGrouping();
+    UpdateView();
+}
+
+void SDIMain::onTextImport()
+{
+    Handle([&] {
+        {
+            frmImportText dlg(this);
+            dlg.exec();
+        }
+        RefreshLeads();
+    });
+}
+
 void SDIMain::closeEvent(QCloseEvent *event)
 {
     // Closing is never refused, but a close that arrives while Receive yields to the event
@@ -921,6 +1028,7 @@ void SDIMain::Unload()
         RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
                              QStringLiteral("Unload"));
     });
+    frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();
     if (m_mail)

@@ -45,6 +45,9 @@ public:
 
     // Reloads the current folder and the rep statistics.
     void RefreshLeads();
+    // Shows the lead window for that lead (0: a new one) and reloads the lead list when
+    // the window stored anything.
+    void OpenLead(qint64 leadId);
 
     // The reference collections, loaded at window load and kept until unload.
     Leads &leads() const { return *m_leads; }
@@ -125,6 +128,15 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onTextImport();
+
+    // Commands on the leads selected in the grid, through the lead dialogs.
+    void FindLead();
+    void AssignLeads();
+    // Shows the pick-a-value dialog for the kind and applies the accepted value.
+    void PickAndModify(int kind, const QString &caption);
+    void ModifyLeads(int kind, const QVariant &value);
+    void SortGroupLeads();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);

@@ -38,7 +38,15 @@ QSqlDatabase GetConnection()
         throw TwError(TwErr::InvalidCall, QStringLiteral("GetConnection"),
                       QStringLiteral("The engine was given no database to work on."));
     const bool opening = !QSqlDatabase::contains(connectionName());
-    QSqlDatabase db = DatabaseConnection::Open(connectionName(), path);
+    QSqlDatabase db;
+    try {
+        db = DatabaseConnection::Open(connectionName(), path);
+    } catch (const TwError &e) {
+        // The mail log lives in the database that could not be opened (or was refused,
+        // being newer than the engine), so the reason goes to the host's error output.
+        qCritical("twimport: %s", qUtf8Printable(e.description()));
+        throw;
+    }
     if (opening) {
         // The merge undoes a failed lead through savepoints; their journals are small and
         // kept in memory rather than written to temporary files for every lead.

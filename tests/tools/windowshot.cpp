@@ -7,6 +7,17 @@
 #include "frmdept.h"
 #include "frmabout.h"
 #include "frmedit.h"
+#include "frmimporttext.h"
+#include "frmdeletion.h"
+#include "frmemail.h"
+#include "frmfollowup.h"
+#include "frmmailreport.h"
+#include "frmmodify.h"
+#include "frmnotes.h"
+#include "frmsearch.h"
+#include "frmsort.h"
+#include "leadfollowup.h"
+#include "leadmodify.h"
 #include "frmlogin.h"
 #include "frmsettings.h"
 #include "frmsplash.h"
@@ -42,6 +53,12 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QTabWidget>
 #include <QListWidget>
@@ -140,6 +157,63 @@ QMap<QString, Factory> windows()
         dlg->SetValue(QStringLiteral("North East"));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    w.insert(QStringLiteral("frmFollowup"), [] {
+        leadFixture();
+        auto followup = std::make_shared<Leadfollowup>();
+        followup->setLeadID(1);
+        followup->setLeadFullName(QStringLiteral("Mary Ann Van Dyke"));
+        followup->setFollowuptype(QStringLiteral("Personal Meeting"));
+        followup->setFollowupdate(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupDateEnd(QDate::currentDate().addDays(1).startOfDay());
+        followup->setFollowupTime(QStringLiteral("10:30 AM"));
+        followup->setFollowupTimeEnd(QStringLiteral("11:15 AM"));
+        followup->setFollowupmemo(QStringLiteral("Walk through the quote and the delivery dates."));
+        auto dlg = std::make_unique<frmFollowup>();
+        dlg->SetLeadFollowupObject(followup);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmNotes"), [] {
+        auto dlg = std::make_unique<frmNotes>();
+        dlg->setLeadID(leadFixture());
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Called back: wants a second quote by Friday."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmEmail"), [] {
+        auto dlg = std::make_unique<frmEmail>();
+        dlg->setLeadID(leadFixture());
+        dlg->setLeadEmail(QStringLiteral("lead@example.com"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtSubject"))->setText(QStringLiteral("Your enquiry"));
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("txtMemo"))
+            ->setPlainText(QStringLiteral("Dear Mary Ann,\n\nThank you for your interest in our homes."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmSearch"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmSearch>();
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtLName"))->setText(QStringLiteral("B"));
+        dlg->findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmModify"), [] {
+        leadFixture();
+        auto dlg = std::make_unique<frmModify>();
+        dlg->ModifyType(LeadModify::SalesRep);
+        dlg->setWindowTitle(QStringLiteral("Select a new Sales Rep"));
+        dlg->lstMod()->setCurrentRow(1);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmDeletion"), [] { return std::unique_ptr<QWidget>(std::make_unique<frmDeletion>()); });
+    w.insert(QStringLiteral("frmSort"), [] {
+        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Rep"),
+                                  QStringLiteral("1"));
+        return std::unique_ptr<QWidget>(std::make_unique<frmSort>());
+    });
+    w.insert(QStringLiteral("frmMailReport"), [] {
+        auto dlg = std::make_unique<frmMailReport>();
+        dlg->txtLog()->setPlainText(QStringLiteral("Checked the mailbox: 2 new leads, 1 lead update."));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmCustomColumn"), [] {
         Leadcustomcolumnss fields;
         fields.Create(QStringLiteral("Industry"), QStringLiteral("1"), 0, 1, true);
@@ -212,6 +286,43 @@ QMap<QString, Factory> windows()
             ->setPlainText(QStringLiteral("Leads from the web form stopped arriving this morning."));
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The text import wizard on each of its panels, on a small file with a custom field.
+    for (int panel = 1; panel <= 4; ++panel) {
+        w.insert(QStringLiteral("frmImportText-%1").arg(panel), [panel] {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO LeadCustomColumns (columnname, leadtypeid) VALUES ('Budget', 1)"),
+                                 {}, QStringLiteral("windowshot"));
+            const QString path = QDir::temp().filePath(QStringLiteral("windowshot-leads.csv"));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            file.write("First Name,Last Name,City,E-mail,Budget\r\n"
+                       "Mary Ann,Van Dyke,Boston,mary@example.com,\"12,000\"\r\n"
+                       "Ben,Okafor,Chicago,ben@example.com,5000\r\n"
+                       "Greta,Lindqvist,Albany,greta@example.com,\r\n");
+            file.close();
+            auto dlg = std::make_unique<frmImportText>();
+            auto click = [&](const char *name) {
+                dlg->findChild<QAbstractButton *>(QString::fromLatin1(name))->click();
+            };
+            for (int i = 1; i < qMin(panel, 3); ++i)
+                click("cmdNext");
+            if (panel >= 3) {
+                dlg->OpenTextFile(path);
+                dlg->findChild<QLineEdit *>(QStringLiteral("txtDesc"))->setText(QStringLiteral("Trade show list"));
+                dlg->findChild<QComboBox *>(QStringLiteral("cboCamp"))->setCurrentIndex(0);
+            }
+            if (panel == 4) {
+                click("cmdNext");
+                auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("SGGrid1"));
+                const QStringList headings{"First Name", "Last Name", "", "", "City", "", "", "", "", "", "E-mail"};
+                for (int r = 0; r < headings.size(); ++r)
+                    if (!headings[r].isEmpty())
+                        qobject_cast<QComboBox *>(grid->cellWidget(r, 0))->setCurrentText(headings[r]);
+                qobject_cast<QComboBox *>(grid->cellWidget(grid->rowCount() - 1, 0))->setCurrentText(QStringLiteral("Budget"));
+            }
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("LeadGrid"), [] {
         leadFixture();
         UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Status"),

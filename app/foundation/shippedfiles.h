@@ -1,0 +1,13 @@
+#pragma once
+// Files that ship with the program (report layouts, the help page): beside the executable
+// in a build, under the install prefix's share/tarnwick/ once installed.
+
+#include <QString>
+
+// The shipped file or folder at the relative path ("reports/leads.html",
+// "Help/Tarnwick.html"): looked for next to the program first, then in share/tarnwick/ of
+// the prefix the program is installed under. Empty when neither holds it.
+QString ShippedFile(const QString &relativePath);
+
+// The same lookup for a program in the given folder.
+QString ShippedFile(const QString &relativePath, const QString &programFolder);

@@ -1,0 +1,60 @@
+#pragma once
+// The Text File Import wizard: pick or start a text map, choose the file, its delimiter,
+// a description and a campaign, match the file's columns to lead fields, then import one
+// lead per line and keep the matching as a text map for the next file of that layout.
+
+#include "textleadimport.h"
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class frmImportText;
+}
+class PanelMgr;
+class QComboBox;
+class QMenu;
+
+class frmImportText : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmImportText(QWidget *parent = nullptr);
+    ~frmImportText() override;
+
+    // Takes the file as if chosen in the file dialog of the "..." button: its heading
+    // line picks the delimiter, and the file is read.
+    void OpenTextFile(const QString &path);
+
+protected:
+    void reject() override;
+
+private:
+    void LoadCampaigns();
+    void LoadMapList();
+    void ClearFileFields();
+    void ChooseTextFile();
+    void ReadTextFile(const QString &path);
+    void ShowMatchingRows();
+    QList<TextLeadImport::FieldRow> MatchingRowsShown() const;
+    void ApplyMap(qint64 mapId);
+    void CopyMap(int index);
+    void DeleteMap();
+    void DelimiterChanged();
+    QChar Delimiter() const;
+
+    void BeforeNext(int panel, bool &cancel);
+    void AfterNext(int panel);
+    void Finish();
+    void SetRunning(bool running);
+
+    std::unique_ptr<Ui::frmImportText> ui;
+    PanelMgr *m_oWiz = nullptr;
+    QMenu *m_mapMenu = nullptr;
+    qint64 m_lMapID = 0;
+    int m_nDelimiterKind = 0;
+    QString m_folder;
+    QStringList m_headings;
+    QList<TextLeadImport::FieldRow> m_rows;
+    bool m_running = false;
+};

@@ -1,0 +1,310 @@
+#include "textleadimport.h"
+
+#include "delimitedreader.h"
+#include "importmap.h"
+#include "importmapcolumn.h"
+#include "importmapcolumns.h"
+#include "importmaps.h"
+#include "lead.h"
+#include "leadcustomcolumnss.h"
+#include "leadrowwriter.h"
+#include "modconnection.h"
+#include "systemhelpers.h"
+#include "transaction.h"
+#include "twerror.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const QString kSource = QStringLiteral("TextLeadImport");
+constexpr int kCustomValueLength = 254;
+
+struct LeadField
+{
+    const char *caption;
+    const char *column;
+};
+
+constexpr LeadField kLeadFields[] = {
+    {"First Name", "fname"}, {"Last Name", "lname"},   {"Address1", "address1"},
+    {"Address2", "address2"}, {"City", "city"},         {"State", "state"},
+    {"Zip", "zip"},           {"Home Phone", "hphone"}, {"Work Phone", "wphone"},
+    {"Fax", "fax"},           {"Email", "email"},       {"Cell", "cell"},
+    {"County", "county"},     {"Country", "country"},   {"Region Code", "regioncode"},
+    {"Current State", "currstate"}};
+
+// Headings are compared as the map stores them: without ":" and without regard to case.
+QString HeadingKey(const QString &heading)
+{
+    return Importmapcolumn::StoredSourceName(TrimBlanks(heading)).toCaseFolded();
+}
+
+void OpenFile(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw TwError(TwErr::Fail, kSource, QStringLiteral("The file was not found"));
+}
+
+QStringList TrimmedHeadings(const QStringList &fields)
+{
+    QStringList headings;
+    QStringList keys;
+    for (const QString &f : fields) {
+        const QString h = TrimBlanks(f);
+        const QString key = h.toCaseFolded();
+        if (keys.contains(key))
+            throw TwError(TwErr::DuplicateKey, kSource,
+                          QStringLiteral("The heading \"%1\" appears twice in the file").arg(h));
+        keys << key;
+        headings << h;
+    }
+    return headings;
+}
+
+// Calls the progress function at most ten times a second.
+class Throttle
+{
+public:
+    explicit Throttle(const TextLeadImport::Progress &progress) : m_progress(progress) { m_clock.start(); }
+    void Tell(const QString &label, qint64 done, qint64 total, bool force = false)
+    {
+        if (!m_progress || (!force && m_clock.elapsed() < 100))
+            return;
+        m_clock.restart();
+        m_progress(label, done, total);
+    }
+
+private:
+    const TextLeadImport::Progress &m_progress;
+    QElapsedTimer m_clock;
+};
+
+struct Source
+{
+    int position;           // in the line
+    int column = -1;        // in the writer's lead columns, for lead fields
+    qint64 customId = 0;    // for custom fields
+};
+
+void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
+                 const TextLeadImport::MapSettings &map, bool assign,
+                 TextLeadImport::Outcome &outcome, const TextLeadImport::Progress &progress)
+{
+    QFile file(map.path);
+    OpenFile(file);
+    const qint64 total = file.size();
+    DelimitedReader reader(file, delimiter);
+    QStringList fields;
+    if (!reader.ReadRecord(fields))
+        return;
+    const QStringList headings = TrimmedHeadings(fields);
+    QStringList headingKeys;
+    for (const QString &h : headings)
+        headingKeys << h.toCaseFolded();
+
+    // The columns every line sets, then the matched lead fields.
+    QStringList columns{QStringLiteral("email"), QStringLiteral("reserved2"), QStringLiteral("ownercode"),
+                        QStringLiteral("trackingid"), QStringLiteral("leadcode"), QStringLiteral("repid")};
+    QList<Source> leadSources, customSources;
+    for (const auto &row : rows) {
+        if (row.fileColumn == TextLeadImport::NoColumn())
+            continue;
+        const int position = int(headingKeys.indexOf(TrimBlanks(row.fileColumn).toCaseFolded()));
+        if (position < 0)
+            continue;
+        if (row.custom) {
+            customSources << Source{position, -1, row.customId};
+        } else {
+            int column = int(columns.indexOf(row.destination));
+            if (column < 0) {
+                column = int(columns.size());
+                columns << row.destination;
+            }
+            leadSources << Source{position, column, 0};
+        }
+    }
+
+    const QSqlDatabase db = GetConnection();
+    LeadRowWriter writer(db, columns);
+    const QString ownerCode = GetOwnerCode();
+    const qint64 systemRep = GetSystemRepId();
+    Throttle throttle(progress);
+    Lead assigner;
+
+    while (reader.ReadRecord(fields)) {
+        QVariantList values(columns.size());
+        bool anyValue = false;
+        QString shown;
+        for (const Source &s : leadSources) {
+            const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
+            const QString value = TextLeadImport::ProperCase(TrimBlanks(raw));
+            if (value.isEmpty())
+                continue;
+            values[s.column] = value;
+            anyValue = true;
+            if (shown.isEmpty())
+                shown = raw;
+        }
+        QList<std::pair<qint64, QString>> customValues;
+        for (const Source &s : customSources) {
+            const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
+            const QString value = TextLeadImport::ProperCase(TrimBlanks(raw)).left(kCustomValueLength);
+            if (!TrimBlanks(value).isEmpty())
+                customValues.append({s.customId, value});
+        }
+        // A line of empty fields (a spreadsheet's trailing rows) is no lead.
+        if (!anyValue && customValues.isEmpty())
+            continue;
+
+        if (!values[0].isValid())
+            values[0] = QStringLiteral(" ");
+        values[1] = QStringLiteral("Text Import");
+        values[2] = ownerCode;
+        values[3] = NewGuidString();
+        values[4] = map.campaign;
+        values[5] = systemRep;
+
+        throttle.Tell(QStringLiteral("Importing lead: ") + shown, reader.bytesRead(), total);
+        // A refused statement undoes only itself, so a line the database refuses is taken
+        // back by removing its lead (its custom values go with it); the run goes on.
+        qint64 leadId = 0;
+        try {
+            leadId = writer.InsertLead(values);
+            for (const auto &[customId, value] : customValues)
+                writer.InsertCustomValue(leadId, customId, value);
+            if (assign)
+                assigner.FindAssignments(leadId);
+            ++outcome.imported;
+        } catch (const TwError &) {
+            if (leadId > 0)
+                writer.RemoveLead(leadId);
+            ++outcome.skipped;
+        }
+    }
+    throttle.Tell(QStringLiteral("Imported"), total, total, true);
+}
+
+qint64 SaveTextMap(const QList<TextLeadImport::FieldRow> &rows, const TextLeadImport::MapSettings &map)
+{
+    Importmaps maps;
+    const auto saved = maps.Create(map.mapId, map.description, QStringLiteral(" "), QStringLiteral(" "),
+                                   map.autoScan, map.tab ? QStringLiteral("TAB") : QStringLiteral("COMMA"),
+                                   map.folder, false, map.path, 3, map.inactive, map.campaign, 0,
+                                   QString(), true);
+    const qint64 mapId = saved->MapID();
+    if (mapId <= 0)
+        throw TwError(TwErr::Fail, kSource, QStringLiteral("The text map to update no longer exists"));
+    Importmapcolumns().RemoveAll(mapId);
+    // Every matched field is kept; a heading matched twice keeps its first field.
+    for (const auto &row : rows) {
+        if (row.fileColumn == TextLeadImport::NoColumn())
+            continue;
+        Importmapcolumn pair;
+        pair.setImportmapid(mapId);
+        pair.setSourcecolname(TrimBlanks(row.fileColumn));
+        pair.setDestcolname(row.destination);
+        if (pair.CanSave())
+            pair.Save();
+    }
+    return mapId;
+}
+} // namespace
+
+QString TextLeadImport::NoColumn()
+{
+    return QStringLiteral("[ None ]");
+}
+
+QList<TextLeadImport::FieldRow> TextLeadImport::MatchingRows()
+{
+    QList<FieldRow> rows;
+    for (const LeadField &f : kLeadFields)
+        rows << FieldRow{NoColumn(), QString::fromLatin1(f.caption), QString::fromLatin1(f.column), false, 0};
+    Leadcustomcolumnss custom;
+    custom.Load(Leadcustomcolumnss::ByLeadType, {1});
+    for (const auto &c : custom)
+        rows << FieldRow{NoColumn(), c->ColumnName(), c->ColumnName(), true, c->Leadcustomid()};
+    return rows;
+}
+
+QChar TextLeadImport::FileDelimiter(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QLatin1Char(',');
+    return DelimitedReader::DetectDelimiter(file);
+}
+
+TextLeadImport::FilePreview TextLeadImport::ReadPreview(const QString &path, QChar delimiter, int maxRows)
+{
+    QFile file(path);
+    OpenFile(file);
+    DelimitedReader reader(file, delimiter);
+    FilePreview preview;
+    QStringList fields;
+    if (!reader.ReadRecord(fields))
+        return preview;
+    preview.headings = TrimmedHeadings(fields);
+    while (preview.rows.size() < maxRows && reader.ReadRecord(fields))
+        preview.rows << fields;
+    return preview;
+}
+
+void TextLeadImport::ApplyMapColumns(QList<FieldRow> &rows, const QList<std::pair<QString, QString>> &pairs,
+                                     const QStringList &headings)
+{
+    for (const auto &[source, destination] : pairs) {
+        for (FieldRow &row : rows) {
+            if (row.destination.compare(destination, Qt::CaseInsensitive) != 0)
+                continue;
+            row.fileColumn = TrimBlanks(source);
+            for (const QString &h : headings) {
+                if (HeadingKey(h) == HeadingKey(source)) {
+                    row.fileColumn = h;
+                    break;
+                }
+            }
+            break;
+        }
+    }
+}
+
+QString TextLeadImport::ProperCase(const QString &text)
+{
+    QString out = text;
+    bool wordStart = true;
+    for (QChar &c : out) {
+        if (c == QLatin1Char(' ')) {
+            wordStart = true;
+            continue;
+        }
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = false;
+    }
+    return out;
+}
+
+TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QChar delimiter,
+                                               const MapSettings &map, bool justMap, bool assign,
+                                               const Progress &progress)
+{
+    Outcome outcome;
+    Transaction transaction(GetConnection());
+    if (!justMap)
+        ImportLeads(rows, delimiter, map, assign, outcome, progress);
+    outcome.mapId = SaveTextMap(rows, map);
+    transaction.commit();
+    return outcome;
+}
+
+QString TextLeadImport::ResultText(const Outcome &outcome)
+{
+    if (outcome.skipped == 0)
+        return QStringLiteral("Leads Imported Successfully");
+    return QStringLiteral("%1 lead(s) imported; %2 line(s) of the file could not be stored and were skipped.")
+        .arg(outcome.imported)
+        .arg(outcome.skipped);
+}

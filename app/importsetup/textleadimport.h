@@ -1,0 +1,91 @@
+#pragma once
+// The text import's work below the wizard: a file's headings and first lines, the
+// matching of file columns to lead and custom fields, writing one lead per line of the
+// file with its custom values, and the text map that remembers the matching.
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <utility>
+
+class TextLeadImport
+{
+public:
+    // The file column of a field that takes no value from the file.
+    static QString NoColumn();
+
+    // One row of the matching table.
+    struct FieldRow
+    {
+        QString fileColumn;     // a trimmed heading of the file, or NoColumn()
+        QString caption;
+        QString destination;    // the Lead column, or the custom field's name
+        bool custom = false;
+        qint64 customId = 0;    // the custom field's number
+
+        bool operator==(const FieldRow &) const = default;
+    };
+
+    // The sixteen lead fields in their fixed order, then the custom fields of lead type 1
+    // in order of name; none with a file column.
+    static QList<FieldRow> MatchingRows();
+
+    struct FilePreview
+    {
+        QStringList headings;          // trimmed, in file order
+        QList<QStringList> rows;       // the first data lines
+    };
+
+    // The delimiter the file's heading line uses (comma when it cannot be read).
+    static QChar FileDelimiter(const QString &path);
+
+    // The file's headings and up to maxRows data lines. Raises a TwError when the file
+    // cannot be opened ("The file was not found") or repeats a heading (case ignored).
+    static FilePreview ReadPreview(const QString &path, QChar delimiter, int maxRows);
+
+    // Gives each field named by a stored pair (source heading, destination) its file
+    // column: the file's heading that matches the stored name, ":" and case aside, or the
+    // stored name itself when the file has none (so a map whose file is gone still shows
+    // its pairs). Fields the map does not name keep theirs.
+    static void ApplyMapColumns(QList<FieldRow> &rows,
+                                const QList<std::pair<QString, QString>> &pairs,
+                                const QStringList &headings);
+
+    // Every letter in lower case but the first of each blank-separated word.
+    static QString ProperCase(const QString &text);
+
+    // What the text map remembers besides its pairs.
+    struct MapSettings
+    {
+        qint64 mapId = 0;       // 0 for a new map
+        QString description;
+        QString path;           // the file's full path
+        QString folder;         // the path up to and including its last separator
+        bool tab = false;       // else comma
+        QString campaign;
+        bool autoScan = false;
+        bool inactive = false;
+    };
+
+    struct Outcome
+    {
+        qint64 imported = 0;    // leads written
+        qint64 skipped = 0;     // lines the database refused
+        qint64 mapId = 0;
+    };
+
+    // Told at most ten times a second: a label for the user, bytes read and file size.
+    using Progress = std::function<void(const QString &label, qint64 done, qint64 total)>;
+
+    // Finish: unless justMap, one lead per data line of the file (lines the database
+    // refuses are skipped and counted) with its custom values and, when assign, its
+    // assignment; then the text map with one pair per matched heading. All of it is one
+    // transaction: a failure raises a TwError and nothing is stored.
+    static Outcome Finish(const QList<FieldRow> &rows, QChar delimiter, const MapSettings &map,
+                          bool justMap, bool assign, const Progress &progress = {});
+
+    // The end message's text for an import.
+    static QString ResultText(const Outcome &outcome);
+};

@@ -1,0 +1,231 @@
+#include "schemaupgrade.h"
+
+#include "databaseconnection.h"
+#include "twerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace SchemaUpgrade {
+
+namespace {
+
+const QString kSource = QStringLiteral("UpgradeDatabase");
+
+// Version 1 is the schema as it first shipped; databases made by it carry no version.
+constexpr int kFirstVersion = 1;
+
+void exec(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw TwError::fromSql(q.lastError(), kSource);
+}
+
+// A consistent copy of the committed database, read through a connection of its own so
+// that the caller can already hold the write lock that keeps other writers out until the
+// upgrade is done. Written under a temporary name first: a failed copy never replaces an
+// earlier good one.
+void writeBackup(const QString &filePath, const QString &backupPath)
+{
+    const QString temp = backupPath + QStringLiteral(".part");
+    QFile::remove(temp);
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    QString message;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 10000);
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(h, "VACUUM INTO ?", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray target = QFile::encodeName(temp);
+            sqlite3_bind_text(stmt, 1, target.constData(), int(target.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_OK)
+        message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+    sqlite3_close(h);
+    if (rc == SQLITE_OK) {
+        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(backupPath);
+        if (!QFile::rename(temp, backupPath))
+            message = QStringLiteral("cannot rename %1").arg(temp);
+    }
+    if (!message.isEmpty()) {
+        QFile::remove(temp);
+        throw TwError(TwErr::Fail, kSource,
+                      QStringLiteral("No copy of the database could be written to %1 (%2), so it was "
+                                     "not brought up to date.")
+                          .arg(backupPath, message));
+    }
+}
+
+void runStep(QSqlDatabase &db, const Step &step)
+{
+    DatabaseConnection::ExecScript(db, QString::fromUtf8(step.sql), kSource);
+    if (step.code)
+        step.code(db);
+}
+
+// A rebuilt table must still fit the rows that point to it, and the rows it points to.
+void checkForeignKeys(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA foreign_key_check")))
+        throw TwError::fromSql(q.lastError(), kSource);
+    if (q.next())
+        throw TwError(TwErr::Fail, kSource,
+                      QStringLiteral("A row of table %1 refers to a row that is missing.")
+                          .arg(q.value(0).toString()));
+}
+
+} // namespace
+
+const std::vector<Step> &Steps()
+{
+    // Each step takes the database from the version before it to its own. A step that
+    // rebuilds a table copies every row; the upgrade test holds a case for each step.
+    static const std::vector<Step> steps = {
+        // File paths on Linux differ by letter case, so the list of imported text files
+        // compares them exactly.
+        {2, R"sql(
+            CREATE TABLE TextImportFiles_new (
+                filename  TEXT NOT NULL PRIMARY KEY
+            );
+            INSERT INTO TextImportFiles_new (filename) SELECT filename FROM TextImportFiles;
+            DROP TABLE TextImportFiles;
+            ALTER TABLE TextImportFiles_new RENAME TO TextImportFiles;
+        )sql"},
+        // Deleting a lead takes its notes along; the forwards of those notes to the lead's
+        // owner installation stay queued with a copy of their note instead of going too.
+        {3, R"sql(
+            CREATE TABLE OutboundNoteQueue_new (
+                outboundnoteid INTEGER PRIMARY KEY AUTOINCREMENT,
+                leadtrackingid TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+                noteid         INTEGER NOT NULL,
+                sendto         TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+                leadid         INTEGER NOT NULL DEFAULT 0,
+                status         TEXT NOT NULL DEFAULT '',
+                attempts       INTEGER NOT NULL DEFAULT 0,
+                lastsubmission TEXT,
+                inprogress     INTEGER NOT NULL DEFAULT 0,
+                notedate       TEXT,
+                notetype       INTEGER,
+                notes          TEXT
+            );
+            INSERT INTO OutboundNoteQueue_new (outboundnoteid, leadtrackingid, noteid, sendto, leadid, status, attempts,
+                                               lastsubmission, inprogress)
+                SELECT outboundnoteid, leadtrackingid, noteid, sendto, leadid, status, attempts, lastsubmission, inprogress
+                FROM OutboundNoteQueue;
+            -- Keys are never used twice: the rebuilt table goes on counting where the old one was.
+            DELETE FROM sqlite_sequence WHERE name = 'OutboundNoteQueue_new';
+            UPDATE sqlite_sequence SET name = 'OutboundNoteQueue_new' WHERE name = 'OutboundNoteQueue';
+            DROP TABLE OutboundNoteQueue;
+            ALTER TABLE OutboundNoteQueue_new RENAME TO OutboundNoteQueue;
+            CREATE INDEX idx_outboundnotequeue_leadid ON OutboundNoteQueue(leadid);
+            CREATE INDEX idx_outboundnotequeue_noteid ON OutboundNoteQueue(noteid);
+            CREATE TRIGGER LeadNotes_delete_forward AFTER DELETE ON LeadNotes
+            BEGIN
+                DELETE FROM OutboundNoteQueue WHERE noteid = old.leadnoteid AND notes IS NULL;
+            END;
+            CREATE TRIGGER Lead_delete_keeps_note_forwards BEFORE DELETE ON Lead
+            BEGIN
+                UPDATE OutboundNoteQueue
+                   SET notedate = (SELECT n.notedate FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid),
+                       notetype = (SELECT n.notetype FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid),
+                       notes = (SELECT n.notes FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid)
+                 WHERE leadid = old.leadid AND notes IS NULL;
+            END;
+        )sql"},
+    };
+    return steps;
+}
+
+int CurrentVersion()
+{
+    return Steps().empty() ? kFirstVersion : Steps().back().version;
+}
+
+int Version(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        throw TwError::fromSql(q.lastError(), kSource);
+    return qMax(kFirstVersion, q.value(0).toInt());
+}
+
+QString BackupPath(const QString &filePath, int version)
+{
+    return QStringLiteral("%1.v%2.bak").arg(filePath).arg(version);
+}
+
+void RefuseNewer(const QSqlDatabase &db, const QString &filePath, int knownVersion)
+{
+    const int version = Version(db);
+    if (version > knownVersion)
+        throw TwError(TwErr::Fail, kSource,
+                      QStringLiteral("The database %1 was made by a newer version of Tarnwick (database "
+                                     "version %2; this program knows up to version %3). It was left "
+                                     "untouched; open it with the newer program.")
+                          .arg(QFileInfo(filePath).absoluteFilePath())
+                          .arg(version)
+                          .arg(knownVersion));
+}
+
+void Upgrade(QSqlDatabase &db, const QString &filePath, const std::vector<Step> &steps)
+{
+    const int target = steps.empty() ? kFirstVersion : steps.back().version;
+    RefuseNewer(db, filePath, target);
+    if (Version(db) == target)
+        return;
+
+    // A rebuilt table is dropped and made again; the foreign keys must not act on that.
+    // The switch has no effect inside a transaction, so it comes before it.
+    exec(db, QStringLiteral("PRAGMA foreign_keys=OFF"));
+    exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    int from = 0;
+    QString backup;
+    try {
+        // Another program may have upgraded the file while this one waited for the lock.
+        RefuseNewer(db, filePath, target);
+        from = Version(db);
+        if (from == target) {
+            exec(db, QStringLiteral("ROLLBACK"));
+            return;
+        }
+        writeBackup(filePath, BackupPath(filePath, from));
+        backup = BackupPath(filePath, from);
+        for (const Step &step : steps) {
+            if (step.version > from)
+                runStep(db, step);
+        }
+        checkForeignKeys(db);
+        exec(db, QStringLiteral("PRAGMA user_version=%1").arg(target));
+        exec(db, QStringLiteral("COMMIT"));
+    } catch (const TwError &e) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (backup.isEmpty())
+            throw;
+        throw TwError(e.number(), kSource,
+                      QStringLiteral("The database %1 could not be brought up from version %2 to "
+                                     "version %3: %4\nIt was left as it was; a copy of it is in %5.")
+                          .arg(QFileInfo(filePath).absoluteFilePath())
+                          .arg(from)
+                          .arg(target)
+                          .arg(e.description(), backup));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace SchemaUpgrade

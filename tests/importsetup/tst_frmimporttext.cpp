@@ -1,0 +1,211 @@
+// The Text File Import wizard as a user drives it: the moves between panels, the file
+// panel's checks, matching and Finish, and a stored map whose file is gone.
+
+#include "frmimporttext.h"
+#include "leadfixture.h"
+#include "messageservice.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace LeadFixture;
+
+namespace {
+struct Box
+{
+    QString title;
+    QString text;
+};
+} // namespace
+
+class TestFrmImportText : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<Box> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    }
+
+    template <class W>
+    static W *Child(QWidget &w, const char *name)
+    {
+        W *child = w.findChild<W *>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+
+    static void Click(QWidget &w, const char *button) { Child<QPushButton>(w, button)->click(); }
+
+    static void Match(QWidget &w, int row, const QString &heading)
+    {
+        auto *combo = qobject_cast<QComboBox *>(Child<QTableWidget>(w, "SGGrid1")->cellWidget(row, 0));
+        QVERIFY(combo);
+        combo->setCurrentText(heading);
+    }
+
+    // Panel 3 with a new map, the file read and the fields filled.
+    void ToFilePanel(frmImportText &w, const QString &path)
+    {
+        Click(w, "cmdNext");
+        Click(w, "cmdNext");
+        w.OpenTextFile(path);
+        Child<QLineEdit>(w, "txtDesc")->setText(QStringLiteral("Trade show"));
+        Child<QComboBox>(w, "cboCamp")->setCurrentText(QStringLiteral("-Unknown-"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        MessageService::SetResponder([this](const MessageRequest &r) {
+            m_boxes << Box{r.title, r.text};
+            return m_answer;
+        });
+    }
+
+    void init()
+    {
+        TestSupport::FreshDatabase();
+        setSettings(QStringLiteral("00112233445566778899AABBCCDDEEFF"), 0, QStringLiteral("me@example.org"));
+        m_boxes.clear();
+        m_answer = QMessageBox::Yes;
+    }
+
+    void filePanelChecks_data()
+    {
+        QTest::addColumn<bool>("description");
+        QTest::addColumn<bool>("campaign");
+        QTest::addColumn<bool>("file");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("panelAfter");
+        QTest::newRow("all given") << true << true << true << QStringList{} << 4;
+        QTest::newRow("no description") << false << true << true << QStringList{"Description Required"} << 3;
+        QTest::newRow("nothing given")
+            << false << false << false
+            << QStringList{"Description Required", "Description Required", "Description Required", "Can NOT Import"} << 3;
+    }
+
+    void filePanelChecks()
+    {
+        QFETCH(bool, description);
+        QFETCH(bool, campaign);
+        QFETCH(bool, file);
+        QFETCH(QStringList, titles);
+        QFETCH(int, panelAfter);
+        frmImportText w;
+        Click(w, "cmdNext");
+        Click(w, "cmdNext");
+        if (file)
+            w.OpenTextFile(WriteFile("f.csv", "a,b\n1,2\n"));
+        if (description)
+            Child<QLineEdit>(w, "txtDesc")->setText(QStringLiteral("x"));
+        if (campaign)
+            Child<QComboBox>(w, "cboCamp")->setCurrentIndex(0);
+        Click(w, "cmdNext");
+        QStringList shown;
+        for (const Box &b : m_boxes)
+            shown << b.title;
+        QCOMPARE(shown, titles);
+        QCOMPARE(Child<QWidget>(w, "fraMap")->isVisibleTo(&w), panelAfter == 4);
+    }
+
+    void importAndKeepTheMap()
+    {
+        const QString path = WriteFile("show.txt", "first\tlast\tcity\nann\tLEE\tleeds\nbo\tkim\tyork\n");
+        frmImportText w;
+        ToFilePanel(w, path);
+        // The tab file picked its delimiter.
+        QCOMPARE(Child<QComboBox>(w, "cboDelimiter")->currentText(), QStringLiteral("Tab"));
+        QCOMPARE(Child<QTableWidget>(w, "SGGrid2")->columnCount(), 3);
+        Click(w, "cmdNext");
+        QVERIFY(Child<QWidget>(w, "fraMap")->isVisibleTo(&w));
+
+        // Without a last name nothing is imported.
+        Match(w, 0, QStringLiteral("first"));
+        Click(w, "cmdFinish");
+        QCOMPARE(m_boxes.last().text, QStringLiteral("All Leads must have at least a First and Last Name"));
+        QVERIFY(Child<QPushButton>(w, "cmdFinish")->isEnabled());
+
+        Match(w, 1, QStringLiteral("last"));
+        Match(w, 4, QStringLiteral("city"));
+        m_boxes.clear();
+        m_answer = QMessageBox::No;   // no assignment
+        Click(w, "cmdFinish");
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes.at(0).title, QStringLiteral("Assign and Send"));
+        QCOMPARE(m_boxes.at(1).text, QStringLiteral("Leads Imported Successfully"));
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead WHERE reserved2 = 'Text Import' AND city IN ('Leeds', 'York')"), 2);
+
+        // The map comes back with its pairs on the next run, on a file with other columns.
+        const QString moved = WriteFile("next.csv", "city,last,first\nhull,ray,cy\n");
+        exec("UPDATE ImportMap SET Lasttextfilename = ?", {moved});
+        frmImportText again;
+        auto *list = Child<QListWidget>(again, "lstMaps");
+        QCOMPARE(list->count(), 2);
+        list->setCurrentRow(1);
+        Click(again, "cmdNext");
+        Click(again, "cmdNext");
+        QCOMPARE(Child<QLineEdit>(again, "txtDesc")->text(), QStringLiteral("Trade show"));
+        auto *grid = Child<QTableWidget>(again, "SGGrid1");
+        QCOMPARE(qobject_cast<QComboBox *>(grid->cellWidget(1, 0))->currentText(), QStringLiteral("last"));
+        QCOMPARE(qobject_cast<QComboBox *>(grid->cellWidget(4, 0))->currentText(), QStringLiteral("city"));
+    }
+
+    void storedMapWithoutItsFileIsSavedNotImported()
+    {
+        exec("INSERT INTO ImportMap (mapname, searchon, searchfortext, lasttextfilename, maptype, leadcode) "
+             "VALUES ('Old list', 'COMMA', '/gone/;', '/gone/old.csv', 3, '-Unknown-')");
+        const qint64 mapId = count("SELECT MAX(mapid) FROM ImportMap");
+        exec("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, 'First', 'fname'), "
+             "(?, 'Last', 'lname'), (?, 'Town', 'city')",
+             {mapId, mapId, mapId});
+        frmImportText w;
+        Child<QListWidget>(w, "lstMaps")->setCurrentRow(1);
+        Click(w, "cmdNext");
+        Click(w, "cmdNext");
+        m_boxes.clear();
+        Click(w, "cmdNext");
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes.first().title, QStringLiteral("No File Found"));
+        auto *grid = Child<QTableWidget>(w, "SGGrid1");
+        QCOMPARE(qobject_cast<QComboBox *>(grid->cellWidget(4, 0))->currentText(), QStringLiteral("Town"));
+        Click(w, "cmdFinish");
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImportMapColumns WHERE importmapid = ?", {mapId}), 3);
+    }
+
+    void cancelAsksFirst()
+    {
+        frmImportText w;
+        w.show();
+        m_answer = QMessageBox::No;
+        Click(w, "cmdCancel");
+        QVERIFY(w.isVisible());
+        QCOMPARE(m_boxes.last().text, QStringLiteral("Are you sure you wish to cancel?"));
+        m_answer = QMessageBox::Yes;
+        Click(w, "cmdCancel");
+        QVERIFY(!w.isVisible());
+    }
+};
+
+TW_TEST_MAIN_GUI(TestFrmImportText)
+#include "tst_frmimporttext.moc"

@@ -1,0 +1,261 @@
+// The text import below the wizard: values as stored, skipped lines, assignment, the text
+// map and its matching, and Finish as one transaction.
+
+#include "leadfixture.h"
+#include "testsupport.h"
+#include "textleadimport.h"
+#include "twerror.h"
+
+#include <QCoreApplication>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace LeadFixture;
+
+namespace {
+using Rows = QList<TextLeadImport::FieldRow>;
+
+// Matches each lead field or custom field, by caption, to a file heading.
+Rows Matched(const QHash<QString, QString> &captionToHeading)
+{
+    Rows rows = TextLeadImport::MatchingRows();
+    for (auto &row : rows)
+        if (captionToHeading.contains(row.caption))
+            row.fileColumn = captionToHeading.value(row.caption);
+    return rows;
+}
+
+QStringList LeadRows(const QString &columns)
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(GetConnection(),
+                                      QStringLiteral("SELECT %1 FROM Lead ORDER BY leadid").arg(columns), {},
+                                      QStringLiteral("test"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList CustomRows()
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(GetConnection(),
+                                      QStringLiteral("SELECT l.lname, c.columnname, d.customdata FROM customdata d "
+                                                     "JOIN Lead l ON l.leadid = d.leadid "
+                                                     "JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid "
+                                                     "ORDER BY d.customdataid"),
+                                      {}, QStringLiteral("test"));
+    while (q.next())
+        out << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return out;
+}
+
+QStringList MapPairs(qint64 mapId)
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(GetConnection(),
+                                      QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
+                                                     "WHERE importmapid = ? ORDER BY importmapcolumnid"),
+                                      {mapId}, QStringLiteral("test"));
+    while (q.next())
+        out << q.value(0).toString() + QLatin1String("->") + q.value(1).toString();
+    return out;
+}
+} // namespace
+
+class TestTextLeadImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    qint64 m_systemRep = 1;
+
+    QString WriteFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    }
+
+    TextLeadImport::MapSettings Map(const QString &path, qint64 mapId = 0)
+    {
+        TextLeadImport::MapSettings map;
+        map.mapId = mapId;
+        map.description = QStringLiteral("Web list");
+        map.path = path;
+        map.folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+        map.campaign = QStringLiteral("Spring Mailer");
+        return map;
+    }
+
+private slots:
+    void init()
+    {
+        TestSupport::FreshDatabase();
+        setSettings(QStringLiteral("ABCDEF0123456789ABCDEF0123456789"), 0, QStringLiteral("me@example.org"));
+        exec("INSERT INTO LeadCustomColumns (columnname, leadtypeid) VALUES ('Budget', 1), ('Source', 1)");
+        exec("INSERT INTO LeadCampaign (leadcode) VALUES ('Spring Mailer')");
+        m_systemRep = count("SELECT repid FROM Rep WHERE issystem <> 0");
+    }
+
+    void matchingTableHasLeadThenCustomRows()
+    {
+        const Rows rows = TextLeadImport::MatchingRows();
+        QCOMPARE(rows.size(), 18);
+        QCOMPARE(rows.first().destination, QStringLiteral("fname"));
+        QCOMPARE(rows.at(15).caption, QStringLiteral("Current State"));
+        QCOMPARE(rows.at(16), (TextLeadImport::FieldRow{TextLeadImport::NoColumn(), "Budget", "Budget", true,
+                                                         count("SELECT leadcustomid FROM LeadCustomColumns WHERE columnname = 'Budget'")}));
+    }
+
+    void importedValuesAsStored()
+    {
+        const QByteArray longValue(300, 'x');
+        const QString path = WriteFile("leads.csv",
+                                       "First,Last,State,E-mail,Budget,Source\r\n"
+                                       "JOHN,SMITH,NY,John@Example.COM,  big   money ,web\r\n"
+                                       "anna,\"o'neil, jr\",ca\r\n"
+                                       "\r\n"
+                                       ",,,,,\r\n"
+                                       "bob,stone,tx,,"
+                                       + longValue + ",\r\n");
+        const Rows rows = Matched({{"First Name", "First"}, {"Last Name", "Last"}, {"State", "State"},
+                                   {"Email", "E-mail"}, {"Budget", "Budget"}, {"Source", "Source"}});
+        const auto outcome = TextLeadImport::Finish(rows, QLatin1Char(','), Map(path), false, false);
+        QCOMPARE(outcome.imported, 3);
+        QCOMPARE(outcome.skipped, 0);
+        QCOMPARE(TextLeadImport::ResultText(outcome), QStringLiteral("Leads Imported Successfully"));
+
+        const QString fixed = QStringLiteral("|Text Import|ABCDEF0123456789ABCDEF0123456789|Spring Mailer|%1").arg(m_systemRep);
+        QCOMPARE(LeadRows("fname, lname, state, email, city, reserved2, ownercode, leadcode, repid"),
+                 (QStringList{"John|Smith|Ny|John@example.com|<null>" + fixed,
+                              "Anna|O'neil, Jr|Ca| |<null>" + fixed,
+                              "Bob|Stone|Tx| |<null>" + fixed}));
+        QCOMPARE(count("SELECT COUNT(DISTINCT trackingid) FROM Lead"), 3);
+        QCOMPARE(CustomRows(), (QStringList{"Smith|Budget|Big   Money", "Smith|Source|Web",
+                                            "Stone|Budget|X" + QString(253, 'x')}));
+    }
+
+    void assignmentOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("assign");
+        QTest::addColumn<QString>("rep");
+        QTest::newRow("Yes assigns by the rule") << true << "Rita";
+        QTest::newRow("No leaves the system rep") << false << "-Unassigned-";
+    }
+
+    void assignmentOnlyWhenAsked()
+    {
+        QFETCH(bool, assign);
+        QFETCH(QString, rep);
+        exec("UPDATE GeneralInfo SET AutoAssign = 2");
+        const qint64 rita = addRep("Rita", "Rep", 3);
+        exec("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
+             "VALUES ('NY', 'Lead', 'State', 'Equals', 'Ny')");
+        exec("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES ((SELECT MAX(autoassignid) FROM AutoAssignments), ?, 0)",
+             {rita});
+        const QString path = WriteFile("assign.csv", "fn,ln,st\nann,lee,NY\n");
+        TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"State", "st"}}), QLatin1Char(','),
+                               Map(path), false, assign);
+        QCOMPARE(value("SELECT r.firstname FROM Lead l JOIN Rep r ON r.repid = l.repid").toString(), rep);
+    }
+
+    void refusedLineIsSkippedAndCounted()
+    {
+        exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON customdata WHEN NEW.customdata = 'Bad' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QString path = WriteFile("bad.csv", "fn,ln,budget\na,one,ok\nb,two,bad\nc,three,ok\n");
+        const auto outcome = TextLeadImport::Finish(
+            Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"Budget", "budget"}}), QLatin1Char(','), Map(path),
+            false, false);
+        QCOMPARE(outcome.imported, 2);
+        QCOMPARE(outcome.skipped, 1);
+        // Nothing of the refused line stays, not even its lead row.
+        QCOMPARE(LeadRows("lname"), (QStringList{"One", "Three"}));
+        QVERIFY(TextLeadImport::ResultText(outcome).contains(QLatin1String("skipped")));
+    }
+
+    void refusedMapStoresNoLead()
+    {
+        exec("CREATE TRIGGER refuse_map BEFORE INSERT ON ImportMap BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QString path = WriteFile("m.csv", "fn,ln\na,b\n");
+        QVERIFY_THROWS_EXCEPTION(TwError, TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}}),
+                                                                 QLatin1Char(','), Map(path), false, false));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
+        // A retry after the cause is gone imports the file once.
+        exec("DROP TRIGGER refuse_map");
+        TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}}), QLatin1Char(','), Map(path), false, false);
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 1);
+    }
+
+    void mapKeepsEveryMatchedColumn()
+    {
+        // "Zip" is blank in the first two lines; a heading matched twice keeps its first field.
+        const QString path = WriteFile("map.txt", "fn\tln\tzip:\tb\n\t\t\t\n\t\t\t\n");
+        Rows rows = Matched({{"First Name", "fn"}, {"Last Name", "fn"}, {"Zip", "zip:"}, {"Budget", "b"}});
+        auto map = Map(path);
+        map.tab = true;
+        map.autoScan = true;
+        const auto outcome = TextLeadImport::Finish(rows, QLatin1Char('\t'), map, true, false);
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
+        QCOMPARE(MapPairs(outcome.mapId), (QStringList{"fn->fname", "zip->zip", "b->Budget"}));
+        QCOMPARE(value("SELECT mapname || '|' || searchon || '|' || maptype || '|' || leadcode || '|' || autosearch "
+                       "FROM ImportMap WHERE mapid = ?", {outcome.mapId}).toString(),
+                 QStringLiteral("Web list|TAB|3|Spring Mailer|1"));
+
+        // Saved again under its id, the map is updated in place with the new pairs.
+        rows = Matched({{"First Name", "fn"}, {"Last Name", "ln"}});
+        TextLeadImport::Finish(rows, QLatin1Char('\t'), Map(path, outcome.mapId), true, false);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImportMap"), 1);
+        QCOMPARE(MapPairs(outcome.mapId), (QStringList{"fn->fname", "ln->lname"}));
+    }
+
+    void storedMapMatchesReorderedAndColonHeadings()
+    {
+        const QList<std::pair<QString, QString>> pairs{{"Last", "lname"}, {"Phone", "hphone"}, {"First", "fname"},
+                                                      {"Gone", "Budget"}};
+        const QString path = WriteFile("reordered.csv", "Phone:,first,LAST\n555,amy,wu\n");
+        const auto preview = TextLeadImport::ReadPreview(path, QLatin1Char(','), 10);
+        QCOMPARE(preview.headings, (QStringList{"Phone:", "first", "LAST"}));
+        Rows rows = TextLeadImport::MatchingRows();
+        TextLeadImport::ApplyMapColumns(rows, pairs, preview.headings);
+        QCOMPARE(rows.at(0).fileColumn, QStringLiteral("first"));
+        QCOMPARE(rows.at(1).fileColumn, QStringLiteral("LAST"));
+        QCOMPARE(rows.at(7).fileColumn, QStringLiteral("Phone:"));
+        // A stored pair the file lacks still shows, as when the map's file is gone.
+        QCOMPARE(rows.at(16).fileColumn, QStringLiteral("Gone"));
+        TextLeadImport::Finish(rows, QLatin1Char(','), Map(path), false, false);
+        QCOMPARE(LeadRows("fname, lname, hphone"), QStringList{"Amy|Wu|555"});
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("error");
+        QTest::newRow("repeated heading") << QByteArray("Name,city,NAME\n") << int(TwErr::DuplicateKey);
+        QTest::newRow("missing file") << QByteArray() << int(TwErr::Fail);
+    }
+
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, error);
+        const QString path = bytes.isEmpty() ? m_dir.filePath("nothing.csv") : WriteFile("dup.csv", bytes);
+        try {
+            TextLeadImport::ReadPreview(path, QLatin1Char(','), 5);
+            QFAIL("no error raised");
+        } catch (const TwError &e) {
+            QCOMPARE(e.number(), error);
+        }
+    }
+};
+
+TW_TEST_MAIN_CORE(TestTextLeadImport)
+#include "tst_textleadimport.moc"

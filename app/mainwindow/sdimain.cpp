@@ -276,6 +276,7 @@ void SDIMain::ConnectCommands()
         connect(a, &QAction::triggered, this, [this, command] { Handle(command); });
     };
     command("mnuSendOnly", [this] { ForwardToRep(); });
+    command("mnuAssignSend", [this] { AssignAndSend(); });
     command("mnuRemove", [this] { SetDeletionMark(false); });
     command("mnuMarkforDel", [this] { SetDeletionMark(false); });
     command("mnuRestoreDeletion", [this] { SetDeletionMark(true); });
@@ -631,7 +632,11 @@ void SDIMain::onToolbar(const QString &key)
 
 void SDIMain::ForwardToRep()
 {
-    const QList<qint64> selected = ui->leadGrid->SelectedLeadIds();
+    ForwardLeads(ui->leadGrid->SelectedLeadIds());
+}
+
+void SDIMain::ForwardLeads(const QList<qint64> &selected)
+{
     const LeadCommands::ForwardResult result = LeadCommands::ForwardToRep(*m_leads, selected);
     const LeadCommands::Box box = LeadCommands::ForwardBox(int(selected.size()), result.failed);
     MessageService::Show(this, {QMessageBox::Information, box.title, box.text, QMessageBox::Ok});
@@ -934,7 +939,7 @@ void SDIMain::AssignLeads()
     PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
 }
 
-void SDIMain::PickAndModify(int kind, const QString &caption)
+bool SDIMain::PickAndModify(int kind, const QString &caption)
 {
     QVariant value;
     {
@@ -943,12 +948,21 @@ void SDIMain::PickAndModify(int kind, const QString &caption)
         dlg.setWindowTitle(caption);
         dlg.exec();
         if (dlg.IsCancelled())
-            return;
+            return false;
         value = dlg.SelectedValue();
     }
     if (kind == LeadModify::RegionCode)
         ReloadRegionCodes();
     ModifyLeads(kind, value);
+    return true;
+}
+
+void SDIMain::AssignAndSend()
+{
+    // The reload after the change clears the selection, so the leads are taken first.
+    const QList<qint64> selected = ui->leadGrid->SelectedLeadIds();
+    if (PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep")))
+        ForwardLeads(selected);
 }
 
 void SDIMain::ModifyLeads(int kind, const QVariant &value)

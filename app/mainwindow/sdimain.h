@@ -96,6 +96,11 @@ private:
 
     // Commands on the leads selected in the grid.
     void ForwardToRep();
+    // Queues these leads for their reps, reports the outcome and, when none failed, sends
+    // the queue.
+    void ForwardLeads(const QList<qint64> &leadIds);
+    // A new rep for the selected leads, then those leads forwarded to him.
+    void AssignAndSend();
     void SetDeletionMark(bool unmark);
     void ArchiveLeads(bool unarchive);
     void DeleteLeads();
@@ -134,7 +139,8 @@ private:
     void FindLead();
     void AssignLeads();
     // Shows the pick-a-value dialog for the kind and applies the accepted value.
-    void PickAndModify(int kind, const QString &caption);
+    // False when the pick was cancelled and nothing changed.
+    bool PickAndModify(int kind, const QString &caption);
     void ModifyLeads(int kind, const QVariant &value);
     void SortGroupLeads();
 

@@ -2,7 +2,9 @@
 // entries: Forward to Sales Rep against the SMTP sink (boxes, queue rows, what was sent),
 // mark and unmark, archive, delete; and the Outbox pane that lists the lead queue.
 
+#include "../admin/dialoganswer.h"
 #include "currentuser.h"
+#include "frmmodify.h"
 #include "installsettings.h"
 #include "../leads/leadfixture.h"
 #include "leadgrid.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTreeView>
@@ -82,6 +85,7 @@ class TestLeadCommands : public QObject
     Q_OBJECT
     QList<MessageRequest> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    DialogAnswer m_dialog;
     qint64 m_rita = 0, m_tom = 0, m_nomail = 0;
 
     std::unique_ptr<SDIMain> openWindow()
@@ -289,6 +293,48 @@ private slots:
         QCOMPARE(lastBox(), (QStringList{"Leads placed into Outbox for submission", "Leads Sent"}));
         clickNavigation(*w, QStringLiteral("Outbox"));
         QCOMPARE(outbox(*w)->index(0, OutboxModel::ColAttempts).data().toString(), QStringLiteral("2"));
+    }
+
+    // Assign and Send: the picked rep gets the selected leads, and they go to him.
+    void assignAndSend_data()
+    {
+        QTest::addColumn<QString>("answer");   // empty: cancelled
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("picked") << "Tom Tee" << QStringList{kTom, kTom};
+        QTest::newRow("cancelled") << "" << QStringList();
+    }
+
+    void assignAndSend()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, sent);
+        addLead(QStringLiteral("Ant"), m_rita);
+        addLead(QStringLiteral("Bee"), m_rita);
+        addLead(QStringLiteral("Cow"), m_rita);
+        auto w = openWindow();
+        select(*w, {"Ant", "Bee"});
+        m_dialog.Next<frmModify>([answer](frmModify *dlg) {
+            const auto items = dlg->lstMod()->findItems(answer, Qt::MatchExactly);
+            if (answer.isEmpty() || items.isEmpty()) {
+                dlg->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                return;
+            }
+            dlg->lstMod()->setCurrentItem(items.first());
+            dlg->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+        });
+        const QStringList before = sinkFiles();
+        // The entry is designed hidden (and Qt disables a hidden action); shown, it works.
+        QAction *entry = w->Grid()->Action(QStringLiteral("mnuAssignSend"));
+        QVERIFY(!entry->isVisible() && !entry->isEnabled());
+        entry->setVisible(true);
+        trigger(*w, "mnuAssignSend");
+
+        QCOMPARE(recipients(sentSince(before)), sent);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE repid = ?"), {m_tom}), qint64(sent.size()));
+        if (sent.isEmpty())
+            QVERIFY(m_boxes.isEmpty());
+        else
+            QCOMPARE(lastBox(), (QStringList{"Leads placed into Outbox for submission", "Leads Sent"}));
     }
 
     void outboxPane()

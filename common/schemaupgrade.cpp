@@ -105,9 +105,17 @@ const std::vector<Step> &Steps()
             DROP TABLE TextImportFiles;
             ALTER TABLE TextImportFiles_new RENAME TO TextImportFiles;
         )sql"},
+        // Leads carry their stage by name: a renamed stage takes its leads along.
+        {3, R"sql(
+            CREATE TRIGGER state_rename AFTER UPDATE OF statename ON state
+            WHEN old.statename IS NOT new.statename COLLATE BINARY
+            BEGIN
+                UPDATE Lead SET currstate = new.statename WHERE currstate = old.statename;
+            END;
+        )sql"},
         // Deleting a lead takes its notes along; the forwards of those notes to the lead's
         // owner installation stay queued with a copy of their note instead of going too.
-        {3, R"sql(
+        {4, R"sql(
             CREATE TABLE OutboundNoteQueue_new (
                 outboundnoteid INTEGER PRIMARY KEY AUTOINCREMENT,
                 leadtrackingid TEXT NOT NULL DEFAULT '' COLLATE NOCASE,

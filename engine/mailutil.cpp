@@ -1,4 +1,5 @@
 #include "mailutil.h"
+#include "templeads.h"
 
 #include "enginecall.h"
 #include "engineconnection.h"
@@ -91,7 +92,7 @@ QVariant MailUtil::AddLeadHistory(qint64 leadId, const QString &textNotes)
     if (!call.admitted())
         return {};
     try {
-        OutboundSenders::AddLeadHistory(leadId, textNotes);
+        Engine::TempLeads().AddLeadHistory(leadId, textNotes);
     } catch (const TwError &e) {
         Engine::LogMail(QStringLiteral("Error in Add History function: ") + e.description(), true);
     }

@@ -22,6 +22,7 @@ class SDIMain;
 class LeadGrid;
 class MailUtil;
 class OutboxModel;
+class frmAbout;
 class QAction;
 class QLabel;
 class QListWidgetItem;
@@ -73,6 +74,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -88,6 +90,7 @@ private:
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -129,10 +132,12 @@ private:
     void onSendLogFile();
     void onLocalHelp();
     void onWebHelp();
+    void onAbout();
     void onLeadCampaigns();
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
     void onTextImport();
 
     // Commands on the leads selected in the grid, through the lead dialogs.
@@ -159,6 +164,7 @@ private:
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
     OutboxModel *m_outbox = nullptr;
+    std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};

@@ -5,6 +5,7 @@
 #include "imail.h"
 #include "installationmessages.h"
 #include "recordstore.h"
+#include "templeads.h"
 #include "transaction.h"
 #include "twerror.h"
 
@@ -229,7 +230,7 @@ bool SendLeads(IMail &client)
         [](const Outgoing &m) {
             removeRow(kLeads, m.rowKey);
             try {
-                AddLeadHistory(m.leadId, QStringLiteral("Lead sent to ") + m.sendTo);
+                Engine::TempLeads().AddLeadHistory(m.leadId, QStringLiteral("Lead sent to ") + m.sendTo);
             } catch (const TwError &e) {
                 Engine::LogMail(QStringLiteral("Error in Add History function: ") + e.description(), true);
             }
@@ -339,14 +340,8 @@ void ProcessReceipt(const QString &subject)
     });
     if (!found)
         return;
-    step([&] { AddLeadHistory(leadId, QStringLiteral("Receipt returned for transaction ") + transId); });
+    step([&] { Engine::TempLeads().AddLeadHistory(leadId, QStringLiteral("Receipt returned for transaction ") + transId); });
     step([&] { run(QStringLiteral("DELETE FROM OutboundLeadQueue WHERE transid = ?"), {transId}); });
-}
-
-void AddLeadHistory(qint64 leadId, const QString &text)
-{
-    run(QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid) VALUES (?, ?, ?)"),
-        {text.isNull() ? QStringLiteral("") : text, now(), leadId});
 }
 
 } // namespace OutboundSenders

@@ -24,7 +24,4 @@ bool SendReceipts(IMail &client);
 // logged and passed over.
 void ProcessReceipt(const QString &subject);
 
-// A history note (no note type) on the lead; failures are raised.
-void AddLeadHistory(qint64 leadId, const QString &text);
-
 } // namespace OutboundSenders

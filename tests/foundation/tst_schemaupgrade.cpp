@@ -43,8 +43,13 @@ const StepCase kStepCases[] = {
      "INSERT INTO TextImportFiles (filename) VALUES ('/home/ann/In/leads.csv')",
      "SELECT COUNT(*) FROM TextImportFiles WHERE filename IN ('/home/ann/In/Leads.csv', '/home/ann/In/leads.csv')",
      2},
+    // A stage renamed after the step carries the leads that held it before.
+    {3, "INSERT INTO state (statename) VALUES ('Accounting'); "
+        "INSERT INTO Lead (lname, currstate) VALUES ('Stage', 'accounting')",
+     "UPDATE state SET statename='Appraisals' WHERE statename='Accounting'",
+     "SELECT COUNT(*) FROM Lead WHERE lname='Stage' AND currstate='Appraisals'", 1},
     // A note forward queued before the step outlives its lead after it.
-    {3,
+    {4,
      "INSERT INTO Lead (leadid, lname) VALUES (9001, 'Gone');"
      "INSERT INTO LeadNotes (leadnoteid, notes, leadid) VALUES (9001, 'Kept', 9001);"
      "INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) VALUES ('T', 9001, 'owner@a.example', 9001)",

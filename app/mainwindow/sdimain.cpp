@@ -26,6 +26,7 @@
 #include "leadgrid.h"
 #include "leadcommands.h"
 #include "leadgridmodel.h"
+#include "leadopener.h"
 #include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
@@ -144,6 +145,8 @@ SDIMain::SDIMain(QWidget *parent)
     ui->suiNav->setCurrentRow(0);
 
     connect(ui->leadGrid, &LeadGrid::captionChanged, ui->lblLeadsTitle0, &QLabel::setText);
+    connect(ui->leadGrid, &LeadGrid::openRequested, this,
+            [this](qint64 leadId) { Handle([this, leadId] { OpenLead(leadId); }); });
     // A poll check may offer several leads; the statistics are redrawn once after it.
     connect(ui->leadGrid, &LeadGrid::leadOffered, this, [this](qint64, bool appended) {
         if (appended && !m_statsPending) {
@@ -250,6 +253,7 @@ void SDIMain::ConnectCommands()
         connect(action, &QAction::triggered, this, [this, key = key] { onToolbar(key); });
     }
 
+    connect(ui->mnuNew, &QAction::triggered, this, &SDIMain::onNewLead);
     connect(ui->mnuExit, &QAction::triggered, this, &SDIMain::onExit);
     connect(ui->mnuExitApp, &QAction::triggered, this, &SDIMain::onExit);
     connect(ui->mnuCompact, &QAction::triggered, this, &SDIMain::onCompact);
@@ -285,6 +289,11 @@ void SDIMain::ConnectCommands()
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, [this, command] { Handle(command); });
     };
+    // "Open" opens the selected lead, as opening its row does.
+    command("mnuOpen", [this] {
+        if (const qint64 leadId = ui->leadGrid->SelectedLeadId())
+            OpenLead(leadId);
+    });
     command("mnuSendOnly", [this] { ForwardToRep(); });
     command("mnuAssignSend", [this] { AssignAndSend(); });
     command("mnuRemove", [this] { SetDeletionMark(false); });
@@ -310,10 +319,10 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuAssignments, ui->mnuWorkflow,
+        ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrPR};
+        ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -634,6 +643,8 @@ void SDIMain::onToolbar(const QString &key)
     Handle([&] {
         if (key == QLatin1String("RCV"))
             ReceiveLeads();
+        else if (key == QLatin1String("AN"))
+            OpenLead(0);
         else if (key == QLatin1String("SH"))
             FindLead();
         else if (key == QLatin1String("Assign"))
@@ -748,8 +759,20 @@ void SDIMain::FillOutboxGrid()
 
 void SDIMain::OpenLead(qint64 leadId)
 {
-    // The lead window is not part of the program yet.
-    Q_UNUSED(leadId);
+    const LeadOpener::Lists lists{*m_leads, *m_reps, *m_regions, *m_statuses, *m_campaigns};
+    if (LeadOpener::OpenLead(this, leadId, lists, m_mail.get()))
+        RefreshLeads();
+}
+
+void SDIMain::onNewLead()
+{
+    if (m_busy)
+        return;
+    try {
+        OpenLead(0);
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
 }
 
 void SDIMain::ReceiveLeads()

@@ -482,7 +482,7 @@ private slots:
     void roleEntries()
     {
         auto w = openWindow();
-        for (const char *name : {"mnuSendOnly", "mnuRemove", "mnuMarkforDel", "mnuRestoreDeletion", "mnuArchive",
+        for (const char *name : {"mnuOpen", "mnuSendOnly", "mnuRemove", "mnuMarkforDel", "mnuRestoreDeletion", "mnuArchive",
                                  "mnuUnarchive", "mnuDeletePerm"})
             QVERIFY2(w->Grid()->Action(QString::fromLatin1(name))->isEnabled(), name);
         QVERIFY(w->findChild<QAction *>(QStringLiteral("tbrRM"))->isEnabled());

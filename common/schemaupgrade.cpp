@@ -118,6 +118,47 @@ const std::vector<Step> &Steps()
         {4, R"sql(
             ALTER TABLE LEADTemp ADD COLUMN setaside INTEGER NOT NULL DEFAULT 0;
         )sql"},
+        // Deleting a lead takes its notes along; the forwards of those notes to the lead's
+        // owner installation stay queued with a copy of their note instead of going too.
+        {5, R"sql(
+            CREATE TABLE OutboundNoteQueue_new (
+                outboundnoteid INTEGER PRIMARY KEY AUTOINCREMENT,
+                leadtrackingid TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+                noteid         INTEGER NOT NULL,
+                sendto         TEXT NOT NULL DEFAULT '' COLLATE NOCASE,
+                leadid         INTEGER NOT NULL DEFAULT 0,
+                status         TEXT NOT NULL DEFAULT '',
+                attempts       INTEGER NOT NULL DEFAULT 0,
+                lastsubmission TEXT,
+                inprogress     INTEGER NOT NULL DEFAULT 0,
+                notedate       TEXT,
+                notetype       INTEGER,
+                notes          TEXT
+            );
+            INSERT INTO OutboundNoteQueue_new (outboundnoteid, leadtrackingid, noteid, sendto, leadid, status, attempts,
+                                               lastsubmission, inprogress)
+                SELECT outboundnoteid, leadtrackingid, noteid, sendto, leadid, status, attempts, lastsubmission, inprogress
+                FROM OutboundNoteQueue;
+            -- Keys are never used twice: the rebuilt table goes on counting where the old one was.
+            DELETE FROM sqlite_sequence WHERE name = 'OutboundNoteQueue_new';
+            UPDATE sqlite_sequence SET name = 'OutboundNoteQueue_new' WHERE name = 'OutboundNoteQueue';
+            DROP TABLE OutboundNoteQueue;
+            ALTER TABLE OutboundNoteQueue_new RENAME TO OutboundNoteQueue;
+            CREATE INDEX idx_outboundnotequeue_leadid ON OutboundNoteQueue(leadid);
+            CREATE INDEX idx_outboundnotequeue_noteid ON OutboundNoteQueue(noteid);
+            CREATE TRIGGER LeadNotes_delete_forward AFTER DELETE ON LeadNotes
+            BEGIN
+                DELETE FROM OutboundNoteQueue WHERE noteid = old.leadnoteid AND notes IS NULL;
+            END;
+            CREATE TRIGGER Lead_delete_keeps_note_forwards BEFORE DELETE ON Lead
+            BEGIN
+                UPDATE OutboundNoteQueue
+                   SET notedate = (SELECT n.notedate FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid),
+                       notetype = (SELECT n.notetype FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid),
+                       notes = (SELECT n.notes FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid)
+                 WHERE leadid = old.leadid AND notes IS NULL;
+            END;
+        )sql"},
     };
     return steps;
 }

@@ -214,21 +214,38 @@ CREATE INDEX idx_leadnotes_leadid ON LeadNotes(leadid);
 
 -- Notes waiting to go to the installation that owns their lead.
 -- Positions 0-2 are read by position. A queued forward goes with its note, so a
--- deleted note is never sent as an empty message the owner cannot apply.
+-- deleted note is never sent as an empty message the owner cannot apply; but a
+-- deleted lead takes its notes along, and the owner must still hear of them:
+-- the forward then keeps a copy of its note (notedate, notetype, notes; Null
+-- while the note itself is there) and is sent from that copy.
 CREATE TABLE OutboundNoteQueue (
     outboundnoteid INTEGER PRIMARY KEY AUTOINCREMENT,                      -- 0
     leadtrackingid TEXT NOT NULL DEFAULT '' COLLATE NOCASE,                -- 1 the lead's trackingid
-    noteid         INTEGER NOT NULL
-                   REFERENCES LeadNotes(leadnoteid) ON DELETE CASCADE,     -- 2
+    noteid         INTEGER NOT NULL,                                       -- 2 LeadNotes.leadnoteid
     sendto         TEXT NOT NULL DEFAULT '' COLLATE NOCASE,                -- 3 owner installation's address
-    leadid         INTEGER NOT NULL DEFAULT 0,                             -- 4 sent rows are deleted per lead
+    leadid         INTEGER NOT NULL DEFAULT 0,                             -- 4 the lead (kept after the lead is gone)
     status         TEXT NOT NULL DEFAULT '',                               -- 5 "Sending" or the last send error (<= 255)
     attempts       INTEGER NOT NULL DEFAULT 0,                             -- 6
     lastsubmission TEXT,                                                   -- 7 Null until the first attempt
-    inprogress     INTEGER NOT NULL DEFAULT 0                              -- 8 0 waiting, 1 being sent
+    inprogress     INTEGER NOT NULL DEFAULT 0,                             -- 8 0 waiting, 1 being sent
+    notedate       TEXT,                                                   -- 9 the kept copy of the note
+    notetype       INTEGER,                                                -- 10
+    notes          TEXT                                                    -- 11 Null: the note is read from LeadNotes
 );
 CREATE INDEX idx_outboundnotequeue_leadid ON OutboundNoteQueue(leadid);
 CREATE INDEX idx_outboundnotequeue_noteid ON OutboundNoteQueue(noteid);
+CREATE TRIGGER LeadNotes_delete_forward AFTER DELETE ON LeadNotes
+BEGIN
+    DELETE FROM OutboundNoteQueue WHERE noteid = old.leadnoteid AND notes IS NULL;
+END;
+CREATE TRIGGER Lead_delete_keeps_note_forwards BEFORE DELETE ON Lead
+BEGIN
+    UPDATE OutboundNoteQueue
+       SET notedate = (SELECT n.notedate FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid),
+           notetype = (SELECT n.notetype FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid),
+           notes = (SELECT n.notes FROM LeadNotes n WHERE n.leadnoteid = OutboundNoteQueue.noteid)
+     WHERE leadid = old.leadid AND notes IS NULL;
+END;
 
 -- Status history of a lead; statusid here is a number, unlike Lead.statusid.
 CREATE TABLE LeadHistory (

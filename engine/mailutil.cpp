@@ -7,6 +7,7 @@
 #include "enginesettings.h"
 #include "installationmessages.h"
 #include "mailclientfactory.h"
+#include "outboundsenders.h"
 #include "recordstore.h"
 #include "stagingmerge.h"
 #include "systemhelpers.h"
@@ -15,11 +16,25 @@
 #include <QDateTime>
 
 namespace {
-// Operations the engine does not offer yet report that, rather than a success they did not
-// earn.
-void notAvailable(const QString &operation)
+// A send run as the library's callers see it: true when every claimed message went; a
+// failure that ends the run goes to the mail log under the operation's name.
+bool sendQueue(const QString &operation, bool (*send)(IMail &))
 {
-    Engine::LogMail(operation + QStringLiteral(" is not available yet; nothing was done."), true);
+    EngineCall call(operation);
+    if (!call.admitted())
+        return false;
+    try {
+        const std::unique_ptr<IMail> client = Engine::CreateMailClient();
+        // Without an account nothing could go, so nothing is claimed either.
+        if (!client)
+            throw TwError(91, operation, QStringLiteral("Object variable not set: no mail account is set up."));
+        return send(*client);
+    } catch (const TwError &e) {
+        Engine::LogMail(QStringLiteral("Error in %1 function: ").arg(operation) + e.description(), true);
+    } catch (const std::exception &e) {
+        Engine::LogMail(QStringLiteral("Error in %1 function: ").arg(operation) + QString::fromLocal8Bit(e.what()), true);
+    }
+    return false;
 }
 } // namespace
 
@@ -132,32 +147,27 @@ QVariant MailUtil::CleanandMove()
 
 bool MailUtil::SendOutboundLeads()
 {
-    EngineCall call(QStringLiteral("SendOutboundLeads"));
-    if (call.admitted())
-        notAvailable(QStringLiteral("SendOutboundLeads"));
-    return false;
+    return sendQueue(QStringLiteral("SendOutboundLeads"), OutboundSenders::SendLeads);
 }
 
 bool MailUtil::SendOutboundNotes()
 {
-    EngineCall call(QStringLiteral("SendOutboundNotes"));
-    if (call.admitted())
-        notAvailable(QStringLiteral("SendOutboundNotes"));
-    return false;
+    return sendQueue(QStringLiteral("SendOutboundNotes"), OutboundSenders::SendNotes);
 }
 
 bool MailUtil::SendOutboundMail()
 {
-    EngineCall call(QStringLiteral("SendOutboundMail"));
-    if (call.admitted())
-        notAvailable(QStringLiteral("SendOutboundMail"));
-    return false;
+    return sendQueue(QStringLiteral("SendOutboundMail"), OutboundSenders::SendMail);
 }
 
 bool MailUtil::SendOutboundReceipts()
 {
-    EngineCall call(QStringLiteral("SendOutboundReceipts"));
+    return sendQueue(QStringLiteral("SendOutboundReceipts"), OutboundSenders::SendReceipts);
+}
+
+void MailUtil::ProcessReceipt(const QString &subject)
+{
+    EngineCall call(QStringLiteral("ProcessReceipt"));
     if (call.admitted())
-        notAvailable(QStringLiteral("SendOutboundReceipts"));
-    return false;
+        OutboundSenders::ProcessReceipt(subject);
 }

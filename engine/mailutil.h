@@ -52,13 +52,18 @@ public:
     // Moves staged leads into the lead table.
     QVariant CleanandMove();
 
-    // Send the outbound queues; true when the queue was worked through.
+    // Send the outbound queues (leads forwarded to reps, note forwards, finished e-mails,
+    // receipts); true when every message claimed went out. What was not sent stays queued.
     bool SendOutboundLeads();
     bool SendOutboundNotes();
     bool SendOutboundMail();
     bool SendOutboundReceipts();
 
 private:
+    // A returned receipt settles the lead rows queued under its transaction id; no receiver
+    // hands one over yet.
+    void ProcessReceipt(const QString &subject);
+
     // The bodies for the senders, which run inside an operation already admitted.
     QString leadText(qint64 leadId, bool hasTW);
     QString noteText(qint64 noteId, const QString &leadTrackingId);

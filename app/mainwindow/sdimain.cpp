@@ -25,6 +25,7 @@
 #include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
+#include "leadcommands.h"
 #include "leadgridmodel.h"
 #include "leadopener.h"
 #include "maillog.h"
@@ -33,6 +34,8 @@
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
+#include "outboxmodel.h"
+#include "recordstore.h"
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
@@ -47,12 +50,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTableView>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +98,32 @@ QString LongDate(const QDate &date)
     return QLocale().toString(date, QLocale::LongFormat);
 }
 
+// The Outbox's pictures: an envelope, filled and marked once the row was submitted.
+QIcon Envelope(bool filled, bool marked)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(filled ? QColor(60, 60, 90) : QColor(150, 150, 150));
+    p.setBrush(filled ? QColor(250, 240, 200) : QColor(Qt::transparent));
+    p.drawRect(1, 3, 13, 9);
+    p.drawLine(1, 3, 8, 8);
+    p.drawLine(14, 3, 8, 8);
+    if (marked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 140, 60));
+        p.drawEllipse(9, 9, 6, 6);
+    }
+    return QIcon(pm);
+}
+
+// 1 twip is 1/1440 inch; at 96 dots per inch 15 twips make a pixel.
+int Twips(int value)
+{
+    return value / 15;
+}
+
 } // namespace
 
 SDIMain::SDIMain(QWidget *parent)
@@ -99,7 +131,7 @@ SDIMain::SDIMain(QWidget *parent)
 {
     ui->setupUi(this);
 
-    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST", "EV"};
+    static const char *const keys[] = {"AL", "DL", "AV", "OB", "CL", "RT", "ST", "EV"};
     for (int i = 0; i < ui->suiNav->count() && i < int(std::size(keys)); ++i)
         ui->suiNav->item(i)->setData(Qt::UserRole, QString::fromLatin1(keys[i]));
 
@@ -131,6 +163,7 @@ SDIMain::SDIMain(QWidget *parent)
 
     SetUpToolbar();
     SetUpStatusBar();
+    SetUpOutbox();
     ConnectCommands();
     DisableUnavailable();
 }
@@ -260,6 +293,33 @@ void SDIMain::ConnectCommands()
         entry->setEnabled(true);
         connect(entry, &QAction::triggered, same, &QAction::trigger);
     }
+
+    // The lead commands of the grid's popup menus.
+    const auto command = [this](const char *name, const std::function<void()> &command) {
+        QAction *a = ui->leadGrid->Action(QString::fromLatin1(name));
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, command] { Handle(command); });
+    };
+    // "Open" opens the selected lead, as opening its row does.
+    command("mnuOpen", [this] {
+        if (const qint64 leadId = ui->leadGrid->SelectedLeadId())
+            OpenLead(leadId);
+    });
+    command("mnuSendOnly", [this] { ForwardToRep(); });
+    command("mnuAssignSend", [this] { AssignAndSend(); });
+    command("mnuRemove", [this] { SetDeletionMark(false); });
+    command("mnuMarkforDel", [this] { SetDeletionMark(false); });
+    command("mnuRestoreDeletion", [this] { SetDeletionMark(true); });
+    command("mnuArchive", [this] {
+        BusyCursor busy;
+        ArchiveLeads(false);
+    });
+    command("mnuUnarchive", [this] {
+        BusyCursor busy;
+        ArchiveLeads(true);
+    });
+    command("mnuDeletePerm", [this] { DeleteLeads(); });
+
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
@@ -273,7 +333,7 @@ void SDIMain::DisableUnavailable()
         ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrRM, ui->tbrPR};
+        ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -311,6 +371,9 @@ void SDIMain::HideNavigationItem(const QString &key)
 void SDIMain::ApplyRoleMenus()
 {
     const long role = CurrentUser().Role();
+    // The Outbox lists every rep's queued leads.
+    if (role != RoleAdministrator)
+        HideNavigationItem(QStringLiteral("OB"));
     if (role != RoleManager && role != RoleSalesRep)
         return;
     const bool rep = role == RoleSalesRep;
@@ -538,6 +601,7 @@ void SDIMain::Parsekey(const QString &key, const QString &caption)
             ui->lblMainTitle1->setText(QStringLiteral("Leads (Deleted)"));
         } else if (key == QLatin1String("OB")) {
             ui->leadGrid->SetCurrentFolder(Leads::FolderNonSystem);
+            FillOutboxGrid();
         } else {
             ui->lblLeadsTitle0->clear();
             ClearLeadPane();
@@ -603,9 +667,112 @@ void SDIMain::onToolbar(const QString &key)
             FindLead();
         else if (key == QLatin1String("Assign"))
             AssignLeads();
+        else if (key == QLatin1String("RM"))
+            SetDeletionMark(false);
         // "Open" and "Edit" have no click action of their own; the others are disabled
         // until their commands exist.
     });
+}
+
+void SDIMain::ForwardToRep()
+{
+    ForwardLeads(ui->leadGrid->SelectedLeadIds());
+}
+
+void SDIMain::ForwardLeads(const QList<qint64> &selected)
+{
+    const LeadCommands::ForwardResult result = LeadCommands::ForwardToRep(*m_leads, selected);
+    const LeadCommands::Box box = LeadCommands::ForwardBox(int(selected.size()), result.failed);
+    MessageService::Show(this, {QMessageBox::Information, box.title, box.text, QMessageBox::Ok});
+    // What was queued waits in the Outbox until a forward ends without a failure.
+    if (result.failed)
+        return;
+    if (!m_mail)
+        throw TwError(91, QStringLiteral("ForwardToRep"), QStringLiteral("Object variable or With block variable not set"));
+    LeadGrid::PollPause pause(ui->leadGrid);
+    BusyFlag busyFlag(m_busy);
+    BusyCursor cursor;
+    m_mail->SendOutboundLeads();
+}
+
+void SDIMain::SetDeletionMark(bool unmark)
+{
+    if (ui->leadGrid->Model()->rowCount() == 0)
+        return;
+    LeadCommands::SetDeletionMark(*m_leads, ui->leadGrid->SelectedLeadIds(), unmark);
+    UpdateView();
+    ClearGridSelection();
+}
+
+void SDIMain::ArchiveLeads(bool unarchive)
+{
+    if (ui->leadGrid->Model()->rowCount() == 0)
+        return;
+    const QString question = unarchive ? QStringLiteral("Are you sure you wish to Un-Archive the selected lead(s)?")
+                                       : QStringLiteral("Are you sure you wish to Archive the selected lead(s)?");
+    if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"), question,
+                                    QMessageBox::Yes | QMessageBox::No})
+        != QMessageBox::Yes)
+        return;
+    LeadCommands::Archive(*m_leads, ui->leadGrid->SelectedLeadIds(), unarchive);
+    UpdateView();
+    ClearGridSelection();
+}
+
+void SDIMain::DeleteLeads()
+{
+    if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
+                                    QStringLiteral("Are you sure you wish to permanently delete the selected lead(s) ?"),
+                                    QMessageBox::Yes | QMessageBox::No})
+        != QMessageBox::Yes)
+        return;
+    LeadCommands::Delete(*m_leads, ui->leadGrid->SelectedLeadIds());
+    UpdateView();
+    ClearGridSelection();
+}
+
+void SDIMain::ClearGridSelection()
+{
+    ui->leadGrid->View()->clearSelection();
+}
+
+void SDIMain::SetUpOutbox()
+{
+    m_outbox = new OutboxModel(this);
+    m_outbox->SetImages(Envelope(true, false), QIcon(), Envelope(true, true));
+    QTableView *grid = ui->sgOB;
+    grid->setModel(m_outbox);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setAlternatingRowColors(true);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setFixedWidth(Twips(330));
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->horizontalHeader()->setHighlightSections(false);
+    const int widths[OutboxModel::ColumnCount] = {305, 1995, 1905, 1905, 795, 2400, 3000};
+    for (int c = 0; c < OutboxModel::ColumnCount; ++c)
+        grid->setColumnWidth(c, Twips(widths[c]));
+    // Dates and the heading "Attempts" are never cut, whatever the font.
+    const QFontMetrics metrics(grid->font());
+    const int margin = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    for (int c : {int(OutboxModel::ColSent), int(OutboxModel::ColLastAttempt)})
+        grid->setColumnWidth(c, std::max(grid->columnWidth(c),
+                                         metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + margin));
+    grid->setColumnWidth(OutboxModel::ColAttempts,
+                         std::max(grid->columnWidth(OutboxModel::ColAttempts),
+                                  metrics.horizontalAdvance(QStringLiteral("Attempts")) + margin));
+    grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+void SDIMain::FillOutboxGrid()
+{
+    BusyCursor busy;
+    bool hasRows = false;
+    const RowArray rows = m_leads->LoadOutBox(hasRows);
+    m_outbox->SetRows(hasRows ? rows : RowArray());
+    if (CurrentFolder() == Leads::FolderNonSystem)
+        ui->lblLeadsTitle0->setText(QString::number(m_outbox->rowCount()) + QStringLiteral(" item(s)"));
 }
 
 void SDIMain::OpenLead(qint64 leadId)
@@ -906,7 +1073,7 @@ void SDIMain::AssignLeads()
     PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
 }
 
-void SDIMain::PickAndModify(int kind, const QString &caption)
+bool SDIMain::PickAndModify(int kind, const QString &caption)
 {
     QVariant value;
     {
@@ -915,12 +1082,21 @@ void SDIMain::PickAndModify(int kind, const QString &caption)
         dlg.setWindowTitle(caption);
         dlg.exec();
         if (dlg.IsCancelled())
-            return;
+            return false;
         value = dlg.SelectedValue();
     }
     if (kind == LeadModify::RegionCode)
         ReloadRegionCodes();
     ModifyLeads(kind, value);
+    return true;
+}
+
+void SDIMain::AssignAndSend()
+{
+    // The reload after the change clears the selection, so the leads are taken first.
+    const QList<qint64> selected = ui->leadGrid->SelectedLeadIds();
+    if (PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep")))
+        ForwardLeads(selected);
 }
 
 void SDIMain::ModifyLeads(int kind, const QVariant &value)

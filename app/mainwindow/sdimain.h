@@ -21,6 +21,7 @@ class SDIMain;
 }
 class LeadGrid;
 class MailUtil;
+class OutboxModel;
 class frmAbout;
 class QAction;
 class QLabel;
@@ -101,6 +102,21 @@ private:
     void RefreshRepStats();
     void ClearLeadPane();
 
+    // Commands on the leads selected in the grid.
+    void ForwardToRep();
+    // Queues these leads for their reps, reports the outcome and, when none failed, sends
+    // the queue.
+    void ForwardLeads(const QList<qint64> &leadIds);
+    // A new rep for the selected leads, then those leads forwarded to him.
+    void AssignAndSend();
+    void SetDeletionMark(bool unmark);
+    void ArchiveLeads(bool unarchive);
+    void DeleteLeads();
+    void ClearGridSelection();
+    // Lists the outbound lead queue in the Outbox pane.
+    void FillOutboxGrid();
+    void SetUpOutbox();
+
     void ShowMailReady();
     void ShowMailSearching();
     void SetMailStatus(const QIcon &picture, const QString &text);
@@ -134,7 +150,8 @@ private:
     void FindLead();
     void AssignLeads();
     // Shows the pick-a-value dialog for the kind and applies the accepted value.
-    void PickAndModify(int kind, const QString &caption);
+    // False when the pick was cancelled and nothing changed.
+    bool PickAndModify(int kind, const QString &caption);
     void ModifyLeads(int kind, const QVariant &value);
     void SortGroupLeads();
 
@@ -153,6 +170,7 @@ private:
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<WorkerThread> m_mailThread; // the engine's thread; outlives the engine
     std::unique_ptr<MailUtil> m_mail;
+    OutboxModel *m_outbox = nullptr;
     std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current

@@ -90,11 +90,17 @@ QString InstallationMessages::NoteText(qint64 noteId, const QString &leadTrackin
                                       {noteId}, QStringLiteral("GetNoteTXT"));
     if (!q.next())
         return {};
-    const QVariant date = q.value(0);
+    return NoteBody(leadTrackingId, q.value(0), q.value(1), q.value(2));
+}
+
+QString InstallationMessages::NoteBody(const QString &leadTrackingId, const QVariant &noteDate, const QVariant &noteType,
+                                       const QVariant &notes)
+{
     return line(QStringLiteral("trackingid"), leadTrackingId)
-        + line(QStringLiteral("notedate"), date.isNull() ? QVariant() : QVariant(NoteDateText(RecordStore::Date(date))))
-        + line(QStringLiteral("notetype"), QString::number(RecordStore::Long(q.value(1))))
-        + line(QStringLiteral("note"), q.value(2));
+        + line(QStringLiteral("notedate"),
+               noteDate.isNull() ? QVariant() : QVariant(NoteDateText(RecordStore::Date(noteDate))))
+        + line(QStringLiteral("notetype"), QString::number(RecordStore::Long(noteType)))
+        + line(QStringLiteral("note"), notes);
 }
 
 QString InstallationMessages::RepText(const QString &trackingId, const QString &repEmail, const QString &repFirst,

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 class InstallationMessages
 {
@@ -23,6 +24,9 @@ public:
 
     // The note as text, carrying the given tracking id. Empty when there is no such note.
     static QString NoteText(qint64 noteId, const QString &leadTrackingId);
+    // The same from the note's stored date, type and text.
+    static QString NoteBody(const QString &leadTrackingId, const QVariant &noteDate, const QVariant &noteType,
+                            const QVariant &notes);
 
     // The body telling the owner installation who the lead's rep is now.
     static QString RepText(const QString &trackingId, const QString &repEmail, const QString &repFirst,

@@ -25,8 +25,15 @@ bool SendBySmtp(const QString &subject, const QString &body, const QString &send
         return true;
     err = MailResult::SendText(result.Code(), MailResult::Wording::Engine);
     // A code without a text of its own would leave the queue row without any reason.
-    if (err.isEmpty())
+    if (err.isEmpty()) {
         err = result.Detail();
+    } else {
+        // The server's own words say which address or rule it refused; they follow the
+        // general text so the Outbox shows them.
+        const qsizetype server = result.Detail().indexOf(QStringLiteral("(server: "));
+        if (server >= 0)
+            err += QLatin1Char(' ') + result.Detail().mid(server);
+    }
     return false;
 }
 

@@ -60,24 +60,13 @@ private slots:
         QCOMPARE(logRows().size(), 2);
     }
 
-    void operationsNotYetOfferedSayTheyDidNothing()
+    void quitStopsTheMerge()
     {
-        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset) VALUES (2)"));
-        QVERIFY(!m_engine.SendOutboundLeads());
-        QVERIFY(!m_engine.SendOutboundNotes());
-        QVERIFY(!m_engine.SendOutboundMail());
-        QVERIFY(!m_engine.SendOutboundReceipts());
-        const QStringList rows = logRows();
-        QCOMPARE(rows.size(), 4);
-        for (const QString &row : rows) {
-            QVERIFY2(row.startsWith(QStringLiteral("E ")), qPrintable(row));
-            QVERIFY2(row.contains(QStringLiteral("not available yet")), qPrintable(row));
-        }
         // Once told to quit, the merge does nothing at all.
         MailUtil quitting;
         quitting.Quit();
         quitting.CleanandMove();
-        QCOMPARE(logRows().size(), 4);
+        QCOMPARE(logRows().size(), 0);
     }
 
     void secondCallWhileOneRunsIsRefused()

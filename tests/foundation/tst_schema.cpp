@@ -58,7 +58,8 @@ private slots:
             << "outboundleadid,leadid,origdate,sendtomanager,repid,subtype,transid,attempts,recipientsemail,"
                "inprogress,recipienthastw,lastsubmission,reqrecpt,status,receipt";
         QTest::newRow("OutboundNoteQueue") << "OutboundNoteQueue"
-            << "outboundnoteid,leadtrackingid,noteid,sendto,leadid,status,attempts,lastsubmission,inprogress";
+            << "outboundnoteid,leadtrackingid,noteid,sendto,leadid,status,attempts,lastsubmission,inprogress,notedate,"
+               "notetype,notes";
         QTest::newRow("LeadNotes") << "LeadNotes" << "leadnoteid,notes,notedate,leadid,notetype,notecode";
         QTest::newRow("customdata") << "customdata" << "customdataid,customdata,leadcustomid,leadid";
         QTest::newRow("customdatatemp") << "customdatatemp" << "customdataid,customdata,leadcustomid,leadid";

@@ -53,6 +53,15 @@ const StepCase kStepCases[] = {
      "INSERT INTO LEADTemp (fname, lname) VALUES ('Staged', 'Later')",
      "SELECT COUNT(*) FROM LEADTemp WHERE setaside = 0 AND lname IN ('Staged', 'Later')",
      2},
+    // A note forward queued before the step outlives its lead after it.
+    {5,
+     "INSERT INTO Lead (leadid, lname) VALUES (9001, 'Gone');"
+     "INSERT INTO LeadNotes (leadnoteid, notes, leadid) VALUES (9001, 'Kept', 9001);"
+     "INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) VALUES ('T', 9001, 'owner@a.example', 9001)",
+     "PRAGMA foreign_keys=ON; DELETE FROM Lead WHERE leadid = 9001",
+     "SELECT COUNT(*) FROM OutboundNoteQueue WHERE noteid = 9001 AND notes = 'Kept' "
+     "AND NOT EXISTS (SELECT 1 FROM LeadNotes WHERE leadnoteid = 9001)",
+     1},
 };
 
 QString firstSchema()

@@ -175,10 +175,11 @@ private slots:
         const QStringList cutMenus = {"&File", "&View", "&Help"};
         const QStringList allButtons = {"Add New", "Remove", "Search", "Open", "Assign", "Edit", "Print", "Receive"};
         const QStringList allNav = {"Active", "Deleted", "Archive", "Followups", "Reports", "Settings", "Mail Log"};
+        const QStringList adminNav = {"Active", "Deleted", "Archive", "Outbox", "Followups", "Reports", "Settings", "Mail Log"};
         QStringList repHidden = kManagerHidden;
         repHidden << QStringLiteral("mnuCustomData");
 
-        QTest::newRow("Administrator") << RoleAdministrator << QStringList() << allMenus << allButtons << 2 << allNav
+        QTest::newRow("Administrator") << RoleAdministrator << QStringList() << allMenus << allButtons << 2 << adminNav
                                        << false << "Manager's Edition";
         QTest::newRow("Manager") << RoleManager << kManagerHidden << cutMenus << allButtons << 2
                                  << QStringList{"Active", "Deleted", "Archive", "Followups", "Reports", "Mail Log"} << true

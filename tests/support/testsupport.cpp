@@ -73,6 +73,35 @@ QVariant Value(const QString &sql, const QVariantList &binds)
     return Value(GetConnection(), sql, binds);
 }
 
+QStringList SinkNames()
+{
+    return QDir(MailFixture(QStringLiteral("paths/smtp"))).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+}
+
+QList<SinkMessage> SinkSince(const QStringList &before)
+{
+    const QString dir = MailFixture(QStringLiteral("paths/smtp")) + QLatin1Char('/');
+    QList<SinkMessage> out;
+    for (const QString &name : SinkNames()) {
+        if (before.contains(name))
+            continue;
+        QFile env(dir + name.chopped(4) + QStringLiteral(".env"));
+        QFile eml(dir + name);
+        if (!env.open(QIODevice::ReadOnly) || !eml.open(QIODevice::ReadOnly))
+            continue;
+        SinkMessage m;
+        for (const QByteArray &line : env.readAll().split('\n')) {
+            if (line.startsWith("to: "))
+                m.to << QString::fromUtf8(line.mid(4));
+            else if (line.startsWith("from: "))
+                m.from = QString::fromUtf8(line.mid(6));
+        }
+        m.raw = eml.readAll();
+        out << m;
+    }
+    return out;
+}
+
 qint64 Scalar(const QString &sql, const QVariantList &binds)
 {
     const std::optional<QVariant> v = firstValue(GetConnection(), sql, binds);

@@ -5,7 +5,9 @@
 #include "twerror.h"
 
 #include <QSqlDatabase>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace TestSupport {
@@ -21,6 +23,19 @@ QString FreshDatabase();
 // A value of the running mail fixture ("servers/pop3", "paths/maildir", ...); empty when
 // the fixture is not running.
 QString MailFixture(const QString &key);
+
+// A message the fixture's SMTP sink stored: its envelope and the message as it came.
+struct SinkMessage
+{
+    QString from;
+    QStringList to;
+    QByteArray raw;
+};
+// The sink's stored messages now; pass them to SinkSince to get what came after.
+QStringList SinkNames();
+// The messages stored since `before`, in arrival order. The sink serves every mail test of
+// the run, so a test picks its own messages by recipient.
+QList<SinkMessage> SinkSince(const QStringList &before);
 
 // Checks straight on the program's connection: the first column of the first row of a
 // query (Scalar: -1 when there is no row; Text: "<no row>"), and a statement.

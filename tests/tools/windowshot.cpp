@@ -548,6 +548,28 @@ QMap<QString, Factory> windows()
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
     w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });
+    // The Outbox with a lead waiting for its first send and one the server refused twice.
+    w.insert(QStringLiteral("SDIMain-outbox"), [] {
+        auto window = MainWindowAs(RoleAdministrator, 2);
+        const QString queue = QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, repid, recipientsemail, origdate, "
+                                             "lastsubmission, attempts, status) VALUES "
+                                             "((SELECT leadid FROM Lead WHERE lname = ?), 4, ?, ?, ?, ?, ?)");
+        RecordStore::Execute(GetConnection(), queue,
+                             {QStringLiteral("Parker"), QStringLiteral("sue@example.com"), QStringLiteral("2024-05-02 09:20:00"),
+                              QStringLiteral("2024-05-02 09:20:00"), 0, QString()},
+                             QStringLiteral("windowshot"));
+        RecordStore::Execute(GetConnection(), queue,
+                             {QStringLiteral("Turner"), QStringLiteral("old.address@refused.invalid"),
+                              QStringLiteral("2024-05-01 15:00:00"), QStringLiteral("2024-05-02 08:00:00"), 2,
+                              QStringLiteral("An error was reported in response to a recipient address. The SMTP server may "
+                                             "refuse to handle mail for unknown recipients (server: 550 5.1.1 Recipient refused)")},
+                             QStringLiteral("windowshot"));
+        auto *nav = window->findChild<QListWidget *>(QStringLiteral("suiNav"));
+        QListWidgetItem *outbox = nav->findItems(QStringLiteral("Outbox"), Qt::MatchExactly).value(0);
+        nav->setCurrentItem(outbox);
+        emit nav->itemClicked(outbox);
+        return window;
+    });
     return w;
 }
 } // namespace

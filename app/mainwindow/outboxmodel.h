@@ -1,0 +1,47 @@
+#pragma once
+// The rows of the Outbox pane: the leads waiting in the outbound lead queue, with the
+// attempts, last attempt and reason of each, read-only. Runs without a display.
+
+#include "rowarray.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
+
+class OutboxModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Model columns, in the pane's order.
+    enum Column {
+        ColSubmitted = 0,  // "attempcnt": 1 when a submission time is set, shown as a picture
+        ColName,           // "Name": last name, blank, first name
+        ColSent,           // "Sent": when the row was queued
+        ColLastAttempt,    // "Last Attempt"
+        ColAttempts,       // "Attempts"
+        ColSentTo,         // "Sent To"
+        ColStatus,         // "Status"
+        ColumnCount
+    };
+
+    explicit OutboxModel(QObject *parent = nullptr);
+
+    // Takes the rows of Leads::LoadOutBox (last name, first name, queued, attempts,
+    // recipient, status, last submission); an empty array empties the pane.
+    void SetRows(const RowArray &rows);
+    // The pictures for the icon column's heading and its values 0 and 1.
+    void SetImages(const QIcon &heading, const QIcon &notSubmitted, const QIcon &submitted);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    struct Row
+    {
+        int submitted = 0;
+        QString name, sent, lastAttempt, attempts, sentTo, status;
+    };
+    QList<Row> m_rows;
+    QIcon m_heading, m_images[2];
+};

@@ -1,0 +1,502 @@
+// The commands on the leads selected in the main window's grid, run from their menu
+// entries: Forward to Sales Rep against the SMTP sink (boxes, queue rows, what was sent),
+// mark and unmark, archive, delete; and the Outbox pane that lists the lead queue.
+
+#include "../admin/dialoganswer.h"
+#include "currentuser.h"
+#include "frmmodify.h"
+#include "installsettings.h"
+#include "../leads/leadfixture.h"
+#include "leadgrid.h"
+#include "leadgridmodel.h"
+#include "mailmessage.h"
+#include "mailutil.h"
+#include "messageservice.h"
+#include "outboxmodel.h"
+#include "roles.h"
+#include "sdimain.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace LeadFixture;
+
+namespace {
+const QString kOwner = QStringLiteral("owner@us.example");
+const QString kRita = QStringLiteral("rita@commands.example");   // does not run the program
+const QString kTom = QStringLiteral("tom@commands.example");     // runs the program
+const QString kRefused = QStringLiteral("gone@refused.invalid");
+
+QStringList sinkFiles()
+{
+    return TestSupport::SinkNames();
+}
+
+struct Sent
+{
+    QString to;
+    QString subject;
+    QString body;
+};
+
+// What the sink got since `before` for this test's recipients, in arrival order.
+QList<Sent> sentSince(const QStringList &before)
+{
+    QList<Sent> out;
+    for (const TestSupport::SinkMessage &stored : TestSupport::SinkSince(before)) {
+        const QString to = stored.to.value(0);
+        if (!to.endsWith(QLatin1String("@commands.example")))
+            continue;
+        const MailMessage m = MailMessage::Parse(stored.raw);
+        out << Sent{to, m.Subject(), m.TextBody()};
+    }
+    return out;
+}
+
+QStringList recipients(const QList<Sent> &sent)
+{
+    QStringList to;
+    for (const Sent &s : sent)
+        to << s.to;
+    to.sort();
+    return to;
+}
+
+QStringList column(const QString &sql, const QVariantList &binds = {})
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+} // namespace
+
+class TestLeadCommands : public QObject
+{
+    Q_OBJECT
+    QList<MessageRequest> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    DialogAnswer m_dialog;
+    qint64 m_rita = 0, m_tom = 0, m_nomail = 0;
+
+    std::unique_ptr<SDIMain> openWindow()
+    {
+        signIn(RoleAdministrator, m_rita);
+        auto w = std::make_unique<SDIMain>();
+        w->Load();
+        return w;
+    }
+
+    // Selects the grid rows of these last names.
+    static void select(SDIMain &w, const QStringList &names)
+    {
+        QTreeView *view = w.Grid()->View();
+        view->clearSelection();
+        QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, LeadGridModel::ColLastName);
+            if (names.contains(index.data().toString()))
+                view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCOMPARE(w.Grid()->SelectedLeadIds().size(), names.size());
+    }
+
+    static void trigger(SDIMain &w, const char *action)
+    {
+        QAction *a = w.Grid()->Action(QString::fromLatin1(action));
+        QVERIFY2(a && a->isEnabled(), action);
+        a->trigger();
+    }
+
+    static void clickNavigation(SDIMain &w, const QString &caption)
+    {
+        auto *nav = w.findChild<QListWidget *>(QStringLiteral("suiNav"));
+        const auto found = nav->findItems(caption, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        emit nav->itemClicked(found.first());
+    }
+
+    static QAbstractItemModel *outbox(SDIMain &w)
+    {
+        return w.findChild<QTableView *>(QStringLiteral("sgOB"))->model();
+    }
+
+    static QString paneTitle(SDIMain &w)
+    {
+        return w.findChild<QLabel *>(QStringLiteral("lblLeadsTitle0"))->text();
+    }
+
+    QStringList lastBox() const
+    {
+        if (m_boxes.isEmpty())
+            return {};
+        return {m_boxes.last().text, m_boxes.last().title};
+    }
+
+private slots:
+    void init()
+    {
+        if (TestSupport::MailFixture(QStringLiteral("servers/smtp")).isEmpty())
+            QSKIP("the mail fixture is not running");
+        TestSupport::FreshDatabase();
+        InstallSettings::setAppType(InstallSettings::AppKind::Manager);
+        m_boxes.clear();
+        m_answer = QMessageBox::Yes;
+        MessageService::SetResponder([this](const MessageRequest &r) {
+            m_boxes << r;
+            return m_answer;
+        });
+        setSettings(QStringLiteral("11111111111111111111111111111111"), 2, kOwner);
+        exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = ?"),
+             {QStringLiteral("127.0.0.1:") + TestSupport::MailFixture(QStringLiteral("servers/smtp"))});
+        m_rita = addRep(QStringLiteral("Rita"), QStringLiteral("Rep"), RoleSalesRep, 0, kRita);
+        m_tom = addRep(QStringLiteral("Tom"), QStringLiteral("Tee"), RoleSalesRep, 0, kTom);
+        exec(QStringLiteral("UPDATE Rep SET hastw = 1 WHERE repid = ?"), {m_tom});
+        m_nomail = addRep(QStringLiteral("Nora"), QStringLiteral("Nomail"), RoleSalesRep, 0, QStringLiteral(" "));
+    }
+
+    void cleanup()
+    {
+        MessageService::SetResponder({});
+        CurrentUser().setRole(RoleAdministrator);
+    }
+
+    void forwardToSalesRep_data()
+    {
+        QTest::addColumn<QStringList>("leads");     // last name ":" rep (rita, tom, nomail, system, gone)
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("waiting");          // a row of Rita's lead already waits in the queue
+        QTest::addColumn<QStringList>("box");       // text, title
+        QTest::addColumn<QStringList>("queued");    // recipients left in the queue
+        QTest::addColumn<QStringList>("sent");      // recipients the sink got
+
+        const QString one = QStringLiteral("This Lead could NOT be sent because either invalid Sales Rep OR email address");
+        const QString some = QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address");
+        QTest::newRow("system rep's lead") << QStringList{"Sys:system"} << QStringList{"Sys"} << false
+                                           << QStringList{one, "Tarnwick"} << QStringList() << QStringList();
+        QTest::newRow("three leads, one rep without e-mail")
+            << QStringList{"Ant:rita", "Bee:nomail", "Cow:rita"} << QStringList{"Ant", "Bee", "Cow"} << false
+            << QStringList{some, "Tarnwick"} << QStringList{kRita, kRita} << QStringList();
+        QTest::newRow("no selection: the waiting queue goes")
+            << QStringList{"Ant:rita"} << QStringList() << true
+            << QStringList{"Leads placed into Outbox for submission", "Leads Sent"} << QStringList() << QStringList{kRita};
+        QTest::newRow("a rep who runs the program")
+            << QStringList{"Tea:tom"} << QStringList{"Tea"} << false
+            << QStringList{"Lead placed into Outbox for submission", "Lead Sent"} << QStringList() << QStringList{kTom};
+        // Rows gone between the selection and the command: the command goes on.
+        QTest::newRow("a rep row gone") << QStringList{"Orphan:doomed", "Ant:rita"} << QStringList{"Orphan", "Ant"} << false
+                                        << QStringList{some, "Tarnwick"} << QStringList{kRita} << QStringList();
+        QTest::newRow("a lead row gone") << QStringList{"Doomed:rita", "Ant:rita"} << QStringList{"Doomed", "Ant"} << false
+                                         << QStringList{some, "Tarnwick"} << QStringList{kRita} << QStringList();
+    }
+
+    void forwardToSalesRep()
+    {
+        QFETCH(QStringList, leads);
+        QFETCH(QStringList, selected);
+        QFETCH(bool, waiting);
+        QFETCH(QStringList, box);
+        QFETCH(QStringList, queued);
+        QFETCH(QStringList, sent);
+
+        const qint64 doomed = addRep(QStringLiteral("Dora"), QStringLiteral("Doomed"), RoleSalesRep, 0, kRita);
+        const QHash<QString, qint64> reps{{"rita", m_rita}, {"tom", m_tom}, {"nomail", m_nomail}, {"system", 1}, {"doomed", doomed}};
+        for (const QString &l : leads) {
+            const QStringList parts = l.split(QLatin1Char(':'));
+            const qint64 id = addLead(parts.at(0), reps.value(parts.at(1)), {{"fname", "Zoë"}});
+            if (waiting)
+                exec(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, repid) VALUES (?, ?, ?)"),
+                     {id, kRita, m_rita});
+        }
+        auto w = openWindow();
+        select(*w, selected);
+        exec(QStringLiteral("DELETE FROM Rep WHERE repid = ?"), {doomed});
+        exec(QStringLiteral("DELETE FROM Lead WHERE lname = 'Doomed'"));
+        const QStringList before = sinkFiles();
+
+        trigger(*w, "mnuSendOnly");
+
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(lastBox(), box);
+        QCOMPARE(m_boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QStringList left = column(QStringLiteral("SELECT recipientsemail FROM OutboundLeadQueue"));
+        left.sort();
+        QCOMPARE(left, queued);
+        const QList<Sent> got = sentSince(before);
+        QCOMPARE(recipients(got), sent);
+        for (const Sent &s : got) {
+            QCOMPARE(s.subject, QStringLiteral("** New Lead ** Auto-generated from Tarnwick"));
+            // The machine layout for a rep who runs the program, the labelled one otherwise.
+            QCOMPARE(s.body.startsWith(QLatin1String("trackingid: ")), s.to == kTom);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LeadNotes WHERE notes LIKE 'Lead sent to %'")), qint64(sent.size()));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // An Administrator forwards three leads, then a lead whose rep's address is refused: the
+    // Outbox lists what did not go, with its attempts, and each later forward tries again.
+    void forwardEndToEndWithTheOutbox()
+    {
+        const qint64 a = addLead(QStringLiteral("Ant"), m_tom);
+        const qint64 b = addLead(QStringLiteral("Bee"), m_tom);
+        const qint64 c = addLead(QStringLiteral("Cow"), m_tom);
+        auto w = openWindow();
+        select(*w, {"Ant", "Bee", "Cow"});
+        QStringList before = sinkFiles();
+        trigger(*w, "mnuSendOnly");
+        QCOMPARE(lastBox(), (QStringList{"Leads placed into Outbox for submission", "Leads Sent"}));
+        const QList<Sent> got = sentSince(before);
+        QCOMPARE(recipients(got), (QStringList{kTom, kTom, kTom}));
+        for (const Sent &s : got)
+            QVERIFY(s.body.startsWith(QLatin1String("trackingid: ")));
+        for (const qint64 id : {a, b, c})
+            QCOMPARE(column(QStringLiteral("SELECT notes FROM LeadNotes WHERE leadid = ?"), {id}),
+                     QStringList{QStringLiteral("Lead sent to ") + kTom});
+        clickNavigation(*w, QStringLiteral("Outbox"));
+        QCOMPARE(w->CurrentFolder(), 2);
+        QCOMPARE(w->ContentTitle(), QStringLiteral("Outbox"));
+        QCOMPARE(w->findChild<QStackedWidget *>(QStringLiteral("asLeadsStack0"))->currentWidget()->objectName(),
+                 QStringLiteral("picOutbox"));
+        QCOMPARE(paneTitle(*w), QStringLiteral("0 item(s)"));
+        QCOMPARE(outbox(*w)->rowCount(), 0);
+
+        // A refused recipient stays with the server's reason.
+        exec(QStringLiteral("UPDATE Rep SET email = ? WHERE repid = ?"), {kRefused, m_rita});
+        addLead(QStringLiteral("Dog"), m_rita, {{"fname", "Dan"}});
+        clickNavigation(*w, QStringLiteral("Active"));
+        select(*w, {"Dog"});
+        trigger(*w, "mnuSendOnly");
+        QCOMPARE(lastBox(), (QStringList{"Lead placed into Outbox for submission", "Lead Sent"}));
+        clickNavigation(*w, QStringLiteral("Outbox"));
+        QCOMPARE(paneTitle(*w), QStringLiteral("1 item(s)"));
+        QAbstractItemModel *m = outbox(*w);
+        QCOMPARE(m->rowCount(), 1);
+        QCOMPARE(m->index(0, OutboxModel::ColName).data().toString(), QStringLiteral("Dog Dan"));
+        QCOMPARE(m->index(0, OutboxModel::ColAttempts).data().toString(), QStringLiteral("1"));
+        QCOMPARE(m->index(0, OutboxModel::ColSentTo).data().toString(), kRefused);
+        QVERIFY(m->index(0, OutboxModel::ColStatus).data().toString().contains(QLatin1String("recipient")));
+        QCOMPARE(m->index(0, OutboxModel::ColSubmitted).data(Qt::UserRole).toInt(), 1);
+        QVERIFY(!m->index(0, OutboxModel::ColLastAttempt).data().toString().isEmpty());
+
+        clickNavigation(*w, QStringLiteral("Active"));
+        w->Grid()->View()->clearSelection();
+        trigger(*w, "mnuSendOnly");
+        QCOMPARE(lastBox(), (QStringList{"Leads placed into Outbox for submission", "Leads Sent"}));
+        clickNavigation(*w, QStringLiteral("Outbox"));
+        QCOMPARE(outbox(*w)->index(0, OutboxModel::ColAttempts).data().toString(), QStringLiteral("2"));
+    }
+
+    // Assign and Send: the picked rep gets the selected leads, and they go to him.
+    void assignAndSend_data()
+    {
+        QTest::addColumn<QString>("answer");   // empty: cancelled
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("picked") << "Tom Tee" << QStringList{kTom, kTom};
+        QTest::newRow("cancelled") << "" << QStringList();
+    }
+
+    void assignAndSend()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, sent);
+        addLead(QStringLiteral("Ant"), m_rita);
+        addLead(QStringLiteral("Bee"), m_rita);
+        addLead(QStringLiteral("Cow"), m_rita);
+        auto w = openWindow();
+        select(*w, {"Ant", "Bee"});
+        m_dialog.Next<frmModify>([answer](frmModify *dlg) {
+            const auto items = dlg->lstMod()->findItems(answer, Qt::MatchExactly);
+            if (answer.isEmpty() || items.isEmpty()) {
+                dlg->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+                return;
+            }
+            dlg->lstMod()->setCurrentItem(items.first());
+            dlg->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
+        });
+        const QStringList before = sinkFiles();
+        // The entry is designed hidden (and Qt disables a hidden action); shown, it works.
+        QAction *entry = w->Grid()->Action(QStringLiteral("mnuAssignSend"));
+        QVERIFY(!entry->isVisible() && !entry->isEnabled());
+        entry->setVisible(true);
+        trigger(*w, "mnuAssignSend");
+
+        QCOMPARE(recipients(sentSince(before)), sent);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE repid = ?"), {m_tom}), qint64(sent.size()));
+        if (sent.isEmpty())
+            QVERIFY(m_boxes.isEmpty());
+        else
+            QCOMPARE(lastBox(), (QStringList{"Leads placed into Outbox for submission", "Leads Sent"}));
+    }
+
+    void outboxPane()
+    {
+        const qint64 a = addLead(QStringLiteral("Ant"), m_rita, {{"fname", "Ann"}});
+        exec(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, origdate, lastsubmission, attempts, status) "
+                            "VALUES (?, ?, '2024-05-01 09:00:00', '2024-05-01 09:00:00', 0, ''), "
+                            "(?, ?, '2024-05-01 09:00:00', '2024-05-02 10:00:00', 3, 'Recipient refused')"),
+             {a, kRita, a, kRefused});
+        auto w = openWindow();
+        clickNavigation(*w, QStringLiteral("Outbox"));
+        QAbstractItemModel *m = outbox(*w);
+        QCOMPARE(paneTitle(*w), QStringLiteral("2 item(s)"));
+        QStringList shown;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = OutboxModel::ColName; c < OutboxModel::ColumnCount; ++c)
+                cells << m->index(r, c).data().toString();
+            shown << cells.join(QLatin1Char('|'));
+        }
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"Ant Ann|2024-05-01 09:00:00|2024-05-01 09:00:00|0|rita@commands.example|",
+                                     "Ant Ann|2024-05-01 09:00:00|2024-05-02 10:00:00|3|gone@refused.invalid|Recipient refused"}));
+        QStringList headings;
+        for (int c = 0; c < OutboxModel::ColumnCount; ++c)
+            headings << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headings, (QStringList{"", "Name", "Sent", "Last Attempt", "Attempts", "Sent To", "Status"}));
+        QVERIFY(w->findChild<QTableView *>(QStringLiteral("sgOB"))->editTriggers() == QAbstractItemView::NoEditTriggers);
+
+        // The list is what the queue held when the key was last chosen.
+        exec(QStringLiteral("DELETE FROM Lead WHERE leadid = ?"), {a});
+        QCOMPARE(m->rowCount(), 2);
+        clickNavigation(*w, QStringLiteral("Outbox"));
+        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(paneTitle(*w), QStringLiteral("0 item(s)"));
+    }
+
+    void markAndUnmark()
+    {
+        const qint64 a = addLead(QStringLiteral("Ant"), m_rita);
+        const qint64 b = addLead(QStringLiteral("Bee"), m_rita);
+        addLead(QStringLiteral("Cow"), m_rita);
+        auto w = openWindow();
+        select(*w, {"Ant", "Bee"});
+        trigger(*w, "mnuRemove");
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0 ORDER BY lname")), (QStringList{"Ant", "Bee"}));
+        QCOMPARE(column(QStringLiteral("SELECT notes || '/' || notetype FROM LeadNotes ORDER BY leadid")),
+                 (QStringList{"Marked: [Deleted]/4", "Marked: [Deleted]/4"}));
+        QCOMPARE(w->Grid()->Model()->rowCount(), 1);
+        QVERIFY(w->Grid()->SelectedLeadIds().isEmpty());
+
+        clickNavigation(*w, QStringLiteral("Deleted"));
+        select(*w, {"Ant", "Bee"});
+        trigger(*w, "mnuRestoreDeletion");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE deleted <> 0")), 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LeadNotes")), 2);
+        QCOMPARE(w->Grid()->Model()->rowCount(), 0);
+        Q_UNUSED(a) Q_UNUSED(b)
+        // With an empty folder nothing happens.
+        trigger(*w, "mnuRestoreDeletion");
+        QVERIFY(m_boxes.isEmpty());
+
+        // The toolbar's Remove marks as the popup entry does.
+        clickNavigation(*w, QStringLiteral("Active"));
+        select(*w, {"Cow"});
+        w->findChild<QAction *>(QStringLiteral("tbrRM"))->trigger();
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0")), QStringList{"Cow"});
+    }
+
+    void archive_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("archived");
+        QTest::newRow("No") << int(QMessageBox::No) << QStringList();
+        QTest::newRow("Yes") << int(QMessageBox::Yes) << QStringList{"Ant", "Bee"};
+    }
+
+    void archive()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, archived);
+        addLead(QStringLiteral("Ant"), m_rita);
+        addLead(QStringLiteral("Bee"), m_rita);
+        addLead(QStringLiteral("Cow"), m_rita);
+        auto w = openWindow();
+        select(*w, {"Ant", "Bee"});
+        m_answer = QMessageBox::StandardButton(answer);
+        trigger(*w, "mnuArchive");
+        QCOMPARE(lastBox(), (QStringList{"Are you sure you wish to Archive the selected lead(s)?", "Confirmation"}));
+        QCOMPARE(m_boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE substate = 1 ORDER BY lname")), archived);
+        QCOMPARE(w->Grid()->Model()->rowCount(), 3 - archived.size());
+        QVERIFY(!QApplication::overrideCursor());
+        if (archived.isEmpty())
+            return;
+
+        clickNavigation(*w, QStringLiteral("Archive"));
+        select(*w, {"Ant"});
+        trigger(*w, "mnuUnarchive");
+        QCOMPARE(lastBox(), (QStringList{"Are you sure you wish to Un-Archive the selected lead(s)?", "Confirmation"}));
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE substate = 1")), QStringList{"Bee"});
+    }
+
+    // Deleting leads keeps the note forwards queued for their owner installation.
+    void deletePermanently()
+    {
+        const qint64 a = addLead(QStringLiteral("Ant"), m_rita, {{"deleted", 1}});
+        addLead(QStringLiteral("Bee"), m_rita, {{"deleted", 1}});
+        addLead(QStringLiteral("Cow"), m_rita, {{"deleted", 1}});
+        exec(QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype) VALUES ('Called', ?, 1)"), {a});
+        exec(QStringLiteral("INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) "
+                            "VALUES ('T', (SELECT MAX(leadnoteid) FROM LeadNotes), ?, ?)"),
+             {kRita, a});
+        exec(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail) VALUES (?, ?)"), {a, kRita});
+        auto w = openWindow();
+        clickNavigation(*w, QStringLiteral("Deleted"));
+        select(*w, {"Ant", "Bee"});
+        m_answer = QMessageBox::No;
+        trigger(*w, "mnuDeletePerm");
+        QCOMPARE(lastBox(), (QStringList{"Are you sure you wish to permanently delete the selected lead(s) ?", "Confirmation"}));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lead")), 3);
+
+        m_answer = QMessageBox::Yes;
+        trigger(*w, "mnuDeletePerm");
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead")), QStringList{"Cow"});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), 0);
+        QCOMPARE(column(QStringLiteral("SELECT notes FROM OutboundNoteQueue")), QStringList{"Called"});
+        QCOMPARE(w->Grid()->Model()->rowCount(), 1);
+
+        const QStringList before = sinkFiles();
+        QVERIFY(w->mailEngine()->SendOutboundNotes());
+        const QList<Sent> got = sentSince(before);
+        QCOMPARE(recipients(got), QStringList{kRita});
+        QVERIFY(got.at(0).body.endsWith(QLatin1String("note: Called\n")));
+
+        // An empty folder still asks, and deletes nothing.
+        exec(QStringLiteral("DELETE FROM Lead"));
+        clickNavigation(*w, QStringLiteral("Deleted"));
+        const int asked = int(m_boxes.size());
+        trigger(*w, "mnuDeletePerm");
+        QCOMPARE(int(m_boxes.size()), asked + 1);
+    }
+
+    void roleEntries()
+    {
+        auto w = openWindow();
+        for (const char *name : {"mnuOpen", "mnuSendOnly", "mnuRemove", "mnuMarkforDel", "mnuRestoreDeletion", "mnuArchive",
+                                 "mnuUnarchive", "mnuDeletePerm"})
+            QVERIFY2(w->Grid()->Action(QString::fromLatin1(name))->isEnabled(), name);
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("tbrRM"))->isEnabled());
+        // Designed hidden, and hidden it stays.
+        QVERIFY(!w->Grid()->Action(QStringLiteral("mnuAssignSend"))->isVisible());
+        w.reset();
+
+        signIn(RoleManager, m_rita);
+        SDIMain manager;
+        manager.Load();
+        QVERIFY(!manager.Grid()->Action(QStringLiteral("mnuSendOnly"))->isEnabled());
+        QVERIFY(manager.Grid()->Action(QStringLiteral("mnuRemove"))->isEnabled());
+    }
+};
+
+TW_TEST_MAIN_GUI(TestLeadCommands)
+#include "tst_leadcommands.moc"

@@ -1,9 +1,11 @@
-// bench_leadgrid — fills a fresh database with 100,000 leads over 20 users (every status,
-// region and folder) and prints, for the Active folder of an Administrator and of a Sales
-// Rep, the time until the lead grid holds its rows, the time of the bare SQL query that
-// selects the same rows, their ratio, and the process's peak memory.
+// bench_leadgrid — fills a database with leads over 20 users (every status, region and
+// folder) and times the Administrator's Active folder in the lead grid, each figure in a
+// fresh process: the first load shown and painted, a warm reload, a reload grouped by
+// rep, scrolling to the end; beside them the floor, the bare query of the rows on one
+// screen plus the ordered lead ids on a warm connection, their ratio and the heap the
+// grid holds for the folder.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_leadgrid [leads]
+//   build/bench/bench_leadgrid [leads...]      (default 100000 1000000)
 
 #include "systemhelpers.h"
 #include "currentuser.h"
@@ -17,7 +19,14 @@
 #include "roles.h"
 #include "transaction.h"
 
+#include "gridsettings.h"
+#include "groupingmodel.h"
+
 #include <QApplication>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTreeView>
+#include <malloc.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,7 +43,8 @@
 namespace {
 
 constexpr int kReps = 20;
-constexpr int kRuns = 5;
+// Rows the bare query reads for one screen: more than a 700-pixel grid shows.
+constexpr int kScreenRows = 40;
 
 const char *const kStatuses[] = {"Hot", "Warm", "Cold", "Contacted", "Quoted", "Sold", "Lost", "On Hold"};
 const char *const kRegions[] = {"Northeast", "Southeast", "Midwest", "Southwest", "West", "Export"};
@@ -43,21 +53,25 @@ const char *const kLast[] = {"Miller", "Okafor", "Lindqvist", "Nakamura", "Bianc
 const char *const kFirst[] = {"Anna", "Ben", "Chloe", "Dario", "Elif", "Finn", "Greta", "Hugo", "Iris", "Jonas",
                               "Kira", "Luca", "Mara", "Nils", "Olga", "Piet"};
 
-// The statement each role's Active list runs, as the lead list queries build it.
-const char *const kActiveSql =
+// The Administrator's Active folder: the rows of one screen, and the ids in folder order.
+const char *const kScreenSql =
     "SELECT l.hasnotes, l.hasfollowups, s.statusdescription, l.regioncode, "
     "r.firstname || ' ' || r.lastname AS RepName, RTRIM(l.lname) AS lname, RTRIM(l.fname) AS fname, "
     "l.datein, l.leadid, l.readlead, l.deleted, l.owneremail, l.repid "
     "FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
     "INNER JOIN Status s ON l.statusid = s.statusdescription "
-    "WHERE l.deleted = 0 AND l.substate = 0 AND %1 ORDER BY l.datein DESC";
+    "WHERE l.deleted = 0 AND l.substate = 0 ORDER BY l.datein DESC LIMIT 40";
+const char *const kIdsSql =
+    "SELECT l.leadid FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
+    "INNER JOIN Status s ON l.statusid = s.statusdescription "
+    "WHERE l.deleted = 0 AND l.substate = 0 ORDER BY l.datein DESC";
 
 void exec(const QString &sql, const QVariantList &binds = {})
 {
     RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("bench"));
 }
 
-QString openFreshDatabase(const QString &root)
+QString openDatabase(const QString &root)
 {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
     qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
@@ -115,94 +129,164 @@ void fill(int leadCount)
     tx.commit();
 }
 
-// The bare query: prepared, bound and stepped through every row with the database's own
-// interface, every column read.
-double bareQuery(const QString &path, long role, qint64 repId, int &rows)
+// The floor: on a connection that has run it once, the ids of the folder in order and the
+// rows of one screen, every value read by its type.
+double bareQuery(const QString &path, int &ids)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    QString scope = QStringLiteral("1 = 1");
-    if (role == RoleSalesRep)
-        scope = QStringLiteral("l.repid = ?");
-    const QByteArray sql = QString::fromLatin1(kActiveSql).arg(scope).toUtf8();
-    QElapsedTimer t;
-    t.start();
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    if (role == RoleSalesRep)
-        sqlite3_bind_int64(st, 1, repId);
-    rows = 0;
     qint64 sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < 13; ++c)
-            sink += sqlite3_column_bytes(st, c);
-    }
-    sqlite3_finalize(st);
-    const double seconds = t.nsecsElapsed() / 1e9;
-    sqlite3_close(db);
-    if (sink < 0)
-        std::printf("?");
-    return seconds;
-}
-
-// The same statement through the program's own connection (Qt Sql), forward only, every
-// row fetched: the query as any list of the program pays for it.
-double bareQtQuery(long role, qint64 repId)
-{
-    QString scope = QStringLiteral("1 = 1");
-    if (role == RoleSalesRep)
-        scope = QStringLiteral("l.repid = ?");
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(GetConnection());
-    q.setForwardOnly(true);
-    q.prepare(QString::fromLatin1(kActiveSql).arg(scope));
-    if (role == RoleSalesRep)
-        q.addBindValue(repId);
-    q.exec();
-    int rows = 0;
-    while (q.next())
-        ++rows;
-    return rows >= 0 ? t.nsecsElapsed() / 1e9 : 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void measure(const char *who, long role, qint64 repId, const QString &path, bool &withinAim, double readyAim)
-{
-    CurrentUser().setRole(role);
-    CurrentUser().setRepID(repId);
-    LeadGrid grid;
-    grid.resize(1000, 700);
-    std::vector<double> ready, list, bareQt, bareC;
-    int rows = 0, bareRows = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    auto run = [&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, kIdsSql, -1, &st, nullptr);
+        ids = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sink += sqlite3_column_int64(st, 0);
+            ++ids;
+        }
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, kScreenSql, -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c : {0, 1, 9, 10, 12, 8})
+                sink += sqlite3_column_int64(st, c);
+            for (int c : {2, 3, 4, 5, 6, 7, 11})
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+        }
+        sqlite3_finalize(st);
+    };
+    run();
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
         QElapsedTimer t;
         t.start();
-        grid.LoadFolder(Leads::FolderActive);
-        ready.push_back(t.nsecsElapsed() / 1e9);
-        rows = grid.Model()->rowCount();
-        Leads leads;
-        bool hasData = false;
-        t.restart();
-        const RowArray listRows = role == RoleAdministrator ? leads.LoadArrayA(Leads::FolderActive, hasData)
-                                                            : leads.LoadArrayS(Leads::FolderActive, hasData);
-        list.push_back(t.nsecsElapsed() / 1e9);
-        bareQt.push_back(bareQtQuery(role, repId));
-        bareC.push_back(bareQuery(path, role, repId, bareRows));
+        run();
+        times.push_back(t.nsecsElapsed() / 1e9);
     }
-    const double r = median(ready), l = median(list), q = median(bareQt), c = median(bareC);
-    std::printf("%s, Active folder: %d rows (bare query: %d)\n", who, rows, bareRows);
-    std::printf("  grid model holds its rows     %.3f s  (of which the list query into its row array %.3f s)\n", r, l);
-    std::printf("  bare SQL through Qt Sql       %.3f s  ratio %.2f\n", q, r / q);
-    std::printf("  bare SQL through SQLite's API %.3f s  ratio %.2f\n", c, r / c);
-    if (rows != bareRows || r / q > 2.0 || (readyAim > 0 && r > readyAim))
-        withinAim = false;
+    sqlite3_close(db);
+    if (sink == 42)
+        std::printf(" ");
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+// Shows the folder and waits until the grid's visible rows are painted.
+void paint(LeadGrid &grid)
+{
+    grid.View()->viewport()->grab();
+}
+
+// One figure in this process: prints "seconds heap-MB rows".
+int child(const QString &kind, const QString &root)
+{
+    openDatabase(root);
+    CurrentUser().setRole(RoleAdministrator);
+    CurrentUser().setRepID(2);
+    GridSettings::Save(kind == QLatin1String("grouped") ? GridSettings::ByRep : GridSettings::NoGrouping);
+    if (kind == QLatin1String("bare")) {
+        int ids = 0;
+        const double s = bareQuery(InstallSettings::DatabasePath(), ids);
+        std::printf("%.4f 0 %d\n", s, ids);
+        return 0;
+    }
+    const size_t heapBefore = heapInUse();
+    QElapsedTimer t;
+    t.start();
+    LeadGrid grid;
+    grid.resize(1000, 700);
+    grid.show();
+    grid.LoadFolder(Leads::FolderActive);
+    // The view lays its rows out when it paints: what is held now is the models'.
+    const double modelMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+    paint(grid);
+    double seconds = t.nsecsElapsed() / 1e9;
+    if (kind == QLatin1String("warm") || kind == QLatin1String("grouped")) {
+        t.restart();
+        grid.LoadLeads();
+        paint(grid);
+        seconds = t.nsecsElapsed() / 1e9;
+    } else if (kind == QLatin1String("scroll")) {
+        t.restart();
+        grid.View()->scrollToBottom();
+        paint(grid);
+        seconds = t.nsecsElapsed() / 1e9;
+    }
+    const double heapMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+    std::printf("%.4f %.1f %d %.1f\n", seconds, modelMb, grid.Model()->rowCount(), heapMb);
+    CloseConnection();
+    return 0;
+}
+
+struct Figure
+{
+    double seconds = -1, heapMb = 0, gridMb = 0;
+    int rows = 0;
+};
+
+Figure runChild(const QString &kind, const QString &root)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, root});
+    p.waitForFinished(-1);
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    Figure f;
+    if (parts.size() >= 3) {
+        f.seconds = parts[0].toDouble();
+        f.heapMb = parts[1].toDouble();
+        f.rows = parts[2].toInt();
+        f.gridMb = parts.value(3).toDouble();
+    }
+    return f;
+}
+
+// Fills a database in its own folder and prints every figure; false when an aim is missed.
+bool benchmark(int leadCount)
+{
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    QElapsedTimer t;
+    t.start();
+    openDatabase(root.path());
+    fill(leadCount);
+    CloseConnection();
+    std::printf("\n%d leads over %d users, filled in %.1f s\n", leadCount, kReps, t.nsecsElapsed() / 1e9);
+
+    const Figure bare = runChild(QStringLiteral("bare"), root.path());
+    std::printf("  floor: bare SQLite query of %d rows on screen plus %d ids  %.4f s\n", kScreenRows, bare.rows,
+                bare.seconds);
+    bool met = true;
+    const struct
+    {
+        const char *kind, *label;
+        double aimSeconds, aimRatio;
+    } kinds[] = {{"first", "first load shown and painted", 0.1, 2.0},
+                 {"warm", "warm reload painted", 0.1, 2.0},
+                 {"grouped", "warm reload grouped by rep", 0, 0},
+                 {"scroll", "scroll to the end, repainted", 0.05, 0}};
+    for (const auto &k : kinds) {
+        const Figure f = runChild(QString::fromLatin1(k.kind), root.path());
+        const double ratio = bare.seconds > 0 ? f.seconds / bare.seconds : 0;
+        std::printf("  %-30s %.4f s  ratio %5.1f  model %6.1f MB  grid and view %6.1f MB  rows %d", k.label,
+                    f.seconds, ratio, f.heapMb, f.gridMb, f.rows);
+        QStringList aims;
+        if (k.aimSeconds > 0)
+            aims << QStringLiteral("< %1 s").arg(k.aimSeconds);
+        if (k.aimRatio > 0)
+            aims << QStringLiteral("ratio <= %1").arg(k.aimRatio);
+        if (leadCount >= 1000000 && (QLatin1String(k.kind) == QLatin1String("first")))
+            aims << QStringLiteral("model < 30 MB");
+        std::printf("   aim: %s\n", aims.isEmpty() ? "-" : qPrintable(aims.join(QStringLiteral(", "))));
+        if (leadCount >= 1000000 && ((k.aimSeconds > 0 && f.seconds > k.aimSeconds) || (k.aimRatio > 0 && ratio > k.aimRatio)
+                                     || (QLatin1String(k.kind) == QLatin1String("first") && f.heapMb > 30)))
+            met = false;
+        if (f.rows != bare.rows)
+            met = false;
+    }
+    return met;
 }
 
 } // namespace
@@ -212,27 +296,23 @@ int main(int argc, char *argv[])
     PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
-    const QString path = openFreshDatabase(root.path());
+    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+        const QString kind = QString::fromLocal8Bit(argv[2]);
+        const QString root = QString::fromLocal8Bit(argv[3]);
+        QApplication app(argc, argv);
+        return child(kind, root);
+    }
     QApplication app(argc, argv);
-    const int leadCount = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-
-    QElapsedTimer t;
-    t.start();
-    fill(leadCount);
-    std::printf("filled %d leads over %d users in %.1f s (%s)\n", leadCount, kReps, t.nsecsElapsed() / 1e9,
-                qPrintable(path));
-
-    bool withinAim = true;
-    // User 2 is the Administrator; user 7 a Sales Rep.
-    measure("Administrator", RoleAdministrator, 2, path, withinAim, 0.5);
-    measure("Sales Rep", RoleSalesRep, 7, path, withinAim, 0);
-
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
-    std::printf("aim (ratio to the Qt Sql query at most 2, Administrator ready under 0.5 s): %s\n",
-                withinAim ? "met" : "missed");
-    CloseConnection();
-    return withinAim ? 0 : 1;
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << std::max(1, atoi(argv[i]));
+    if (counts.isEmpty())
+        counts = {100000, 1000000};
+    bool met = true;
+    for (int count : counts)
+        met = benchmark(count) && met;
+    std::printf("\naims at 1,000,000 leads (first load and warm reload within 2x the floor and under 0.1 s, "
+                "scrolling under 0.05 s, model under 30 MB): %s\n", met ? "met" : "missed");
+    return met ? 0 : 1;
 }

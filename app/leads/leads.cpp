@@ -1,10 +1,15 @@
 #include "leads.h"
+#include "leadfolderpages.h"
 
 #include "currentuser.h"
 #include "rep.h"
 #include "roles.h"
 
+#include <QHash>
+#include <QSqlDriver>
 #include <QSqlRecord>
+#include <sqlite3.h>
+#include <unordered_map>
 
 using namespace RecordStore;
 
@@ -48,12 +53,14 @@ TwError refused(const QString &source)
     return TwError(TwErr::Fail, source, QStringLiteral("The list is not offered to this role."));
 }
 
+const QString kGridFolderFrom = QStringLiteral(
+    "FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
+    "INNER JOIN Status s ON l.statusid = s.statusdescription ");
 const QString kGridFolderColumns = QStringLiteral(
     "SELECT l.hasnotes, l.hasfollowups, s.statusdescription, l.regioncode, "
     "r.firstname || ' ' || r.lastname AS RepName, RTRIM(l.lname) AS lname, RTRIM(l.fname) AS fname, "
-    "l.datein, l.leadid, l.readlead, l.deleted, l.owneremail, l.repid "
-    "FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
-    "INNER JOIN Status s ON l.statusid = s.statusdescription ");
+    "l.datein, l.leadid, l.readlead, l.deleted, l.owneremail, l.repid ") + kGridFolderFrom;
+const QString kFolderOrder = QStringLiteral(" ORDER BY l.datein DESC");
 
 const QString kGridPollColumns = QStringLiteral(
     "SELECT l.hasnotes, l.hasfollowups, l.statusid, l.regioncode, "
@@ -71,6 +78,15 @@ RowArray readAll(const QString &sql, const QVariantList &binds, const QString &s
     return rows;
 }
 
+// The connection's own handle, for the one read that steps through every lead of a folder.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
 long roleOfLetter(const QString &letter)
 {
     if (letter == QLatin1String("A"))
@@ -82,21 +98,20 @@ long roleOfLetter(const QString &letter)
     return 0;
 }
 
-} // namespace
-
 // --- grid folder lists ---
 
-RowArray Leads::folderList(const QString &source, long role, int folder, bool &hasData)
+// The condition of a role's folder list; empty when the list is refused.
+QString folderCondition(long role, int folder, QVariantList &binds)
 {
     QString condition;
     switch (folder) {
-    case FolderActive: condition = QStringLiteral("l.deleted = 0 AND l.substate = 0"); break;
-    case FolderDeleted: condition = QStringLiteral("l.deleted <> 0 AND l.substate = 0"); break;
-    case FolderNonSystem:
+    case Leads::FolderActive: condition = QStringLiteral("l.deleted = 0 AND l.substate = 0"); break;
+    case Leads::FolderDeleted: condition = QStringLiteral("l.deleted <> 0 AND l.substate = 0"); break;
+    case Leads::FolderNonSystem:
         if (role == RoleAdministrator)
             condition = QStringLiteral("l.deleted = 0 AND l.issystem = 0 AND l.substate = 0");
         break;
-    case FolderArchive:
+    case Leads::FolderArchive:
         condition = role == RoleAdministrator ? QStringLiteral("l.substate = 1")
                                               : QStringLiteral("l.deleted = 0 AND l.substate = 1");
         break;
@@ -105,13 +120,125 @@ RowArray Leads::folderList(const QString &source, long role, int folder, bool &h
             condition = QStringLiteral("1 = 1");
         break;
     }
-    QVariantList binds;
     const QString scope = roleScope(role, binds);
     if (condition.isEmpty() || scope.isEmpty())
+        return {};
+    return QStringLiteral("WHERE ") + condition + QStringLiteral(" AND ") + scope;
+}
+
+} // namespace
+
+RowArray Leads::folderList(const QString &source, long role, int folder, bool &hasData)
+{
+    QVariantList binds;
+    const QString where = folderCondition(role, folder, binds);
+    if (where.isEmpty())
         throw refused(source);
-    return readAll(kGridFolderColumns + QStringLiteral("WHERE ") + condition + QStringLiteral(" AND ") + scope
-                       + QStringLiteral(" ORDER BY l.datein DESC"),
-                   binds, source, hasData);
+    return readAll(kGridFolderColumns + where + kFolderOrder, binds, source, hasData);
+}
+
+LeadFolderPages::FolderIndex LeadFolderPages::LoadIndex(long role, int folder)
+{
+    const QString source = role == RoleManager ? QStringLiteral("LoadArrayM")
+                         : role == RoleSalesRep ? QStringLiteral("LoadArrayS")
+                                                : QStringLiteral("LoadArrayA");
+    QVariantList binds;
+    const QString where = folderCondition(role, folder, binds);
+    if (where.isEmpty())
+        throw refused(source);
+    FolderIndex index;
+    // The folder list's joins and order, with the rowids of the status and rep rows in
+    // place of their texts: one small number per lead, turned into text once per value.
+    const QString sql = QStringLiteral("SELECT l.leadid, s.rowid, l.regioncode, r.repid ") + kGridFolderFrom + where
+                      + kFolderOrder;
+    sqlite3 *db = sqliteHandle(GetConnection());
+    if (!db)
+        throw TwError(TwErr::Fail, source, QStringLiteral("The connection has no SQLite handle."));
+    sqlite3_stmt *st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    auto fail = [&] {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return TwError(TwErr::Fail, source, message);
+    };
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
+        throw fail();
+    for (int i = 0; i < binds.size(); ++i)
+        sqlite3_bind_int64(st, i + 1, binds.at(i).toLongLong());
+    std::unordered_map<qint64, qint32> statusCode, repCode;
+    QHash<QByteArray, qint32> regionCode;
+    std::vector<qint64> statusRowids, repIds;
+    auto codeOf = [](std::unordered_map<qint64, qint32> &codes, std::vector<qint64> &keys, qint64 key) {
+        const auto [it, added] = codes.try_emplace(key, qint32(keys.size()));
+        if (added)
+            keys.push_back(key);
+        return it->second;
+    };
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        index.ids.push_back(sqlite3_column_int64(st, 0));
+        index.status.push_back(codeOf(statusCode, statusRowids, sqlite3_column_int64(st, 1)));
+        const char *region = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+        const QByteArray regionKey = QByteArray::fromRawData(region ? region : "", sqlite3_column_bytes(st, 2));
+        auto found = regionCode.constFind(regionKey);
+        if (found == regionCode.cend()) {
+            found = regionCode.insert(QByteArray(regionKey.constData(), regionKey.size()), qint32(index.regionTexts.size()));
+            index.regionTexts << QString::fromUtf8(regionKey);
+        }
+        index.region.push_back(found.value());
+        index.rep.push_back(codeOf(repCode, repIds, sqlite3_column_int64(st, 3)));
+    }
+    if (rc != SQLITE_DONE)
+        throw fail();
+    sqlite3_finalize(st);
+    st = nullptr;
+    // The texts of the few statuses and reps the folder names.
+    QHash<qint64, QString> statusText, repName;
+    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT rowid, statusdescription FROM Status"), {}, source);
+    while (q.next())
+        statusText.insert(q.value(0).toLongLong(), q.value(1).toString());
+    q = Select(GetConnection(), QStringLiteral("SELECT repid, firstname || ' ' || lastname FROM Rep"), {}, source);
+    while (q.next())
+        repName.insert(q.value(0).toLongLong(), q.value(1).toString());
+    for (qint64 rowid : statusRowids)
+        index.statusTexts << statusText.value(rowid);
+    for (qint64 repId : repIds)
+        index.repNames << repName.value(repId);
+    return index;
+}
+
+RowArray LeadFolderPages::LoadRows(const QList<qint64> &leadIds)
+{
+    if (leadIds.isEmpty())
+        return {};
+    QStringList marks;
+    QVariantList binds;
+    for (qint64 id : leadIds) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    bool ignored = false;
+    return readAll(kGridFolderColumns + QStringLiteral("WHERE l.leadid IN (") + marks.join(QLatin1Char(','))
+                       + QLatin1Char(')'),
+                   binds, QStringLiteral("LoadGridRows"), ignored);
+}
+
+RowArray LeadFolderPages::LoadColumn(long role, int folder, int column)
+{
+    static const char *const kExpressions[] = {
+        "l.hasnotes", "l.hasfollowups", "s.statusdescription", "l.regioncode",
+        "r.firstname || ' ' || r.lastname", "RTRIM(l.lname)", "RTRIM(l.fname)", "l.datein",
+        "l.leadid", "l.readlead", "l.deleted", "l.owneremail", "l.repid"};
+    QVariantList binds;
+    const QString where = folderCondition(role, folder, binds);
+    if (where.isEmpty() || column < 0 || column >= int(std::size(kExpressions)))
+        throw refused(QStringLiteral("LoadFolderColumn"));
+    bool ignored = false;
+    // Named as the folder list names its dates, so that dates read as date-times there too.
+    const QString name = column == 7 ? QStringLiteral(" AS datein ") : QStringLiteral(" AS value ");
+    return readAll(QStringLiteral("SELECT l.leadid AS id, ") + QString::fromLatin1(kExpressions[column]) + name
+                       + kGridFolderFrom + where,
+                   binds, QStringLiteral("LoadFolderColumn"), ignored);
 }
 
 RowArray Leads::LoadArrayA(int folder, bool &hasData, const QVariantList &)

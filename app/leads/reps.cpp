@@ -33,6 +33,28 @@ RowArray Reps::GetRepStatsManager(qint64 repId)
     return statistics(QStringLiteral("WHERE l.repid = ?"), {repId});
 }
 
+RowArray Reps::GetRepStatsOfLoaded()
+{
+    if (Count() == 0)
+        return {};
+    QStringList marks;
+    QVariantList binds;
+    for (const auto &rep : *this) {
+        marks << QStringLiteral("?");
+        binds << rep->RepID();
+    }
+    // Ordered as each rep's own grouped query comes: by status within the rep.
+    QSqlQuery q = Select(GetConnection(),
+                         QStringLiteral("SELECT l.repid, s.statusdescription, COUNT(*) AS leadcount "
+                                        "FROM Lead l LEFT JOIN Status s ON l.statusid = s.statusdescription "
+                                        "WHERE l.repid IN (")
+                             + marks.join(QLatin1Char(','))
+                             + QStringLiteral(") GROUP BY l.repid, s.statusdescription "
+                                              "ORDER BY l.repid, s.statusdescription"),
+                         binds, QStringLiteral("GetRepStats"));
+    return RowArray::Read(q);
+}
+
 void Reps::Load(LoadKind loadType, const QVariantList &values)
 {
     QString sql;

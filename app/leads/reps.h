@@ -15,6 +15,10 @@ public:
     // number of leads; no rows when there are no leads.
     RowArray GetRepStatsSales();
     RowArray GetRepStatsManager(qint64 repId);
+    // GetRepStatsManager of every rep of the collection from one grouped query: column 0
+    // the rep id, then the two columns of GetRepStatsManager; by rep id, each rep's rows in
+    // the order his own query gives them. A rep without leads has no rows.
+    RowArray GetRepStatsOfLoaded();
 
     enum LoadKind { All = 1, ById = 2, NotSystem = 3, ActiveManagers = 4, SignIn = 5, CurrentUserTeam = 6, WithoutProgram = 7, SystemRep = 8 };
     // 1 all, 2 one by id, 3 all but the system rep, 4 active managers, 5 sign-in (user

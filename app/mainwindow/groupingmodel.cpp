@@ -61,8 +61,7 @@ void GroupingModel::SetGroupColumn(int column)
 {
     if (column < NoGroup || column >= LeadGridModel::ColumnCount)
         column = NoGroup;
-    m_groupColumn = column;
-    relayout();
+    relayout([&] { m_groupColumn = column; });
 }
 
 QString GroupingModel::GroupCaption(const QString &value, int count)
@@ -79,6 +78,8 @@ int GroupingModel::SourceRow(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this)
         return -1;
+    if (inSourceOrder())
+        return index.row() < m_sourceOrderRows ? index.row() : -1;
     if (m_groupColumn == NoGroup)
         return index.row() < int(m_rows.size()) ? m_rows[index.row()] : -1;
     if (index.internalId() == kTopLevel)
@@ -89,17 +90,55 @@ int GroupingModel::SourceRow(const QModelIndex &index) const
 
 QModelIndex GroupingModel::IndexOfSourceRow(int sourceRow, int column) const
 {
-    if (sourceRow < 0 || sourceRow >= int(m_places.size()))
+    if (!m_source || sourceRow < 0 || sourceRow >= m_source->rowCount())
         return {};
-    const Place p = m_places[sourceRow];
+    if (inSourceOrder() && sourceRow >= m_sourceOrderRows)
+        return {};
+    const Place p = placeOf(sourceRow);
+    if (p.row < 0)
+        return {};
     return createIndex(p.row, column, p.group < 0 ? kTopLevel : quintptr(p.group + 1));
+}
+
+int GroupingModel::groupOf(int sourceRow) const
+{
+    if (m_codes && sourceRow < int(m_codes->size()))
+        return m_groupOfCode[(*m_codes)[sourceRow]];
+    const QString key = groupText(sourceRow).toCaseFolded();
+    for (int g = 0; g < int(m_groups.size()); ++g) {
+        if (m_groups[g].key == key)
+            return g;
+    }
+    return -1;
+}
+
+// Found rather than kept: a table of places would cost every folder load a value per lead.
+GroupingModel::Place GroupingModel::placeOf(int sourceRow) const
+{
+    if (inSourceOrder())
+        return {-1, sourceRow};
+    const std::vector<int> *rows = &m_rows;
+    const int g = m_groupColumn == NoGroup ? -1 : groupOf(sourceRow);
+    if (m_groupColumn != NoGroup) {
+        if (g < 0)
+            return {-1, -1};
+        rows = &m_groups[g].rows;
+    }
+    if (m_sortColumn < 0) {
+        // In the folder's order a group's rows rise.
+        const auto it = std::lower_bound(rows->begin(), rows->end(), sourceRow);
+        return {g, it != rows->end() && *it == sourceRow ? int(it - rows->begin()) : -1};
+    }
+    const auto it = std::find(rows->begin(), rows->end(), sourceRow);
+    return {g, it != rows->end() ? int(it - rows->begin()) : -1};
 }
 
 void GroupingModel::sort(int column, Qt::SortOrder order)
 {
-    m_sortColumn = column;
-    m_sortOrder = order;
-    relayout();
+    relayout([&] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+    });
 }
 
 bool GroupingModel::lessThan(int left, int right) const
@@ -117,50 +156,77 @@ void GroupingModel::rebuild()
 {
     m_rows.clear();
     m_groups.clear();
-    m_places.clear();
-    if (!m_source)
+    m_codes = nullptr;
+    m_groupOfCode.clear();
+    m_sourceOrderRows = m_source && inSourceOrder() ? m_source->rowCount() : 0;
+    if (!m_source || inSourceOrder())
         return;
     const int n = m_source->rowCount();
-    m_rows.resize(n);
-    for (int i = 0; i < n; ++i)
-        m_rows[i] = i;
-    if (m_sortColumn >= 0)
-        std::stable_sort(m_rows.begin(), m_rows.end(), [this](int a, int b) { return lessThan(a, b); });
-    if (m_groupColumn != NoGroup) {
-        QHash<QString, int> groupOfKey;
-        for (int row : m_rows) {
-            const QString value = groupText(row);
-            const QString key = value.toCaseFolded();
-            auto it = groupOfKey.find(key);
-            if (it == groupOfKey.end()) {
-                it = groupOfKey.insert(key, int(m_groups.size()));
-                m_groups.push_back({key, value, {}});
-            }
-            m_groups[it.value()].rows.push_back(row);
-        }
-        m_rows.clear();
-        std::stable_sort(m_groups.begin(), m_groups.end(),
-                         [](const Group &a, const Group &b) { return a.key < b.key; });
+    if (m_sortColumn >= 0) {
+        m_rows.resize(n);
+        for (int i = 0; i < n; ++i)
+            m_rows[i] = i;
+        const std::vector<QVariant> values = m_source->ColumnValues(m_sortColumn);
+        std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
+            const int c = compareValues(values[a], values[b]);
+            return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
     }
-    m_places.resize(n);
-    indexPlaces(0);
-}
-
-void GroupingModel::indexPlaces(int fromGroup)
-{
-    if (m_groupColumn == NoGroup) {
-        for (int i = 0; i < int(m_rows.size()); ++i)
-            m_places[m_rows[i]] = {-1, i};
+    if (m_groupColumn == NoGroup)
         return;
+    const QStringList *texts = nullptr;
+    if (!m_source->GroupCodes(m_groupColumn, m_codes, texts))
+        m_codes = nullptr;
+    std::vector<int> groupOfCode(m_codes ? size_t(texts->size()) : 0, -1);
+    QHash<QString, int> groupOfKey;
+    auto groupOfText = [&](const QString &value) {
+        const QString key = value.toCaseFolded();
+        auto it = groupOfKey.find(key);
+        if (it == groupOfKey.end()) {
+            it = groupOfKey.insert(key, int(m_groups.size()));
+            m_groups.push_back({key, value, {}});
+        }
+        return it.value();
+    };
+    auto place = [&](int row) {
+        int g;
+        if (m_codes && row < int(m_codes->size())) {
+            const qint32 code = (*m_codes)[row];
+            g = groupOfCode[code];
+            if (g < 0)
+                g = groupOfCode[code] = groupOfText(texts->at(code));
+        } else {
+            g = groupOfText(groupText(row));
+        }
+        m_groups[g].rows.push_back(row);
+    };
+    if (m_sortColumn >= 0) {
+        for (int row : m_rows)
+            place(row);
+    } else {
+        for (int row = 0; row < n; ++row)
+            place(row);
     }
-    for (int g = fromGroup; g < int(m_groups.size()); ++g) {
-        const std::vector<int> &rows = m_groups[g].rows;
-        for (int i = 0; i < int(rows.size()); ++i)
-            m_places[rows[i]] = {g, i};
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    std::vector<int> order(m_groups.size());
+    for (int g = 0; g < int(order.size()); ++g)
+        order[g] = g;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return m_groups[a].key < m_groups[b].key; });
+    std::vector<int> newIndex(order.size());
+    std::vector<Group> sorted;
+    sorted.reserve(order.size());
+    for (int i = 0; i < int(order.size()); ++i) {
+        newIndex[order[i]] = i;
+        sorted.push_back(std::move(m_groups[order[i]]));
     }
+    m_groups = std::move(sorted);
+    m_groupOfCode.resize(groupOfCode.size());
+    for (size_t c = 0; c < groupOfCode.size(); ++c)
+        m_groupOfCode[c] = groupOfCode[c] < 0 ? -1 : newIndex[groupOfCode[c]];
 }
 
-void GroupingModel::relayout()
+void GroupingModel::relayout(const std::function<void()> &change)
 {
     // Selections and the current row keep pointing at the same leads across the change.
     emit layoutAboutToBeChanged();
@@ -169,6 +235,7 @@ void GroupingModel::relayout()
     sourceRows.reserve(before.size());
     for (const QModelIndex &index : before)
         sourceRows << SourceRow(index);
+    change();
     rebuild();
     QModelIndexList after;
     after.reserve(before.size());
@@ -189,12 +256,16 @@ int GroupingModel::insertPosition(const std::vector<int> &rows, int sourceRow) c
 
 void GroupingModel::placeAppended(int sourceRow)
 {
-    m_places.resize(std::max<size_t>(m_places.size(), size_t(sourceRow) + 1));
+    if (inSourceOrder()) {
+        beginInsertRows(QModelIndex(), sourceRow, sourceRow);
+        m_sourceOrderRows = sourceRow + 1;
+        endInsertRows();
+        return;
+    }
     if (m_groupColumn == NoGroup) {
         const int pos = insertPosition(m_rows, sourceRow);
         beginInsertRows(QModelIndex(), pos, pos);
         m_rows.insert(m_rows.begin() + pos, sourceRow);
-        indexPlaces(0);
         endInsertRows();
         return;
     }
@@ -207,7 +278,10 @@ void GroupingModel::placeAppended(int sourceRow)
         const int g = int(at - m_groups.begin());
         beginInsertRows(QModelIndex(), g, g);
         m_groups.insert(at, {key, value, {sourceRow}});
-        indexPlaces(g);
+        for (int &groupOfCode : m_groupOfCode) {
+            if (groupOfCode >= g)
+                ++groupOfCode;
+        }
         endInsertRows();
         return;
     }
@@ -215,7 +289,6 @@ void GroupingModel::placeAppended(int sourceRow)
     const int pos = insertPosition(found->rows, sourceRow);
     beginInsertRows(index(g, 0), pos, pos);
     found->rows.insert(found->rows.begin() + pos, sourceRow);
-    indexPlaces(g);
     endInsertRows();
     // The heading's count grew.
     emit dataChanged(index(g, 0), index(g, LeadGridModel::ColumnCount - 1));
@@ -226,8 +299,7 @@ QModelIndex GroupingModel::index(int row, int column, const QModelIndex &parent)
     if (row < 0 || column < 0 || column >= columnCount() || !m_source)
         return {};
     if (!parent.isValid()) {
-        const int n = m_groupColumn == NoGroup ? int(m_rows.size()) : int(m_groups.size());
-        return row < n ? createIndex(row, column, kTopLevel) : QModelIndex();
+        return row < rowCount() ? createIndex(row, column, kTopLevel) : QModelIndex();
     }
     if (!IsGroupHeading(parent) || row >= int(m_groups[parent.row()].rows.size()))
         return {};
@@ -246,7 +318,8 @@ int GroupingModel::rowCount(const QModelIndex &parent) const
     if (!m_source)
         return 0;
     if (!parent.isValid())
-        return m_groupColumn == NoGroup ? int(m_rows.size()) : int(m_groups.size());
+        return inSourceOrder() ? m_sourceOrderRows
+             : m_groupColumn == NoGroup ? int(m_rows.size()) : int(m_groups.size());
     if (parent.column() != 0 || !IsGroupHeading(parent))
         return 0;
     return int(m_groups[parent.row()].rows.size());

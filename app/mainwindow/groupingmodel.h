@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class LeadGridModel;
@@ -56,13 +57,18 @@ private:
     struct Place
     {
         int group; // -1 when not grouped
-        int row;   // in the group, or at the top level
+        int row;   // in the group, or at the top level; -1 when not shown
     };
 
+    // Not grouped and in the folder's order: shown row i is source row i, and nothing is
+    // kept per row.
+    bool inSourceOrder() const { return m_groupColumn == NoGroup && m_sortColumn < 0; }
     void rebuild();
-    void relayout();
+    // Applies a change of grouping or order; selections follow their rows.
+    void relayout(const std::function<void()> &change);
     void placeAppended(int sourceRow);
-    void indexPlaces(int fromGroup);
+    Place placeOf(int sourceRow) const;
+    int groupOf(int sourceRow) const;
     bool lessThan(int left, int right) const;
     QString groupText(int sourceRow) const;
     int insertPosition(const std::vector<int> &rows, int sourceRow) const;
@@ -71,7 +77,10 @@ private:
     int m_groupColumn = NoGroup;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    std::vector<int> m_rows;      // ungrouped: the source rows in shown order
+    std::vector<int> m_rows;      // ungrouped and sorted: the source rows in shown order
     std::vector<Group> m_groups;  // grouped: the headings in order with their rows
-    std::vector<Place> m_places;  // where each source row is shown
+    // Grouped by a column the source holds as codes: the group of each code.
+    const std::vector<qint32> *m_codes = nullptr;
+    std::vector<int> m_groupOfCode;
+    int m_sourceOrderRows = 0;    // rows shown in the folder's order
 };

@@ -2,6 +2,9 @@
 
 #include "leads.h"
 #include "roles.h"
+#include "twerror.h"
+
+#include <algorithm>
 
 #include <QColor>
 #include <QFont>
@@ -21,30 +24,82 @@ bool isFlagColumn(int column)
 
 LeadGridModel::LeadGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+void LeadGridModel::resetRows()
+{
+    m_index = {};
+    m_given = RowArray();
+    m_appended.clear();
+    m_readHere.clear();
+    m_pages.clear();
+}
+
 void LeadGridModel::Load(Leads &leads, long role, int folder)
 {
-    bool hasData = false;
-    RowArray rows;
-    switch (role) {
-    case RoleAdministrator: rows = leads.LoadArrayA(folder, hasData); break;
-    case RoleManager: rows = leads.LoadArrayM(folder, hasData); break;
-    case RoleSalesRep: rows = leads.LoadArrayS(folder, hasData); break;
-    default: break;
-    }
-    SetRows(std::move(rows));
+    Q_UNUSED(leads);   // the folder is read in parts, not into the collection
+    LeadFolderPages::FolderIndex index;
+    if (role == RoleAdministrator || role == RoleManager || role == RoleSalesRep)
+        index = LeadFolderPages::LoadIndex(role, folder);
+    beginResetModel();
+    resetRows();
+    m_role = role;
+    m_folder = folder;
+    m_index = std::move(index);
+    endResetModel();
 }
 
 void LeadGridModel::SetRows(RowArray rows)
 {
     beginResetModel();
-    m_loaded = std::move(rows);
-    m_appended.clear();
+    resetRows();
+    m_given = std::move(rows);
     endResetModel();
 }
 
 void LeadGridModel::Clear()
 {
     SetRows(RowArray());
+}
+
+const LeadGridModel::Page &LeadGridModel::page(int number) const
+{
+    auto found = m_pages.find(number);
+    if (found == m_pages.end()) {
+        if (int(m_pages.size()) >= MaxPages) {
+            auto oldest = m_pages.begin();
+            for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
+                if (it->second.lastUse < oldest->second.lastUse)
+                    oldest = it;
+            }
+            m_pages.erase(oldest);
+        }
+        const int first = number * PageRows;
+        const int last = std::min(IndexedRowCount(), first + PageRows);
+        QList<qint64> ids;
+        for (int row = first; row < last; ++row)
+            ids << m_index.ids[row];
+        Page p;
+        p.at.assign(size_t(last - first), -1);
+        // A page that cannot be read shows its cells empty until it is read again.
+        try {
+            p.rows = LeadFolderPages::LoadRows(ids);
+        } catch (const TwError &) {
+            p.rows = RowArray();
+        }
+        std::unordered_map<qint64, int> rowOfId;
+        for (int r = 0; r < p.rows.RowCount(); ++r)
+            rowOfId.emplace(p.rows.Value(ColLeadId, r).toLongLong(), r);
+        for (int i = 0; i < last - first; ++i) {
+            const auto hit = rowOfId.find(ids[i]);
+            if (hit == rowOfId.end())
+                continue;
+            p.at[i] = hit->second;
+            if (m_readHere.contains(ids[i]))
+                p.rows.SetValue(ColRead, hit->second, true);
+        }
+        found = m_pages.emplace(number, std::move(p)).first;
+    }
+    found->second.lastUse = ++m_useClock;
+    return found->second;
 }
 
 bool LeadGridModel::AppendLead(const NewLead &lead)
@@ -62,9 +117,11 @@ bool LeadGridModel::AppendLead(const NewLead &lead)
 
 int LeadGridModel::RowOfLead(qint64 leadId) const
 {
-    // A plain scan: it runs once per selection and per polled lead, and an index kept
-    // beside 100,000 rows would cost every folder load more than all scans together.
-    for (int row = 0, n = rowCount(); row < n; ++row) {
+    // A plain scan over the ids: it runs once per selection and per polled lead.
+    const auto it = std::find(m_index.ids.begin(), m_index.ids.end(), leadId);
+    if (it != m_index.ids.end())
+        return int(it - m_index.ids.begin());
+    for (int row = IndexedRowCount(), n = rowCount(); row < n; ++row) {
         if (Value(row, ColLeadId).toLongLong() == leadId)
             return row;
     }
@@ -85,10 +142,17 @@ void LeadGridModel::SetRead(int row)
 {
     if (row < 0 || row >= rowCount())
         return;
-    if (row < m_loaded.RowCount())
-        m_loaded.SetValue(ColRead, row, true);
-    else
-        m_appended[row - m_loaded.RowCount()][ColRead] = true;
+    const int indexed = IndexedRowCount();
+    if (row < indexed) {
+        m_readHere.insert(m_index.ids[row]);
+        const auto cached = m_pages.find(row / PageRows);
+        if (cached != m_pages.end() && cached->second.at[row % PageRows] >= 0)
+            cached->second.rows.SetValue(ColRead, cached->second.at[row % PageRows], true);
+    } else if (row - indexed < m_given.RowCount()) {
+        m_given.SetValue(ColRead, row - indexed, true);
+    } else {
+        m_appended[row - indexed - m_given.RowCount()][ColRead] = true;
+    }
     emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
 }
 
@@ -96,12 +160,66 @@ QVariant LeadGridModel::Value(int row, int column) const
 {
     if (row < 0 || column < 0 || column >= ColumnCount)
         return {};
-    if (row < m_loaded.RowCount())
-        return column < m_loaded.ColumnCount() ? m_loaded.Value(column, row) : QVariant();
-    row -= m_loaded.RowCount();
+    const int indexed = IndexedRowCount();
+    if (row < indexed) {
+        if (column == ColLeadId)
+            return QVariant(qlonglong(m_index.ids[row]));
+        const Page &p = page(row / PageRows);
+        const int at = p.at[row % PageRows];
+        return at < 0 || column >= p.rows.ColumnCount() ? QVariant() : p.rows.Value(column, at);
+    }
+    row -= indexed;
+    if (row < m_given.RowCount())
+        return column < m_given.ColumnCount() ? m_given.Value(column, row) : QVariant();
+    row -= m_given.RowCount();
     if (row >= m_appended.size())
         return {};
     return m_appended.at(row).value(column);
+}
+
+bool LeadGridModel::GroupCodes(int column, const std::vector<qint32> *&codes, const QStringList *&texts) const
+{
+    switch (column) {
+    case ColStatus: codes = &m_index.status; texts = &m_index.statusTexts; return true;
+    case ColRegion: codes = &m_index.region; texts = &m_index.regionTexts; return true;
+    case ColRepName: codes = &m_index.rep; texts = &m_index.repNames; return true;
+    default: return false;
+    }
+}
+
+std::vector<QVariant> LeadGridModel::ColumnValues(int column) const
+{
+    const int n = rowCount();
+    std::vector<QVariant> values(static_cast<size_t>(n));
+    const int indexed = IndexedRowCount();
+    int from = 0;
+    if (indexed > 0 && column != ColLeadId) {
+        try {
+            const RowArray read = LeadFolderPages::LoadColumn(m_role, m_folder, column);
+            std::unordered_map<qint64, int> rowOfId;
+            rowOfId.reserve(size_t(read.RowCount()));
+            for (int r = 0; r < read.RowCount(); ++r)
+                rowOfId.emplace(read.Value(0, r).toLongLong(), r);
+            for (int row = 0; row < indexed; ++row) {
+                const auto hit = rowOfId.find(m_index.ids[row]);
+                if (hit != rowOfId.end())
+                    values[row] = read.Value(1, hit->second);
+            }
+            for (qint64 id : m_readHere) {
+                if (column == ColRead) {
+                    const int row = RowOfLead(id);
+                    if (row >= 0 && row < indexed)
+                        values[row] = true;
+                }
+            }
+            from = indexed;
+        } catch (const TwError &) {
+            from = 0;   // read them one page at a time instead
+        }
+    }
+    for (int row = from; row < n; ++row)
+        values[row] = Value(row, column);
+    return values;
 }
 
 QString LeadGridModel::ItemCaption() const
@@ -122,7 +240,7 @@ void LeadGridModel::SetImages(const QIcon &notes, const QIcon &followups)
 
 int LeadGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_loaded.RowCount() + int(m_appended.size());
+    return parent.isValid() ? 0 : IndexedRowCount() + m_given.RowCount() + int(m_appended.size());
 }
 
 int LeadGridModel::columnCount(const QModelIndex &parent) const

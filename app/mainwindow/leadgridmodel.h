@@ -1,13 +1,20 @@
 #pragma once
 // The rows of the lead grid: one lead per row of the current folder, in the order the
-// folder's query returned them, plus the leads the new-lead poll appended since. Runs
-// without a display, so the folder lists, styles and appends are tested offscreen.
+// folder's query returned them, plus the leads the new-lead poll appended since. It keeps
+// only the folder's ordered lead ids and grouping codes; the rows themselves are read in
+// pages as the view asks for them, and pages not used for a while are dropped, so a
+// folder of a million leads costs a few megabytes. Runs without a display, so the folder
+// lists, styles and appends are tested offscreen.
 
+#include "leadfolderpages.h"
 #include "rowarray.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QIcon>
+#include <QSet>
+#include <unordered_map>
+#include <vector>
 
 class Leads;
 
@@ -57,11 +64,11 @@ public:
 
     explicit LeadGridModel(QObject *parent = nullptr);
 
-    // Runs the role's folder list (Administrator, Manager, Sales Rep) through leads and
-    // makes its rows the model's rows in one reset. A role outside the three loads nothing.
+    // Reads the role's folder (Administrator, Manager, Sales Rep) through leads and makes
+    // its leads the model's rows in one reset. A role outside the three loads nothing.
     // Errors reach the caller; the rows held before stay then.
     void Load(Leads &leads, long role, int folder);
-    // Replaces every row (one reset).
+    // Replaces every row by the given ones, held whole (one reset).
     void SetRows(RowArray rows);
     void Clear();
 
@@ -73,7 +80,17 @@ public:
     bool IsRead(int row) const;
     // Sets the row's read flag and tells the views (the row loses its bold look).
     void SetRead(int row);
+    // The stored value; rows not read yet are read with their page. A value that cannot be
+    // read is invalid (the cell shows empty).
     QVariant Value(int row, int column) const;
+
+    // For a column the folder's index holds as codes (status, region code, rep name): a
+    // code per row of the folder's index (the first IndexedRowCount() rows) and the text
+    // of each code. False for other columns.
+    bool GroupCodes(int column, const std::vector<qint32> *&codes, const QStringList *&texts) const;
+    int IndexedRowCount() const { return int(m_index.ids.size()); }
+    // One column's value of every row, read at once (for sorting by it).
+    std::vector<QVariant> ColumnValues(int column) const;
 
     // "n item(s)", the lead pane's caption.
     QString ItemCaption() const;
@@ -87,8 +104,28 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // Rows per page read at once, and pages kept before the least recently used is dropped.
+    static constexpr int PageRows = 100;
+    static constexpr int MaxPages = 40;
+    int CachedPageCount() const { return int(m_pages.size()); }
+
 private:
-    RowArray m_loaded;                     // the folder's rows as the query returned them
+    struct Page
+    {
+        RowArray rows;
+        std::vector<int> at;   // row of `rows` for each lead of the page, -1 when missing
+        quint64 lastUse = 0;
+    };
+    const Page &page(int number) const;
+    void resetRows();
+
+    long m_role = 0;
+    int m_folder = 0;
+    LeadFolderPages::FolderIndex m_index;            // the folder's ids in order, with grouping codes
+    RowArray m_given;                      // rows given whole by SetRows
     QList<QVariantList> m_appended;        // rows the poll added since the last load
+    QSet<qint64> m_readHere;               // leads marked read since the load
+    mutable std::unordered_map<int, Page> m_pages;
+    mutable quint64 m_useClock = 0;
     QIcon m_notesImage, m_followupsImage;
 };

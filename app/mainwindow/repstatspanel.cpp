@@ -8,6 +8,8 @@
 #include "roles.h"
 #include "twerror.h"
 
+#include <QHash>
+
 namespace {
 const QColor kRed(255, 0, 0);   // colour value 255
 const QColor kBlack(0, 0, 0);
@@ -31,19 +33,19 @@ QString RepStatsPanel::NoStatusCaption()
     return QStringLiteral("(no status)");
 }
 
-void RepStatsPanel::addStatusLines(const QString &keyPrefix, const RowArray &stats)
+void RepStatsPanel::addStatusLines(const QString &keyPrefix, const RowArray &stats, int firstColumn, int from, int to)
 {
-    if (stats.IsEmpty()) {
+    if (from >= to) {
         SetTextColor(AddItem(ValueItem, QString(), QStringLiteral("No leads found")), kRed);
         return;
     }
-    for (int row = 0; row < stats.RowCount(); ++row) {
-        const QVariant status = stats.Value(0, row);
+    for (int row = from; row < to; ++row) {
+        const QVariant status = stats.Value(firstColumn, row);
         const QString description = RecordStore::Text(status);
         const QString key = keyPrefix + description;
         AddItem(ValueItem, key, status.isNull() ? NoStatusCaption() : description);
         QTreeWidgetItem *item = FindItem(key);
-        SetValue(item, QString::number(RecordStore::Long(stats.Value(1, row))));
+        SetValue(item, QString::number(RecordStore::Long(stats.Value(firstColumn + 1, row))));
         SetTextColor(item, kBlack);
     }
 }
@@ -58,11 +60,21 @@ void RepStatsPanel::RefreshRepStats()
         case RoleAdministrator: m_reps->Load(Reps::All); break;
         default: break;
         }
+        // One query for all users; each user's rows are found by his id.
+        const RowArray stats = m_reps->GetRepStatsOfLoaded();
+        QHash<qint64, std::pair<int, int>> rowsOfRep;
+        for (int row = 0; row < stats.RowCount(); ++row) {
+            auto &range = rowsOfRep[RecordStore::Long(stats.Value(0, row))];
+            if (range.second == 0)
+                range.first = row;
+            range.second = row + 1;
+        }
         RemoveAll();
         for (const auto &rep : *m_reps) {
             const QString id = QString::number(rep->RepID());
             AddItem(HeadingItem, QStringLiteral("HDR") + id, rep->Firstname() + QLatin1Char(' ') + rep->Lastname());
-            addStatusLines(QStringLiteral("S") + id + QLatin1Char('~'), m_reps->GetRepStatsManager(rep->RepID()));
+            const auto range = rowsOfRep.value(rep->RepID());
+            addStatusLines(QStringLiteral("S") + id + QLatin1Char('~'), stats, 1, range.first, range.second);
         }
     } catch (const TwError &e) {
         throw e.rethrownAs(e.number(), QStringLiteral("RefreshRepStats"));
@@ -79,7 +91,8 @@ void RepStatsPanel::RefreshMyStats()
     try {
         RemoveAll();
         AddItem(HeadingItem, QStringLiteral("HDRMyStats"), QStringLiteral("My Stats"));
-        addStatusLines(QStringLiteral("S~"), m_reps->GetRepStatsSales());
+        const RowArray stats = m_reps->GetRepStatsSales();
+        addStatusLines(QStringLiteral("S~"), stats, 0, 0, stats.RowCount());
     } catch (const TwError &e) {
         throw e.rethrownAs(e.number(), QStringLiteral("RefreshRepStats"));
     }

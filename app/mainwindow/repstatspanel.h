@@ -33,7 +33,9 @@ public:
     static QString NoStatusCaption();
 
 private:
-    void addStatusLines(const QString &keyPrefix, const class RowArray &stats);
+    // The status lines of rows [from, to) of stats, whose status and count columns start
+    // at firstColumn.
+    void addStatusLines(const QString &keyPrefix, const class RowArray &stats, int firstColumn, int from, int to);
 
     std::unique_ptr<Reps> m_ownReps;
     Reps *m_reps = nullptr;

@@ -191,6 +191,24 @@ private slots:
         QCOMPARE(asText(all), QStringLiteral("- New -=3,<none>=1"));
         QCOMPARE(asText(mine), QStringLiteral("- New -=2,<none>=1"));
         QVERIFY(reps.GetRepStatsManager(999).IsEmpty());
+
+        // The one grouped query gives every rep what his own query gives, in its order.
+        const qint64 bea = addRep(QStringLiteral("Bea"), QStringLiteral("B"), RoleSalesRep);
+        addLead(QStringLiteral("e"), bea, {{"statusid", "No such status"}});
+        const qint64 idle = addRep(QStringLiteral("Cid"), QStringLiteral("C"), RoleSalesRep);
+        reps.Load(Reps::All);
+        const RowArray each = reps.GetRepStatsOfLoaded();
+        int at = 0;
+        for (const qint64 id : {qint64(1), rep, bea, idle}) {
+            const RowArray own = reps.GetRepStatsManager(id);
+            for (int r = 0; r < own.RowCount(); ++r, ++at) {
+                QVERIFY(at < each.RowCount());
+                QCOMPARE(each.Value(0, at).toLongLong(), id);
+                QCOMPARE(each.Value(1, at), own.Value(0, r));
+                QCOMPARE(each.Value(2, at).toLongLong(), own.Value(1, r).toLongLong());
+            }
+        }
+        QCOMPARE(at, each.RowCount());
     }
 };
 

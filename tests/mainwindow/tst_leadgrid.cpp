@@ -12,6 +12,8 @@
 #include "messageservice.h"
 #include "roles.h"
 #include "testsupport.h"
+#include "modconnection.h"
+#include "transaction.h"
 #include "usersettings.h"
 
 #include <QAction>
@@ -359,6 +361,54 @@ private slots:
         // Without grouping the lead rows keep their columns.
         g->SetGroupColumn(GroupingModel::NoGroup);
         QVERIFY(!view->isFirstColumnSpanned(0, QModelIndex()) && !view->isFirstColumnSpanned(1, QModelIndex()));
+    }
+
+    // A folder larger than the pages the model keeps: nothing but ids at the load, every
+    // row as the folder list gives it when walked, far pages dropped, a read mark kept
+    // across a dropped page, and group counts from the index equal to the rows' texts.
+    void largeFolderIsReadInPages()
+    {
+        const qint64 rep = addRep(QStringLiteral("Sam"), QStringLiteral("Seller"), RoleSalesRep);
+        exec(QStringLiteral("INSERT INTO Status (statusdescription) VALUES ('Hot')"));
+        const int leads = LeadGridModel::PageRows * LeadGridModel::MaxPages + 150;
+        {
+            Transaction tx(GetConnection());
+            for (int i = 0; i < leads; ++i)
+                addLead(QStringLiteral("n%1").arg(i), i % 3 ? rep : 1,
+                        {{QStringLiteral("statusid"), i % 2 ? QStringLiteral("Hot") : QStringLiteral("- New -")},
+                         {QStringLiteral("datein"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * (i / 2))
+                                                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+            tx.commit();
+        }
+        signIn(RoleAdministrator, rep);
+        Leads list;
+        bool hasData = false;
+        const RowArray expected = list.LoadArrayA(Leads::FolderActive, hasData);
+        LeadGridModel model;
+        model.Load(list, RoleAdministrator, Leads::FolderActive);
+        QCOMPARE(model.rowCount(), leads);
+        QCOMPARE(model.CachedPageCount(), 0);
+        QHash<QString, int> perStatus;
+        for (int row = 0; row < leads; ++row) {
+            for (int c : {int(LeadGridModel::ColLeadId), int(LeadGridModel::ColLastName), int(LeadGridModel::ColStatus),
+                          int(LeadGridModel::ColRepName), int(LeadGridModel::ColDateIn)})
+                QCOMPARE(model.Value(row, c), expected.Value(c, row));
+            ++perStatus[expected.Value(LeadGridModel::ColStatus, row).toString()];
+        }
+        QVERIFY(model.CachedPageCount() <= LeadGridModel::MaxPages);
+        model.SetRead(0);
+        model.Value(leads - 1, LeadGridModel::ColRead);
+        QVERIFY(model.IsRead(0));
+        QCOMPARE(model.RowOfLead(expected.Value(LeadGridModel::ColLeadId, leads - 1).toLongLong()), leads - 1);
+
+        GroupingModel grouping;
+        grouping.SetSourceModel(&model);
+        grouping.SetGroupColumn(LeadGridModel::ColStatus);
+        QCOMPARE(grouping.rowCount(), 2);
+        QCOMPARE(grouping.data(grouping.index(0, 2)).toString(), GroupingModel::GroupCaption(QStringLiteral("- New -"), perStatus.value(QStringLiteral("- New -"))));
+        QCOMPARE(grouping.data(grouping.index(1, 2)).toString(), GroupingModel::GroupCaption(QStringLiteral("Hot"), perStatus.value(QStringLiteral("Hot"))));
+        const QModelIndex lastHot = grouping.index(perStatus.value(QStringLiteral("Hot")) - 1, 5, grouping.index(1, 0));
+        QCOMPARE(grouping.IndexOfSourceRow(grouping.SourceRow(lastHot), 5), lastHot);
     }
 
     void selectionMarksReadAndShowsTheLead()

@@ -2,10 +2,12 @@
 #include "ui_sdimain.h"
 
 #include "currentuser.h"
+#include "frmautoassign.h"
 #include "frmcustomcolumn.h"
 #include "frmimporttext.h"
 #include "frmmailreport.h"
 #include "frmmodify.h"
+#include "frmpath.h"
 #include "frmsearch.h"
 #include "frmsort.h"
 #include "gridsettings.h"
@@ -218,6 +220,14 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuWebHelp, &QAction::triggered, this, &SDIMain::onWebHelp);
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
+    connect(ui->mnuAssignments, &QAction::triggered, this,
+            [this] { Handle([this] { frmAutoAssign::Open(this, [this] { RefreshLeads(); }); }); });
+    connect(ui->mnuWorkflow, &QAction::triggered, this, [this] {
+        Handle([this] {
+            frmPath dlg(this);
+            dlg.exec();
+        });
+    });
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
@@ -246,7 +256,7 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
+        ui->mnuNew, ui->mnuReps,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrPR};

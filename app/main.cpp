@@ -10,6 +10,7 @@
 #include "twerror.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 
 namespace {
@@ -22,6 +23,20 @@ std::unique_ptr<QWidget> LoadMainWindow()
     window->showMaximized();
     return window;
 }
+
+// A later start asked for this copy: its open dialog when one waits for an answer,
+// otherwise the main window.
+void ShowRunningWindow()
+{
+    QWidget *target = QApplication::activeModalWidget();
+    if (!target) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+                target = w;
+        }
+    }
+    SingleInstance::BringToFront(target);
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -31,10 +46,14 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 
-    // A second copy ends before it shows or writes anything; the first is left alone.
+    // A second copy ends before it shows or writes anything; it only asks the first to
+    // bring its window to the front (and ends all the same when no answer comes).
     SingleInstance instance;
-    if (!instance.TryLock())
+    if (!instance.TryLock()) {
+        instance.AskRunningCopyToShow(1000);
         return 0;
+    }
+    instance.Listen(ShowRunningWindow);
 
     InstallSettings::setAppType(InstallSettings::AppKind::Manager);
     try {

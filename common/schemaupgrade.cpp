@@ -105,6 +105,14 @@ const std::vector<Step> &Steps()
             DROP TABLE TextImportFiles;
             ALTER TABLE TextImportFiles_new RENAME TO TextImportFiles;
         )sql"},
+        // Leads carry their stage by name: a renamed stage takes its leads along.
+        {3, R"sql(
+            CREATE TRIGGER state_rename AFTER UPDATE OF statename ON state
+            WHEN old.statename IS NOT new.statename COLLATE BINARY
+            BEGIN
+                UPDATE Lead SET currstate = new.statename WHERE currstate = old.statename;
+            END;
+        )sql"},
     };
     return steps;
 }

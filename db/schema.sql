@@ -602,13 +602,19 @@ INSERT INTO deletioncodes (deletioncode) VALUES
  ('Duplicate lead'), ('Bad contact information'), ('Not interested'), ('Test or spam'), ('Other');
 
 -- ---------------------------------------------------------------------------
--- Leads and configuration carry statuses, region codes and campaign codes as
--- text. A rename carries every row that holds the old text, so no lead drops
+-- Leads and configuration carry statuses, stages, region codes and campaign codes
+-- as text. A rename carries every row that holds the old text, so no lead drops
 -- out of the lists that join on it.
 CREATE TRIGGER Status_rename AFTER UPDATE OF statusdescription ON Status
 WHEN old.statusdescription IS NOT new.statusdescription COLLATE BINARY
 BEGIN
     UPDATE Lead SET statusid = new.statusdescription WHERE statusid = old.statusdescription;
+END;
+
+CREATE TRIGGER state_rename AFTER UPDATE OF statename ON state
+WHEN old.statename IS NOT new.statename COLLATE BINARY
+BEGIN
+    UPDATE Lead SET currstate = new.statename WHERE currstate = old.statename;
 END;
 
 CREATE TRIGGER RegionCode_rename AFTER UPDATE OF regioncode ON RegionCode

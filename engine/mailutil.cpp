@@ -1,4 +1,5 @@
 #include "mailutil.h"
+#include "templeads.h"
 
 #include "enginecall.h"
 #include "engineconnection.h"
@@ -76,11 +77,7 @@ QVariant MailUtil::AddLeadHistory(qint64 leadId, const QString &textNotes)
     if (!call.admitted())
         return {};
     try {
-        RecordStore::Execute(EngineConnection::GetConnection(),
-                             QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid) VALUES (?, ?, ?)"),
-                             {textNotes.isNull() ? QStringLiteral("") : textNotes,
-                              RecordStore::DateValue(QDateTime::currentDateTime()), leadId},
-                             QStringLiteral("AddLeadHistory"));
+        Engine::TempLeads().AddLeadHistory(leadId, textNotes);
     } catch (const TwError &e) {
         Engine::LogMail(QStringLiteral("Error in Add History function: ") + e.description(), true);
     }

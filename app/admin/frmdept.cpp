@@ -1,8 +1,6 @@
 #include "frmdept.h"
 
 #include "keyedlist.h"
-#include "modconnection.h"
-#include "transaction.h"
 #include "twerror.h"
 
 namespace {
@@ -36,17 +34,9 @@ ListEditor::Stored frmDept::StoreNew(const QString &name)
 ListEditor::Stored frmDept::RenameRecord(const QString &key, const QString &name)
 {
     const auto stage = m_stages.Item(key);
-    // The stage's save finds its row by the name it holds, so a rename deletes the row of
-    // the previous name and stores the stage under the new one, both or neither (deleting
-    // first lets a change of letter case through).
-    CurrState renamed;
-    renamed.setStateName(name);
-    renamed.setIs_systemtype(stage->Is_systemtype());
-    Transaction change(GetConnection());
-    stage->Delete();
-    const QString stored = renamed.Save(true);
-    change.commit();
-    stage->setStateName(stored);
+    const QString stored = stage->Rename(name);
+    if (stored.isEmpty())
+        throw TwError(TwErr::Fail, QStringLiteral("Save"), QStringLiteral("The stage is no longer in the database."));
     m_stages.RemoveElement(key);
     m_stages.Add(stage, stored);
     return {stored, stored};

@@ -139,20 +139,27 @@ void frmSettings::Load()
 
 void frmSettings::onMailType(int index)
 {
-    const bool incoming = index != 0;
+    // Only the chosen kind's boxes take input, and the texts name its protocol.
+    const bool imap = index == 1;
+    const bool pop3 = index == 2;
+    const bool account = imap || pop3;
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblOLEmail, ui->txtOLEmail, ui->lblFolders, ui->cboFolders})
+        w->setEnabled(imap);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblInfo_2, ui->txtEmail})
+        w->setEnabled(pop3);
     for (QWidget *w : std::initializer_list<QWidget *>{
              ui->lblInfo_3, ui->lblInfo_7, ui->lblInfo_8, ui->lblInfo_9, ui->txtPop, ui->txtSMTP,
              ui->txtAcct, ui->txtPwd, ui->cmdTest, ui->chkAuth})
-        w->setEnabled(incoming);
-    ui->lblInfo_2->setEnabled(index == 2);
-    ui->txtEmail->setEnabled(index == 2);
-    ui->lblInfo_7->setText(index == 1 ? QStringLiteral("IMAP Server (incoming) :")
-                                      : QStringLiteral("POP3 Server (incoming) :"));
-    onAuth(incoming && ui->chkAuth->isChecked());
-    if (index == 1) {
+        w->setEnabled(account);
+    ui->lblInfo_7->setText(imap ? QStringLiteral("IMAP Server (incoming) :") : QStringLiteral("POP3 Server (incoming) :"));
+    ui->fraPOP->setTitle(imap   ? QStringLiteral("Servers and log-on (IMAP)")
+                         : pop3 ? QStringLiteral("Servers and log-on (POP3)")
+                                : QStringLiteral("Servers and log-on"));
+    onAuth(account && ui->chkAuth->isChecked());
+    if (imap) {
         LoadFolders();
         ui->txtOLEmail->setFocus();
-    } else if (index == 2) {
+    } else if (pop3) {
         ui->txtEmail->setFocus();
     }
 }
@@ -247,7 +254,8 @@ void frmSettings::Save()
         return ask(QStringLiteral("Please enter your Email Address."));
     if (mailType != 0) {
         if (ui->txtPop->text().isEmpty())
-            return ask(QStringLiteral("Please enter your POP Server Address."));
+            return ask(mailType == 1 ? QStringLiteral("Please enter your IMAP Server Address.")
+                                     : QStringLiteral("Please enter your POP Server Address."));
         if (ui->txtSMTP->text().isEmpty())
             return ask(QStringLiteral("Please enter your SMTP Server Address."));
         if (ui->txtAcct->text().isEmpty())

@@ -20,7 +20,8 @@ public:
     // The debug log file the mail engine writes when its debug switch is on.
     static QString DebugLogPath();
 
-    // The whole debug log, as the opener read it; sent after the description.
+    // The debug log as the opener read it (its most recent part when long); sent after
+    // the description.
     QString m_filetext;
 
 private:

@@ -25,6 +25,26 @@ QString CurrState::Save(bool addNew)
     return stored;
 }
 
+QString CurrState::Rename(const QString &newName)
+{
+    QString stored;
+    RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
+        RecordStore::SaveRequest r;
+        r.table = QStringLiteral("state");
+        r.keyColumn = QStringLiteral("statename");
+        r.key = StoredText(m_stateName);
+        r.insert = false;
+        r.autoKey = false;
+        r.values = {RecordStore::ColumnValue(0, StoredText(newName)),
+                    RecordStore::ColumnValue(1, m_isSystemtype)};
+        if (RecordStore::SaveRow(GetConnection(), r).isValid()) {
+            stored = StoredText(newName);
+            m_stateName = stored;
+        }
+    });
+    return stored;
+}
+
 bool CurrState::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {

@@ -15,6 +15,10 @@ public:
     // itself cannot change this way). Returns the stored name, or an empty text when the
     // update found no row.
     QString Save(bool addNew);
+    // Moves the row of the current name to newName; the database carries the leads that
+    // hold the stage. Returns the stored name, or an empty text when no row had the current
+    // name. A name another stage holds is refused with the record error.
+    QString Rename(const QString &newName);
     // Deletes the row of the current name; a name without a row is no error.
     bool Delete();
 

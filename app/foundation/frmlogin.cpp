@@ -1,13 +1,17 @@
 #include "frmlogin.h"
 
 #include "currentuser.h"
+#include "installsettings.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "rep.h"
+#include "twerror.h"
 #include "reps.h"
 #include "ui_frmlogin.h"
 #include "usersettings.h"
+
+#include <QDir>
 
 namespace {
 const QString kSection = QStringLiteral("DB");
@@ -23,9 +27,18 @@ frmLogin::frmLogin(QWidget *parent)
     connect(ui->cmdOK, &QPushButton::clicked, this, &frmLogin::onOk);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The installation works on its own database file: the box names it and cannot be
+    // changed, so a user of a local file is never asked for a server.
     const QString app = GridSettingsApp();
-    ui->cboServer->addItem(UserSettings::GetSetting(app, kSection, QStringLiteral("Servername")));
+    QString database;
+    try {
+        database = QDir::toNativeSeparators(InstallSettings::DatabasePath());
+    } catch (const TwError &) {
+        // No database named: the box stays empty and OK says so.
+    }
+    ui->cboServer->addItem(database);
     ui->cboServer->setCurrentIndex(0);
+    ui->cboServer->setToolTip(ui->cboServer->currentText());
     ui->txtUserName->setText(UserSettings::GetSetting(app, kSection, QStringLiteral("UserName")));
 }
 

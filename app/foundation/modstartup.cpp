@@ -17,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QLayout>
 
 namespace {
 std::unique_ptr<frmSplash> g_splash;
@@ -31,7 +33,7 @@ void RunSetupStep(const StartupWindows::Dialog &make, const QString &caption)
     if (!make)
         return;
     std::unique_ptr<QDialog> dlg = make();
-    dlg->setWindowTitle(caption);
+    SetCaptionFitted(dlg.get(), caption);
     dlg->exec();
 }
 
@@ -61,6 +63,32 @@ StartupWindows DefaultStartupWindows(std::function<std::unique_ptr<QWidget>()> m
     w.login = [] { return std::unique_ptr<QDialog>(new frmLogin); };
     w.mainWindow = std::move(mainWindow);
     return w;
+}
+
+void SetCaptionFitted(QWidget *window, const QString &caption)
+{
+    window->setWindowTitle(caption);
+    // The title bar is the window manager's: room for the caption in a bold face, the
+    // window icon and three buttons.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(caption) + 160;
+    QLayout *layout = window->layout();
+    const bool fixed = layout && layout->sizeConstraint() == QLayout::SetFixedSize;
+    if (layout)
+        layout->activate();
+    const int width = fixed ? window->width() : std::max(window->width(), window->sizeHint().width());
+    if (width >= needed)
+        return;
+    if (fixed) {
+        // A fixed-size editor keeps its height and takes the wider width as its fixed size.
+        const int height = window->height();
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        window->setFixedSize(needed, height);
+        return;
+    }
+    window->setMinimumWidth(needed);
+    window->resize(needed, window->height());
 }
 
 QWidget *SplashWindow()

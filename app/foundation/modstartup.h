@@ -35,5 +35,9 @@ bool Main(const StartupWindows &windows);
 // The splash window while the run lasts (null before Main showed it).
 QWidget *SplashWindow();
 
+// Gives a window its caption and widens it, when needed, so its title bar shows the
+// caption whole (the set-up steps put long captions on small editors).
+void SetCaptionFitted(QWidget *window, const QString &caption);
+
 // Unloads the windows Main made, before the application object goes.
 void ReleaseStartupWindows();

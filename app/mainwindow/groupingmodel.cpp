@@ -263,8 +263,9 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
         return {};
     if (IsGroupHeading(index)) {
         const Group &g = m_groups[index.row()];
-        // The heading is written in "Status", where the grid draws its tree.
-        if (index.column() != LeadGridModel::ColStatus)
+        // The heading is written in "Status"; the grid draws a heading across the row from
+        // the first column, so that one carries it too.
+        if (index.column() != LeadGridModel::ColStatus && index.column() != 0)
             return {};
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return GroupCaption(g.value, int(g.rows.size()));

@@ -84,11 +84,15 @@ LeadGrid::LeadGrid(QWidget *parent)
     header->setSectionResizeMode(QHeaderView::Stretch);
     header->setSectionResizeMode(LeadGridModel::ColDateIn, QHeaderView::Interactive);
     header->resizeSection(LeadGridModel::ColDateIn, twips(1700));
-    header->resizeSection(LeadGridModel::ColHasNotes, twips(220));
     header->resizeSection(LeadGridModel::ColHasFollowups, twips(220));
-    // Group headings and their expand marks are drawn in "Status", the first shown column.
-    view->setTreePosition(LeadGridModel::ColStatus);
-    for (int column : {LeadGridModel::ColHasNotes, LeadGridModel::ColHasFollowups, LeadGridModel::ColLeadId,
+    // A group heading is one cell across the whole row, with its expand mark at the left
+    // edge. The view draws such a row from the first model column and the tree mark in the
+    // tree column, so that column stays shown, at no width, and holds the tree.
+    view->setTreePosition(LeadGridModel::ColHasNotes);
+    header->setSectionResizeMode(LeadGridModel::ColHasNotes, QHeaderView::Fixed);
+    header->setMinimumSectionSize(0);
+    header->resizeSection(LeadGridModel::ColHasNotes, 0);
+    for (int column : {LeadGridModel::ColHasFollowups, LeadGridModel::ColLeadId,
                        LeadGridModel::ColRead, LeadGridModel::ColDeleted, LeadGridModel::ColOwnerEmail,
                        LeadGridModel::ColRepId})
         view->setColumnHidden(column, true);
@@ -206,8 +210,12 @@ void LeadGrid::spanHeadings()
     view->setRootIsDecorated(grouped);
     if (!grouped)
         return;
-    for (int g = 0; g < m_grouping->rowCount(); ++g)
+    // A heading is drawn across the whole row, so its value and count are never cut to the
+    // width of its column.
+    for (int g = 0; g < m_grouping->rowCount(); ++g) {
+        view->setFirstColumnSpanned(g, QModelIndex(), true);
         view->expand(m_grouping->index(g, 0));
+    }
 }
 
 // --- selection ---

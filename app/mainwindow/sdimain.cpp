@@ -2,6 +2,8 @@
 #include "ui_sdimain.h"
 
 #include "currentuser.h"
+#include "debuglogtail.h"
+#include "frmabout.h"
 #include "frmautoassign.h"
 #include "frmcustomcolumn.h"
 #include "frmimporttext.h"
@@ -14,24 +16,26 @@
 #include "groupingmodel.h"
 #include "leadmodify.h"
 #include "frmleadcampaign.h"
+#include "frmlog.h"
 #include "frmregion.h"
+#include "frmrep.h"
 #include "frmsettings.h"
 #include "frmstatus.h"
 #include "frmtechsupport.h"
+#include "helppage.h"
 #include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
-#include "recordstore.h"
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
-#include "shippedfiles.h"
 #include "twerror.h"
 #include "usersettings.h"
 
@@ -94,7 +98,7 @@ SDIMain::SDIMain(QWidget *parent)
 {
     ui->setupUi(this);
 
-    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST"};
+    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST", "EV"};
     for (int i = 0; i < ui->suiNav->count() && i < int(std::size(keys)); ++i)
         ui->suiNav->item(i)->setData(Qt::UserRole, QString::fromLatin1(keys[i]));
 
@@ -176,6 +180,9 @@ void SDIMain::SetUpStatusBar()
     }
     m_mailPicture = new QLabel(this);
     m_mailPicture->setObjectName(QStringLiteral("sb1Panel6Picture"));
+    // A double-click on the mail panel opens the mail log.
+    m_panels[5]->installEventFilter(this);
+    m_mailPicture->installEventFilter(this);
     // Panels 5 and 6 carry text of their own and take the free width; the clock panels sit
     // at the right edge as permanent panels.
     ui->sb1->addWidget(m_panels[4], 1);
@@ -218,6 +225,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuEnableLog, &QAction::triggered, this, &SDIMain::onEnableLog);
     connect(ui->mnuLocalHelp, &QAction::triggered, this, &SDIMain::onLocalHelp);
     connect(ui->mnuWebHelp, &QAction::triggered, this, &SDIMain::onWebHelp);
+    connect(ui->mnuAbout, &QAction::triggered, this, &SDIMain::onAbout);
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuAssignments, &QAction::triggered, this,
@@ -230,6 +238,7 @@ void SDIMain::ConnectCommands()
     });
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
@@ -256,7 +265,7 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuReps,
+        ui->mnuNew,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrAN, ui->tbrRM, ui->tbrPR};
@@ -380,6 +389,7 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    m_about = std::make_unique<frmAbout>(this);
     ui->leadGrid->SetLeads(m_leads.get());
     ui->leadGrid->SetDetailPanel(ui->sui1);
     ui->sui1->SetLeads(m_leads.get());
@@ -436,6 +446,10 @@ void SDIMain::onNavigationClick(QListWidgetItem *item)
         return;
     if (k == QLatin1String("ST")) {
         Handle([this] { EditUserProfile(); });
+        return;
+    }
+    if (k == QLatin1String("EV")) {
+        Handle([this] { ShowMailLog(); });
         return;
     }
     if (k == QLatin1String("RP")) {
@@ -618,10 +632,13 @@ void SDIMain::ReceiveLeads()
         ShowMailReady();
     } else {
         MailError();
-        MessageService::Exclamation(
-            this, QStringLiteral("Search for Incoming Leads"),
-            QStringLiteral("Checking the Email Inbox for leads did not succeed. "
-                           "The mail log tells what went wrong."));
+        if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
+                                        QStringLiteral("Checking the Email Inbox for leads did not succeed. "
+                                                       "The mail log tells what went wrong.\n\n"
+                                                       "Do you wish to see the mail log now?"),
+                                        QMessageBox::Yes | QMessageBox::No})
+            == QMessageBox::Yes)
+            ShowMailLog();
     }
 }
 
@@ -652,6 +669,21 @@ void SDIMain::SetMailStatus(const QIcon &picture, const QString &text)
 void SDIMain::ReloadRegionCodes()
 {
     m_regions->Load(Regioncodes::All);
+}
+
+void SDIMain::ShowMailLog()
+{
+    frmLog dlg(this);
+    dlg.exec();
+}
+
+bool SDIMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_panels[5] || watched == m_mailPicture)) {
+        Handle([this] { ShowMailLog(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void SDIMain::EditUserProfile()
@@ -703,20 +735,34 @@ void SDIMain::onSendLogFile()
                                         QMessageBox::Ok});
             return;
         }
-        if (!log.open(QIODevice::ReadOnly))
-            throw TwError(TwErr::Fail, QStringLiteral("mnuSendLogFile"), log.errorString());
         frmTechSupport dlg(this);
-        dlg.m_filetext = QString::fromUtf8(log.readAll());
+        dlg.m_filetext = DebugLogTail::Read(log.fileName()).text;
         dlg.exec();
     });
 }
 
 void SDIMain::onLocalHelp()
 {
-    // The help page ships with the program; a missing page gives no message.
-    const QString page = ShippedFile(QStringLiteral("Help/Tarnwick.html"));
-    if (!page.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // The page ships with the program; when it cannot be shown the user is told why.
+    try {
+        const QString page = HelpPage::Find();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+            throw TwError(TwErr::Fail, QStringLiteral("mnuLocalHelp"),
+                          QStringLiteral("The help page %1 could not be opened: no program to show web pages is "
+                                         "set up on this computer.")
+                              .arg(QDir::toNativeSeparators(page)));
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
+}
+
+void SDIMain::onAbout()
+{
+    if (!m_about)
+        return;
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 void SDIMain::onWebHelp()
@@ -753,6 +799,22 @@ void SDIMain::onRegionCodes()
         }
         ReloadRegionCodes();
         UpdateView();
+    });
+}
+
+void SDIMain::onUsers()
+{
+    Handle([&] {
+        bool saved = false;
+        {
+            frmRep dlg(this);
+            dlg.exec();
+            saved = !dlg.IsCancelled();
+        }
+        if (!saved)
+            return;
+        m_reps->Load(1);
+        RefreshRepStats();
     });
 }
 
@@ -878,10 +940,7 @@ void SDIMain::Unload()
         UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
                                   QStringLiteral("1"));
     });
-    MessageService::Guard(this, [] {
-        RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
-                             QStringLiteral("Unload"));
-    });
+    MessageService::Guard(this, [] { MailLog::Clear(); });
     frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();
@@ -889,6 +948,7 @@ void SDIMain::Unload()
         m_mail->Quit();
 
     m_mail.reset();
+    m_about.reset();
     m_followups.reset();
     m_stages.reset();
     m_reps.reset();

@@ -21,6 +21,7 @@ class SDIMain;
 }
 class LeadGrid;
 class MailUtil;
+class frmAbout;
 class QAction;
 class QLabel;
 class QListWidgetItem;
@@ -72,6 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -87,6 +89,7 @@ private:
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -113,10 +116,12 @@ private:
     void onSendLogFile();
     void onLocalHelp();
     void onWebHelp();
+    void onAbout();
     void onLeadCampaigns();
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
     void onTextImport();
 
     // Commands on the leads selected in the grid, through the lead dialogs.
@@ -141,6 +146,7 @@ private:
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
+    std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};

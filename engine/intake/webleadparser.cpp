@@ -78,9 +78,10 @@ QHash<QString, QString> mapColumns(const QSqlDatabase &db, long mapId)
     return pairs;
 }
 
-// The staging row's columns that a label may fill: its text columns, without the dates,
-// which would not take a form's free text.
-QHash<QString, QString> writableColumns(const QSqlDatabase &db)
+} // namespace
+
+// Dates are left out: they would not take a form's free text.
+QHash<QString, QString> WritableStagingColumns(const QSqlDatabase &db)
 {
     static const QStringList dates = {QStringLiteral("dob"), QStringLiteral("datein"), QStringLiteral("datesold"),
                                       QStringLiteral("dateassigned")};
@@ -94,6 +95,7 @@ QHash<QString, QString> writableColumns(const QSqlDatabase &db)
     return columns;
 }
 
+namespace {
 qint64 systemRepId(const QSqlDatabase &db)
 {
     QSqlQuery q = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
@@ -205,37 +207,105 @@ QString GetCampaignRegion(const QString &leadCode)
     return q.value(0).toString();
 }
 
+StagedLead NewStagedLead(const QSqlDatabase &db, long mapId, const QString &leadCode, const QString &ownerEmail)
+{
+    const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
+    const QString campaign = leadCode.trimmed();
+    StagedLead lead;
+    QMap<QString, QVariant> &row = lead.row;
+    row.insert(names.at(17), 1);
+    row.insert(QStringLiteral("regioncode"), GetCampaignRegion(campaign));
+    row.insert(names.at(21), campaign);
+    row.insert(names.at(24), systemRepId(db));
+    row.insert(names.at(31), RecordStore::DateValue(QDate(1901, 1, 1).startOfDay()));
+    row.insert(QStringLiteral("trackingid"), NewGuidString());
+    row.insert(QStringLiteral("ownercode"), GetOwnerCode());
+    row.insert(QStringLiteral("owneremail"), ownerEmail);
+    row.insert(QStringLiteral("datein"), RecordStore::DateValue(QDateTime::currentDateTime()));
+    row.insert(names.at(38), QStringLiteral(" -Unknown-"));
+    row.insert(QStringLiteral("statusid"), QStringLiteral("- New -"));
+    row.insert(QStringLiteral("issold"), 0);
+    row.insert(QStringLiteral("hasnotes"), 0);
+    row.insert(QStringLiteral("reserved2"), GetMapOrigin(mapId));
+    return lead;
+}
+
+qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
+{
+    const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
+    QMap<QString, QVariant> &row = lead.row;
+    // A name given as "Last, First" in the last-name field, with no first-name label.
+    if (!row.contains(QStringLiteral("fname"))) {
+        const QString lname = row.value(QStringLiteral("lname")).toString();
+        if (lname.contains(QLatin1Char(','))) {
+            const QStringList parts = lname.split(QLatin1Char(','));
+            row.insert(QStringLiteral("lname"), parts.at(0).trimmed());
+            row.insert(QStringLiteral("fname"), parts.at(1).trimmed());
+        }
+    }
+
+    if (row.value(names.at(21)).toString() == kCustomCampaign) {
+        QHash<qint64, QString> firstCustomValue;
+        for (const auto &c : lead.custom)
+            if (!firstCustomValue.contains(c.customId))
+                firstCustomValue.insert(c.customId, c.value);
+        DebugLog(kSource, QStringLiteral("Finding custom lead campaign for MapID %1").arg(mapId));
+        static const QHash<QString, QString> leadFields = {
+            {QStringLiteral("City"), QStringLiteral("city")},     {QStringLiteral("State"), QStringLiteral("state")},
+            {QStringLiteral("Zip"), QStringLiteral("zip")},       {QStringLiteral("County"), QStringLiteral("county")},
+            {QStringLiteral("Country"), QStringLiteral("country")}, {QStringLiteral("Origin"), QStringLiteral("reserved2")}};
+        auto holds = [&](const QString &field, const QString &value) {
+            if (leadFields.contains(field)) {
+                const QVariant staged = row.value(leadFields.value(field));
+                const QString s = staged.toString();
+                return !s.isEmpty() && s.compare(value, Qt::CaseInsensitive) == 0;
+            }
+            const qint64 customId = GetLeadCustomID(field);
+            if (customId == 0 || !firstCustomValue.contains(customId))
+                return false;
+            return firstCustomValue.value(customId).compare(value, Qt::CaseInsensitive) == 0;
+        };
+        for (const Rule &r : campaignRules(db, mapId)) {
+            const bool c1 = holds(r.col[0], r.val[0]);
+            const bool c2 = holds(r.col[1], r.val[1]);
+            const bool c3 = holds(r.col[2], r.val[2]);
+            // Read left to right, the first condition joined to the group of the other two.
+            const bool assigns = r.op1.isEmpty() ? c1 : joined(c1, r.op1, r.op2.isEmpty() ? c2 : joined(c2, r.op2, c3));
+            if (assigns) {
+                row.insert(names.at(21), r.leadCode);
+                break;
+            }
+        }
+    }
+
+    // The lead and its custom values are stored together or not at all, so a failed
+    // message leaves nothing behind to be staged twice when it is read again.
+    Transaction tx(db);
+    DebugLog(kSource, QStringLiteral("Attempting update"));
+    RecordStore::SaveRequest request{QStringLiteral("LEADTemp"), names.at(0), QVariant(), true, true, {}};
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        request.values.append(RecordStore::ColumnValue(it.key(), it.value()));
+    const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();
+    DebugLog(kSource, QStringLiteral("Update complete"));
+    for (const auto &c : lead.custom)
+        RecordStore::Execute(db,
+                             QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
+                             {c.value, leadId, c.customId}, kSource);
+    tx.commit();
+    return leadId;
+}
+
 bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail)
 {
     try {
         const QSqlDatabase db = EngineConnection::GetConnection();
-        const qint64 repId = systemRepId(db);
         // The text is a prospect's details: the trace says which message, not what it holds.
+        StagedLead lead = NewStagedLead(db, mapId, leadCode, ownerEmail);
         DebugLog(kSource, QStringLiteral("Processing: map %1, %2 characters").arg(mapId).arg(text.size()));
-
-        const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
-        const QString campaign = leadCode.trimmed();
-        // Column name (as the table spells it) to value, fixed values first so that a map may
-        // override any of them.
-        QMap<QString, QVariant> row;
-        row.insert(names.at(17), 1);
-        row.insert(QStringLiteral("regioncode"), GetCampaignRegion(campaign));
-        row.insert(names.at(21), campaign);
-        row.insert(names.at(24), repId);
-        row.insert(names.at(31), RecordStore::DateValue(QDate(1901, 1, 1).startOfDay()));
-        row.insert(QStringLiteral("trackingid"), NewGuidString());
-        row.insert(QStringLiteral("ownercode"), GetOwnerCode());
-        row.insert(QStringLiteral("owneremail"), ownerEmail);
-        row.insert(QStringLiteral("datein"), RecordStore::DateValue(QDateTime::currentDateTime()));
-        row.insert(names.at(38), QStringLiteral(" -Unknown-"));
-        row.insert(QStringLiteral("statusid"), QStringLiteral("- New -"));
-        row.insert(QStringLiteral("issold"), 0);
-        row.insert(QStringLiteral("hasnotes"), 0);
-        row.insert(QStringLiteral("reserved2"), GetMapOrigin(mapId));
 
         const QHash<QString, QString> pairs = mapColumns(db, mapId);
         const QList<LabelLine> lines = labelLines(text);
-        const QHash<QString, QString> columns = writableColumns(db);
+        const QHash<QString, QString> columns = WritableStagingColumns(db);
 
         bool leadData = false;
         for (const LabelLine &l : lines) {
@@ -245,30 +315,13 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
             const QString column = columns.value(dest.toLower());
             if (column.isEmpty())
                 continue;
-            row.insert(column, CleanLeadValue(l.value));
+            lead.row.insert(column, CleanLeadValue(l.value));
             leadData = true;
         }
         if (!leadData)
             return true;
 
-        // A name given as "Last, First" in the last-name field, with no first-name label.
-        if (!row.contains(QStringLiteral("fname"))) {
-            const QString lname = row.value(QStringLiteral("lname")).toString();
-            if (lname.contains(QLatin1Char(','))) {
-                const QStringList parts = lname.split(QLatin1Char(','));
-                row.insert(QStringLiteral("lname"), parts.at(0).trimmed());
-                row.insert(QStringLiteral("fname"), parts.at(1).trimmed());
-            }
-        }
-
-        // Custom values, each label line its own row, the first one per field kept for the rules.
-        struct CustomValue
-        {
-            qint64 customId;
-            QString value;
-        };
-        QList<CustomValue> customValues;
-        QHash<qint64, QString> firstCustomValue;
+        // Custom values, each label line its own row.
         for (const LabelLine &l : lines) {
             const QString dest = pairs.value(l.label.toLower());
             if (dest.isEmpty())
@@ -276,56 +329,9 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
             const qint64 customId = GetLeadCustomID(dest);
             if (customId == 0)
                 continue;
-            const QString value = CleanCustomValue(l.value);
-            customValues.append({customId, value});
-            if (!firstCustomValue.contains(customId))
-                firstCustomValue.insert(customId, value);
+            lead.custom.append({customId, CleanCustomValue(l.value)});
         }
-
-        if (row.value(names.at(21)).toString() == kCustomCampaign) {
-            DebugLog(kSource, QStringLiteral("Finding custom lead campaign for MapID %1").arg(mapId));
-            static const QHash<QString, QString> leadFields = {
-                {QStringLiteral("City"), QStringLiteral("city")},     {QStringLiteral("State"), QStringLiteral("state")},
-                {QStringLiteral("Zip"), QStringLiteral("zip")},       {QStringLiteral("County"), QStringLiteral("county")},
-                {QStringLiteral("Country"), QStringLiteral("country")}, {QStringLiteral("Origin"), QStringLiteral("reserved2")}};
-            auto holds = [&](const QString &field, const QString &value) {
-                if (leadFields.contains(field)) {
-                    const QVariant staged = row.value(leadFields.value(field));
-                    const QString s = staged.toString();
-                    return !s.isEmpty() && s.compare(value, Qt::CaseInsensitive) == 0;
-                }
-                const qint64 customId = GetLeadCustomID(field);
-                if (customId == 0 || !firstCustomValue.contains(customId))
-                    return false;
-                return firstCustomValue.value(customId).compare(value, Qt::CaseInsensitive) == 0;
-            };
-            for (const Rule &r : campaignRules(db, mapId)) {
-                const bool c1 = holds(r.col[0], r.val[0]);
-                const bool c2 = holds(r.col[1], r.val[1]);
-                const bool c3 = holds(r.col[2], r.val[2]);
-                // Read left to right, the first condition joined to the group of the other two.
-                const bool assigns = r.op1.isEmpty() ? c1 : joined(c1, r.op1, r.op2.isEmpty() ? c2 : joined(c2, r.op2, c3));
-                if (assigns) {
-                    row.insert(names.at(21), r.leadCode);
-                    break;
-                }
-            }
-        }
-
-        // The lead and its custom values are stored together or not at all, so a failed
-        // message leaves nothing behind to be staged twice when it is read again.
-        Transaction tx(db);
-        DebugLog(kSource, QStringLiteral("Attempting update"));
-        RecordStore::SaveRequest request{QStringLiteral("LEADTemp"), names.at(0), QVariant(), true, true, {}};
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            request.values.append(RecordStore::ColumnValue(it.key(), it.value()));
-        const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();
-        DebugLog(kSource, QStringLiteral("Update complete"));
-        for (const CustomValue &c : customValues)
-            RecordStore::Execute(db,
-                                 QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
-                                 {c.value, leadId, c.customId}, kSource);
-        tx.commit();
+        StoreStagedLead(db, lead, mapId);
         return true;
     } catch (const TwError &e) {
         try {

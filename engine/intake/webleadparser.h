@@ -3,7 +3,12 @@
 // recognising map's column pairs into one LEADTemp row and its customdatatemp rows, the
 // campaign taken from the map or, for "-- Custom --" maps, from the map's campaign rules.
 
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 namespace Engine {
 
@@ -11,6 +16,32 @@ namespace Engine {
 // staged then). A failure stages nothing at all and is raised (source "ProcessWebLead"), so
 // the message stays in the mailbox and is read again at the next receive.
 bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail);
+
+// One lead about to be staged: LEADTemp columns (as the table spells them) to values, and
+// its custom values in the order read.
+struct StagedLead
+{
+    struct Custom
+    {
+        qint64 customId;
+        QString value;
+    };
+    QMap<QString, QVariant> row;
+    QList<Custom> custom;
+};
+
+// The fixed values every staged lead starts with: lead type, region and campaign, the
+// unassigned rep, tracking id, owner, date of input, stage, status and origin.
+StagedLead NewStagedLead(const QSqlDatabase &db, long mapId, const QString &leadCode, const QString &ownerEmail);
+
+// The staging row's columns a map may fill, by lower-case name: its text columns but the
+// dates.
+QHash<QString, QString> WritableStagingColumns(const QSqlDatabase &db);
+
+// Finishes and stores a staged lead with its custom values, in one transaction: a name
+// given as "Last, First" in the last name is split, and for a "-- Custom --" campaign the
+// map's campaign rules choose one. Returns the staged lead's id.
+qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId);
 
 // The folder of a folder-bound map, "Text Import" for a text-file map, "Internet Email" for
 // other maps, "Unknown" when there is no such map.

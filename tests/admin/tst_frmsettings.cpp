@@ -1,6 +1,7 @@
 // The profile window: the first save creates the row with the new owner code, a later save
 // keeps the assignment limit, the password boxes start empty and an empty box keeps the
-// stored password, and the required fields are asked for in order.
+// stored password, the required fields are asked for in order, and the Email tab follows
+// the chosen mail type.
 
 #include "frmsettings.h"
 #include "generalinfos.h"
@@ -10,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -112,6 +115,62 @@ private slots:
         info = stored();
         QCOMPARE(info->Password(), QStringLiteral("newpw"));
         QCOMPARE(info->SMTPPWD(), QStringLiteral("smtppw"));
+    }
+
+    void emailTabFollowsTheMailType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QString>("serverLabel");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("serverRefusal");
+        const QStringList servers = {"txtSMTP", "txtPop", "txtAcct", "txtPwd", "chkAuth", "cmdTest",
+                                     "lblInfo_3", "lblInfo_7", "lblInfo_8", "lblInfo_9"};
+        QTest::newRow("none") << 0 << QStringList() << "POP3 Server (incoming) :" << "Servers and log-on" << "";
+        QTest::newRow("IMAP") << 1 << (QStringList{"txtOLEmail", "cboFolders", "lblOLEmail", "lblFolders"} + servers)
+                              << "IMAP Server (incoming) :" << "Servers and log-on (IMAP)"
+                              << "Please enter your IMAP Server Address.";
+        QTest::newRow("POP3") << 2 << (QStringList{"txtEmail", "lblInfo_2"} + servers) << "POP3 Server (incoming) :"
+                              << "Servers and log-on (POP3)" << "Please enter your POP Server Address.";
+    }
+
+    // Only the chosen kind's controls take input, and its texts name its protocol, also
+    // after switching from another kind.
+    void emailTabFollowsTheMailType()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, enabled);
+        QFETCH(QString, serverLabel);
+        QFETCH(QString, group);
+        QFETCH(QString, serverRefusal);
+        const QStringList controls = {"txtOLEmail", "cboFolders", "lblOLEmail", "lblFolders", "txtEmail", "lblInfo_2",
+                                      "txtSMTP", "txtPop", "txtAcct", "txtPwd", "chkAuth", "cmdTest",
+                                      "lblInfo_3", "lblInfo_7", "lblInfo_8", "lblInfo_9"};
+        frmSettings dlg;
+        for (int other : {2, 1, 0}) {
+            click(dlg, qPrintable(QStringLiteral("optEmail_%1").arg(other)));
+            click(dlg, qPrintable(QStringLiteral("optEmail_%1").arg(type)));
+            QCOMPARE(dlg.MailType(), type);
+            for (const QString &name : controls) {
+                auto *w = dlg.findChild<QWidget *>(name);
+                QVERIFY2(w, qPrintable(name));
+                QVERIFY2(w->isEnabled() == enabled.contains(name), qPrintable(name));
+            }
+            QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("lblInfo_7"))->text(), serverLabel);
+            QCOMPARE(dlg.findChild<QGroupBox *>(QStringLiteral("fraPOP"))->title(), group);
+        }
+        if (serverRefusal.isEmpty())
+            return;
+        // The refusal of a missing incoming server names the protocol too.
+        box(dlg, "txtFname")->setText(QStringLiteral("Ann"));
+        box(dlg, "txtLname")->setText(QStringLiteral("Lee"));
+        box(dlg, "txtCompany")->setText(QStringLiteral("Acme"));
+        box(dlg, type == 1 ? "txtOLEmail" : "txtEmail")->setText(QStringLiteral("ann@acme.test"));
+        click(dlg, "cmdOk");
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, serverRefusal);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Tarnwick"));
+        QVERIFY(!stored());
     }
 
     void properCaseOnLeaving()

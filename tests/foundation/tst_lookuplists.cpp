@@ -350,6 +350,48 @@ private slots:
         QCOMPARE(codes.Item(QStringLiteral("East")), east);
     }
 
+    void stageRenameCarriesLeads_data()
+    {
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<QString>("expected");   // empty: refused
+        QTest::newRow("new name") << "Appraisals" << "Appraisals";
+        QTest::newRow("letter case only") << "ACCOUNTING" << "ACCOUNTING";
+        QTest::newRow("name of another stage") << "underwriting" << "";
+    }
+
+    // The stage's row moves to the new name and every lead holding the stage moves with it;
+    // a refused rename leaves the row and the leads as they were.
+    void stageRenameCarriesLeads()
+    {
+        QFETCH(QString, newName);
+        QFETCH(QString, expected);
+        CurrStates stages;
+        auto stage = stages.Create(false, QStringLiteral("Accounting"), true);
+        stages.Create(false, QStringLiteral("Underwriting"), true);
+        const qint64 lead = addLead(QStringLiteral("- New -"), QStringLiteral(" -Unknown-"));
+        const qint64 other = addLead(QStringLiteral("- New -"), QStringLiteral(" -Unknown-"));
+        Exec(QStringLiteral("UPDATE Lead SET currstate='accounting' WHERE leadid=?"), {lead});
+        Exec(QStringLiteral("UPDATE Lead SET currstate='Underwriting' WHERE leadid=?"), {other});
+
+        if (expected.isEmpty()) {
+            failure([&] { stage->Rename(newName); });
+            QCOMPARE(stage->StateName(), QStringLiteral("Accounting"));
+        } else {
+            QCOMPARE(stage->Rename(newName), expected);
+            QCOMPARE(stage->StateName(), expected);
+        }
+        const QString now = expected.isEmpty() ? QStringLiteral("Accounting") : expected;
+        QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM state WHERE statename=? COLLATE BINARY"), {now}), 1);
+        QCOMPARE(Text(QStringLiteral("SELECT currstate FROM Lead WHERE leadid=?"), {lead}),
+                 expected.isEmpty() ? QStringLiteral("accounting") : expected);
+        QCOMPARE(Text(QStringLiteral("SELECT currstate FROM Lead WHERE leadid=?"), {other}), QStringLiteral("Underwriting"));
+
+        // A stage whose row is gone renames nothing.
+        CurrState gone;
+        gone.setStateName(QStringLiteral("Nowhere"));
+        QCOMPARE(gone.Rename(QStringLiteral("Somewhere")), QString());
+    }
+
     void stageUpdateLooksUpTheCurrentName()
     {
         CurrStates stages;

@@ -127,14 +127,16 @@ private slots:
         Execute(GetConnection(), QStringLiteral("INSERT INTO ImportMap (Mapname, leadcode) VALUES ('web', 'Fair')"), {}, "t");
         const qint64 map = scalar(QStringLiteral("SELECT mapid FROM ImportMap"));
         Execute(GetConnection(), QStringLiteral("INSERT INTO leadimportrules (leadcode, mapid) VALUES ('fair', ?)"), {map}, "t");
-        Execute(GetConnection(), QStringLiteral("INSERT INTO Lead (statusid, regioncode, leadcode) VALUES ('hot', 'east', 'FAIR')"), {}, "t");
+        Execute(GetConnection(), QStringLiteral("INSERT INTO state (statename) VALUES ('Accounting')"), {}, "t");
+        Execute(GetConnection(), QStringLiteral("INSERT INTO Lead (statusid, regioncode, leadcode, currstate) VALUES ('hot', 'east', 'FAIR', 'accounting')"), {}, "t");
 
         Execute(GetConnection(), QStringLiteral("UPDATE Status SET statusdescription='Warm' WHERE statusdescription='Hot'"), {}, "t");
         Execute(GetConnection(), QStringLiteral("UPDATE RegionCode SET regioncode='North' WHERE regioncode='East'"), {}, "t");
         Execute(GetConnection(), QStringLiteral("UPDATE LeadCampaign SET leadcode='Trade Fair' WHERE leadcode='Fair'"), {}, "t");
+        Execute(GetConnection(), QStringLiteral("UPDATE state SET statename='Appraisals' WHERE statename='Accounting'"), {}, "t");
 
-        QCOMPARE(text(QStringLiteral("SELECT statusid || '/' || regioncode || '/' || leadcode FROM Lead")),
-                 QStringLiteral("Warm/North/Trade Fair"));
+        QCOMPARE(text(QStringLiteral("SELECT statusid || '/' || regioncode || '/' || leadcode || '/' || currstate FROM Lead")),
+                 QStringLiteral("Warm/North/Trade Fair/Appraisals"));
         QCOMPARE(text(QStringLiteral("SELECT regioncode FROM LeadCampaign WHERE leadcode='Trade Fair'")), QStringLiteral("North"));
         QCOMPARE(text(QStringLiteral("SELECT leadcode FROM leadcampaigncost")), QStringLiteral("Trade Fair"));
         QCOMPARE(text(QStringLiteral("SELECT leadcode FROM ImportMap")), QStringLiteral("Trade Fair"));

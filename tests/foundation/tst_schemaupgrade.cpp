@@ -43,6 +43,11 @@ const StepCase kStepCases[] = {
      "INSERT INTO TextImportFiles (filename) VALUES ('/home/ann/In/leads.csv')",
      "SELECT COUNT(*) FROM TextImportFiles WHERE filename IN ('/home/ann/In/Leads.csv', '/home/ann/In/leads.csv')",
      2},
+    // A stage renamed after the step carries the leads that held it before.
+    {3, "INSERT INTO state (statename) VALUES ('Accounting'); "
+        "INSERT INTO Lead (lname, currstate) VALUES ('Stage', 'accounting')",
+     "UPDATE state SET statename='Appraisals' WHERE statename='Accounting'",
+     "SELECT COUNT(*) FROM Lead WHERE lname='Stage' AND currstate='Appraisals'", 1},
 };
 
 QString firstSchema()

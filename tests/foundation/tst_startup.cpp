@@ -5,6 +5,7 @@
 #include "currentuser.h"
 #include "frmlogin.h"
 #include "generalinfos.h"
+#include "installsettings.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -155,6 +157,36 @@ private slots:
         QVERIFY(!SplashWindow()->isVisible());
     }
 
+    void setupStepCaptionsFit_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("custom fields") << 1 << "Setup Custom Fields --Step 1 of 4";
+        QTest::newRow("region codes") << 2 << "Setup Region Codes/Customer Types --Step 2 of 4";
+        QTest::newRow("campaigns") << 3 << "Setup Lead Campaigns --Step 3 of 4";
+    }
+
+    // The step captions are longer than the small editors are wide: the window grows so
+    // its title bar can show the caption whole, and stays that wide once shown.
+    void setupStepCaptionsFit()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, caption);
+        const StartupWindows real = DefaultStartupWindows({});
+        const StartupWindows::Dialog &make = step == 1 ? real.customFields : step == 2 ? real.regions : real.campaigns;
+        std::unique_ptr<QDialog> dlg = make();
+        const int designed = dlg->sizeHint().width();
+        SetCaptionFitted(dlg.get(), caption);
+        dlg->show();
+        QApplication::processEvents();
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        QCOMPARE(dlg->windowTitle(), caption);
+        QVERIFY(dlg->width() >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+        QVERIFY(dlg->width() >= designed);
+        QVERIFY(dlg->height() >= dlg->minimumSizeHint().height());
+    }
+
     void signInWhenAnAdministratorHasAPassword_data()
     {
         QTest::addColumn<bool>("activeAdmin");
@@ -214,12 +246,15 @@ private slots:
         addUser(QStringLiteral("twin"), QStringLiteral("same"), RoleSalesRep);
         addUser(QStringLiteral("twin"), QStringLiteral("same"), RoleSalesRep);
         addUser(QStringLiteral("gone"), QStringLiteral("secret"), RoleAdministrator, true);
-        UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("DB"), QStringLiteral("Servername"),
-                                  QStringLiteral("local"));
+        // No server was ever entered: the box names the installation's database, read-only.
+        UserSettings::DeleteSetting(QStringLiteral("TWNAGENT"), QStringLiteral("DB"), QStringLiteral("Servername"));
         UserSettings::DeleteSetting(QStringLiteral("TWNAGENT"), QStringLiteral("DB"), QStringLiteral("UserName"));
         frmLogin dlg;
         dlg.show();
-        QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("cboServer"))->currentText(), QStringLiteral("local"));
+        auto *server = dlg.findChild<QComboBox *>(QStringLiteral("cboServer"));
+        QCOMPARE(server->currentText(), QDir::toNativeSeparators(InstallSettings::DatabasePath()));
+        QVERIFY(!server->isEditable());
+        QCOMPARE(server->count(), 1);
         dlg.findChild<QLineEdit *>(QStringLiteral("txtUserName"))->setText(user);
         dlg.findChild<QLineEdit *>(QStringLiteral("txtPassword"))->setText(password);
         dlg.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();

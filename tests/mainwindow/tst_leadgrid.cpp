@@ -17,6 +17,8 @@
 #include <QAction>
 #include <QColor>
 #include <QFont>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTreeView>
@@ -310,6 +312,27 @@ private slots:
         QCOMPARE(g->data(g->index(1, 2)).toString(), QStringLiteral("Hot  (12 leads) "));
         QVERIFY(g->IsGroupHeading(g->index(1, 0)));
         QCOMPARE(g->rowCount(g->index(1, 0)), 12);
+        // Each heading is drawn across the whole row: on a narrow grid its text runs on past
+        // the Status column, so the count can be read.
+        grid.resize(420, 260);
+        grid.show();
+        QApplication::processEvents();
+        QTreeView *view = grid.View();
+        const QImage shot = view->viewport()->grab().toImage();
+        const int statusRight = view->columnViewportPosition(LeadGridModel::ColStatus)
+                                + view->columnWidth(LeadGridModel::ColStatus);
+        QVERIFY(QFontMetrics(view->font()).horizontalAdvance(g->data(g->index(1, 2)).toString()) > statusRight + 20);
+        for (int h = 0; h < g->rowCount(); ++h) {
+            QVERIFY(view->isFirstColumnSpanned(h, QModelIndex()));
+            const QRect row = view->visualRect(g->index(h, LeadGridModel::ColStatus));
+            int dark = 0, light = 0;
+            for (int x = statusRight + 2; x < statusRight + 20; ++x) {
+                for (int y = row.top(); y <= row.bottom(); ++y)
+                    (qGray(shot.pixel(x, y)) < 110 ? dark : light)++;
+            }
+            QVERIFY2(dark > 0 && light > 0, qPrintable(QStringLiteral("heading %1: no text past Status").arg(h)));
+        }
+        QVERIFY(!view->isFirstColumnSpanned(0, g->index(1, 0)));
 
         // All settings "0": the grouping by status stays.
         setGridSettings(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
@@ -320,6 +343,7 @@ private slots:
         const qint64 id = addLead(QStringLiteral("hot-new"), f.rep2, {{QStringLiteral("statusid"), QStringLiteral("Hot")}});
         grid.CheckforLeads();
         QCOMPARE(g->data(g->index(1, 2)).toString(), QStringLiteral("Hot  (13 leads) "));
+        QVERIFY(view->isFirstColumnSpanned(1, QModelIndex()));
         const QModelIndex last = g->index(12, 5, g->index(1, 0));
         QCOMPARE(grid.Model()->LeadId(g->SourceRow(last)), id);
         QCOMPARE(g->IndexOfSourceRow(g->SourceRow(last), 5), last);
@@ -330,6 +354,11 @@ private slots:
         QCOMPARE(g->data(g->index(0, 5, g->index(1, 0))).toString(), QStringLiteral("hot9"));
         g->sort(-1);
         QCOMPARE(g->data(g->index(0, 5, g->index(0, 0))).toString(), QStringLiteral("rep2-active"));
+        QVERIFY(view->isFirstColumnSpanned(0, QModelIndex()) && view->isFirstColumnSpanned(1, QModelIndex()));
+
+        // Without grouping the lead rows keep their columns.
+        g->SetGroupColumn(GroupingModel::NoGroup);
+        QVERIFY(!view->isFirstColumnSpanned(0, QModelIndex()) && !view->isFirstColumnSpanned(1, QModelIndex()));
     }
 
     void selectionMarksReadAndShowsTheLead()

@@ -30,6 +30,8 @@
 #include "usersettings.h"
 #include "frmleadcampaign.h"
 #include "frmleadcampedit.h"
+#include "frmlog.h"
+#include "frmrep.h"
 #include "frmregion.h"
 #include "frmstatus.h"
 #include "currentuser.h"
@@ -69,6 +71,7 @@
 #include <QTabWidget>
 #include <QListWidget>
 #include <QMap>
+#include <QMenu>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -77,6 +80,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 using Factory = std::function<std::unique_ptr<QWidget>()>;
@@ -318,6 +322,41 @@ QMap<QString, Factory> windows()
         window->findChild<QListWidget *>(QStringLiteral("lstRep"))->setCurrentRow(1);
         return std::unique_ptr<QWidget>(std::move(window));
     });
+    w.insert(QStringLiteral("frmRep"), [] {
+        const auto add = [](const char *first, const char *last, long role, qint64 manager, const char *user) {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO Rep (firstname, lastname, middle, email, srvrole, manager, "
+                                                "username, hastw) VALUES (?, ?, 'J', ?, ?, ?, ?, 1)"),
+                                 {QString::fromLatin1(first), QString::fromLatin1(last),
+                                  QString::fromLatin1(first).toLower() + QStringLiteral("@acme.test"), qint64(role),
+                                  manager, QString::fromLatin1(user)},
+                                 QStringLiteral("windowshot"));
+            return TestSupport::Scalar(QStringLiteral("SELECT MAX(repid) FROM Rep"));
+        };
+        add("Alice", "Admin", RoleAdministrator, 0, "alice");
+        const qint64 mark = add("Mark", "Manning", RoleManager, 0, "mark");
+        add("Sally", "Sellers", RoleSalesRep, mark, "sally");
+        add("Tom", "Trader", RoleSalesRep, mark, "");
+        auto window = std::make_unique<frmRep>();
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("lstReps"));
+        list->setCurrentRow(2);
+        emit list->itemClicked(list->item(2));
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmLog"), [] {
+        const struct { const char *date, *action; int iserr; } rows[] = {
+            {"2024-03-04 09:15:02", "Found 2 leads", 0},
+            {"2024-03-04 09:15:03", "CleanandMove: 2 staged leads merged, 1 duplicate", 0},
+            {"2024-03-04 09:30:00", "Error in FindLeads function: Could not connect to the POP3 (Incoming) Mail Server", 1},
+            {"2024-03-04 09:30:01", "Found 0 leads", 0}};
+        for (const auto &r : rows)
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
+                                 {QString::fromLatin1(r.date), QString::fromLatin1(r.action), r.iserr},
+                                 QStringLiteral("windowshot"));
+        auto dlg = std::make_unique<frmLog>();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmSplash"), [] { return std::unique_ptr<QWidget>(new frmSplash); });
     w.insert(QStringLiteral("frmAbout"), [] { return std::unique_ptr<QWidget>(new frmAbout); });
     w.insert(QStringLiteral("frmLogin"), [] { return std::unique_ptr<QWidget>(new frmLogin); });
@@ -327,6 +366,16 @@ QMap<QString, Factory> windows()
         dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_2"))->click();
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The Email tab in each mail type.
+    const QStringList mailTypes = {QStringLiteral("none"), QStringLiteral("imap"), QStringLiteral("pop3")};
+    for (int type = 0; type < mailTypes.size(); ++type) {
+        w.insert(QStringLiteral("frmSettings-") + mailTypes[type], [type] {
+            auto dlg = std::make_unique<frmSettings>();
+            dlg->findChild<QTabWidget *>(QStringLiteral("tabSettings"))->setCurrentIndex(1);
+            dlg->findChild<QAbstractButton *>(QStringLiteral("optEmail_%1").arg(type))->click();
+            return std::unique_ptr<QWidget>(std::move(dlg));
+        });
+    }
     w.insert(QStringLiteral("frmTechSupport"), [] {
         UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("SupportMailbox"),
                                   QStringLiteral("support@example.com"));
@@ -399,6 +448,18 @@ QMap<QString, Factory> windows()
         panel->RefreshRepStats();
         return std::unique_ptr<QWidget>(std::move(panel));
     });
+    // The Help menu as each role sees it: its entries, shortcuts and states.
+    for (const auto &[name, role, rep] : {std::tuple{"admin", RoleAdministrator, 2}, std::tuple{"manager", RoleManager, 3},
+                                         std::tuple{"rep", RoleSalesRep, 4}}) {
+        w.insert(QStringLiteral("HelpMenu-") + QLatin1String(name), [role = role, rep = rep] {
+            std::unique_ptr<QWidget> window = MainWindowAs(role, rep);
+            auto menu = std::make_unique<QMenu>();
+            menu->addActions(window->findChild<QMenu *>(QStringLiteral("mnuHelp"))->actions());
+            // The window that owns the entries goes with the picture.
+            QObject::connect(menu.get(), &QObject::destroyed, [w = window.release()] { delete w; });
+            return std::unique_ptr<QWidget>(std::move(menu));
+        });
+    }
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
     w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });

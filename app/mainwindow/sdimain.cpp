@@ -27,6 +27,7 @@
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "leadopener.h"
 #include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
@@ -114,6 +115,8 @@ SDIMain::SDIMain(QWidget *parent)
     ui->suiNav->setCurrentRow(0);
 
     connect(ui->leadGrid, &LeadGrid::captionChanged, ui->lblLeadsTitle0, &QLabel::setText);
+    connect(ui->leadGrid, &LeadGrid::openRequested, this,
+            [this](qint64 leadId) { Handle([this, leadId] { OpenLead(leadId); }); });
     // A poll check may offer several leads; the statistics are redrawn once after it.
     connect(ui->leadGrid, &LeadGrid::leadOffered, this, [this](qint64, bool appended) {
         if (appended && !m_statsPending) {
@@ -219,6 +222,7 @@ void SDIMain::ConnectCommands()
         connect(action, &QAction::triggered, this, [this, key = key] { onToolbar(key); });
     }
 
+    connect(ui->mnuNew, &QAction::triggered, this, &SDIMain::onNewLead);
     connect(ui->mnuExit, &QAction::triggered, this, &SDIMain::onExit);
     connect(ui->mnuExitApp, &QAction::triggered, this, &SDIMain::onExit);
     connect(ui->mnuCompact, &QAction::triggered, this, &SDIMain::onCompact);
@@ -265,10 +269,9 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrRM, ui->tbrPR};
+        ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -585,6 +588,8 @@ void SDIMain::onToolbar(const QString &key)
     Handle([&] {
         if (key == QLatin1String("RCV"))
             ReceiveLeads();
+        else if (key == QLatin1String("AN"))
+            OpenLead(0);
         else if (key == QLatin1String("SH"))
             FindLead();
         else if (key == QLatin1String("Assign"))
@@ -596,8 +601,20 @@ void SDIMain::onToolbar(const QString &key)
 
 void SDIMain::OpenLead(qint64 leadId)
 {
-    // The lead window is not part of the program yet.
-    Q_UNUSED(leadId);
+    const LeadOpener::Lists lists{*m_leads, *m_reps, *m_regions, *m_statuses, *m_campaigns};
+    if (LeadOpener::OpenLead(this, leadId, lists, m_mail.get()))
+        RefreshLeads();
+}
+
+void SDIMain::onNewLead()
+{
+    if (m_busy)
+        return;
+    try {
+        OpenLead(0);
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
 }
 
 void SDIMain::ReceiveLeads()

@@ -111,6 +111,7 @@ private:
     void onNavigationClick(QListWidgetItem *item);
     void onToolbar(const QString &key);
     void onExit();
+    void onNewLead();
     void onCompact();
     void onEnableLog();
     void onSendLogFile();

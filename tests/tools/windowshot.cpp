@@ -11,6 +11,11 @@
 #include "frmpath.h"
 #include "modsharedobject.h"
 #include "frmedit.h"
+#include "frmlead.h"
+#include "leadcampaigns.h"
+#include "leadopener.h"
+#include "reps.h"
+#include "modsharedobject.h"
 #include "frmimporttext.h"
 #include "frmdeletion.h"
 #include "frmemail.h"
@@ -69,6 +74,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QTabWidget>
+#include <QTableView>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
@@ -156,6 +162,53 @@ std::unique_ptr<QWidget> MainWindowAs(long role, qint64 repId)
     // The first lead selected, so the detail panel shows it.
     QTreeView *view = window->Grid()->View();
     view->setCurrentIndex(view->model()->index(0, LeadGridModel::ColLastName));
+    return window;
+}
+
+// The lead window as the main window opens it, on the lead fixture with phone formats,
+// a campaign, a second custom field and a few notes; 0 opens a new lead.
+std::unique_ptr<QWidget> LeadWindow(bool existing, int tab)
+{
+    const qint64 leadId = leadFixture();
+    auto run = [](const QString &sql, const QVariantList &binds = {}) {
+        RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("windowshot"));
+    };
+    run(QStringLiteral("INSERT INTO GeneralInfo (accesscode, userfromaddress, userfname, userlname, phwork, phother) "
+                       "VALUES ('0123456789ABCDEF0123456789ABCDEF', 'olga@example.com', 'Olga', 'Owner', "
+                       "'(###) ###-####', '(###) ###-####')"));
+    Generalinfos infos;
+    infos.Load(1);
+    CurrentGeneralinfo = infos.Item(1);
+    run(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Spring Mailer', 'Northeast'), "
+                       "('www.homebuyerleads.com', 'Midwest')"));
+    run(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES ('Industry', '1', 1)"));
+    run(QStringLiteral("UPDATE Lead SET leadcode = 'Spring Mailer', hphone = '6175550123', wphone = '6175550188', "
+                       "trackingid = '6F1C2B7A9D0E4F3A8B5C6D7E8F901234', "
+                       "ownercode = '0123456789ABCDEF0123456789ABCDEF' WHERE leadid = ?"),
+        {leadId});
+    run(QStringLiteral("INSERT INTO LeadNotes (leadid, notes, notedate, notetype) VALUES "
+                       "(?, 'Lead record created', '2024-03-05 09:30:00', 3), "
+                       "(?, 'Called back: wants a quote for the second floor before the end of the month.', "
+                       "'2024-03-06 14:05:00', 1), "
+                       "(?, 'Status Changed to: [Hot]', '2024-03-07 10:12:00', 4)"),
+        {leadId, leadId, leadId});
+    static Leads leads;
+    static Reps reps;
+    static Regioncodes regions;
+    static Statuss statuses;
+    static Leadcampaigns campaigns;
+    reps.Load(1);
+    regions.Load(1);
+    statuses.Load(1);
+    campaigns.Load(Leadcampaigns::AllCampaigns, {});
+    auto window = std::make_unique<frmLead>();
+    LeadOpener::Prepare(*window, existing ? leadId : 0, {leads, reps, regions, statuses, campaigns}, nullptr);
+    window->findChild<QTabWidget *>(QStringLiteral("vaTabPro1"))->setCurrentIndex(tab);
+    if (tab == 2) {
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("GridEX1"));
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        emit grid->clicked(grid->model()->index(1, 1));
+    }
     return window;
 }
 
@@ -448,6 +501,11 @@ QMap<QString, Factory> windows()
         panel->RefreshRepStats();
         return std::unique_ptr<QWidget>(std::move(panel));
     });
+    w.insert(QStringLiteral("frmLead-data"), [] { return LeadWindow(true, 0); });
+    w.insert(QStringLiteral("frmLead-status"), [] { return LeadWindow(true, 1); });
+    w.insert(QStringLiteral("frmLead-notes"), [] { return LeadWindow(true, 2); });
+    w.insert(QStringLiteral("frmLead-new"), [] { return LeadWindow(false, 0); });
+    w.insert(QStringLiteral("frmLead-new-status"), [] { return LeadWindow(false, 1); });
     // The Help menu as each role sees it: its entries, shortcuts and states.
     for (const auto &[name, role, rep] : {std::tuple{"admin", RoleAdministrator, 2}, std::tuple{"manager", RoleManager, 3},
                                          std::tuple{"rep", RoleSalesRep, 4}}) {

@@ -49,7 +49,7 @@ void frmAssignProgress::onCancel()
 qint64 frmAssignProgress::UnassignedCount(qint64 systemRepId) const
 {
     Leads held;
-    held.Load(5, {systemRepId});
+    held.Load(Leads::ByRep, {systemRepId});
     return held.Count();
 }
 
@@ -67,7 +67,7 @@ void frmAssignProgress::Run()
     try {
         systemRepId = GetSystemRepId();
         Leads leads;
-        leads.Load(5, {systemRepId});
+        leads.Load(Leads::ByRep, {systemRepId});
         total = leads.Count();
         if (total > 0)
             ui->prgbr->setMaximum(total);

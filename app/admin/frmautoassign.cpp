@@ -124,7 +124,7 @@ void frmAutoAssign::LoadRepList()
     // The system rep is no one to give leads to: a rule naming him would hand them back
     // to "unassigned".
     Reps reps;
-    reps.Load(3);
+    reps.Load(Reps::NotSystem);
     for (const auto &rep : reps) {
         auto *entry = new QListWidgetItem(rep->Firstname() + QLatin1Char(' ') + rep->Lastname(), ui->lstReps);
         entry->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
@@ -158,7 +158,7 @@ void frmAutoAssign::LoadFieldLists()
 void frmAutoAssign::LoadAssignmentList()
 {
     Autoassignments rules;
-    rules.Load(1);
+    rules.Load(Autoassignments::All);
     QList<std::pair<QString, qint64>> entries;
     for (const auto &rule : rules)
         entries.append({rule->Autoname(), rule->AutoAssignID()});
@@ -290,7 +290,7 @@ void frmAutoAssign::LoadAssignment(qint64 id)
 {
     try {
         Autoassignments rules;
-        rules.Load(2, {id});
+        rules.Load(Autoassignments::ById, {id});
         if (rules.Count() == 0)
             throw TwError(TwErr::Fail, QStringLiteral("Load Assignments"),
                           QStringLiteral("This assignment is no longer in the database."));
@@ -310,7 +310,7 @@ void frmAutoAssign::LoadAssignment(qint64 id)
         ui->cboValues->setEditText(rule->ColumnValue());
 
         UntickReps();
-        rule->AutoRepObject().Load(2, {id});
+        rule->AutoRepObject().Load(AutoReps::OfRule, {id});
         for (const auto &rep : rule->AutoRepObject()) {
             for (int i = 0; i < ui->lstReps->count(); ++i) {
                 if (ui->lstReps->item(i)->data(Qt::UserRole).toLongLong() == rep->RepID())
@@ -436,7 +436,7 @@ void frmAutoAssign::SaveRule()
         rule = std::make_shared<Autoassignment>();
         rule->setAutoname(prompt.Value());
     } else {
-        stored.Load(2, {ui->cboAssigns->itemData(index).toLongLong()});
+        stored.Load(Autoassignments::ById, {ui->cboAssigns->itemData(index).toLongLong()});
         if (stored.Count() == 0)
             throw TwError(TwErr::Fail, kSaveSource, QStringLiteral("This assignment is no longer in the database."));
         rule = stored.Item(1);

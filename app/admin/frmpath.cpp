@@ -62,9 +62,9 @@ QTreeWidgetItem *frmPath::Node(const QString &key) const
 void frmPath::LoadActionTree()
 {
     Reps reps;
-    reps.Load(3);
+    reps.Load(Reps::NotSystem);
     m_items.Clear();
-    m_items.Load(1);
+    m_items.Load(LeadAssignments::All);
 
     QHash<qint64, QString> repNames;
     ui->lstRep->clear();

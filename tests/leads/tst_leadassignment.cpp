@@ -372,7 +372,7 @@ private slots:
             return count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE leadid = ? AND subtype = 2", {id});
         };
         Leads loaded;
-        loaded.Load(2, {id});
+        loaded.Load(Leads::ById, {id});
         Lead &lead = *loaded.Item(1);
 
         lead.setStatusid("sold");
@@ -407,7 +407,7 @@ private slots:
         exec("CREATE TRIGGER no_queue BEFORE INSERT ON OutboundLeadQueue BEGIN SELECT RAISE(ABORT, 'disk full'); END");
         const qint64 id = addLead("Buyer", Sys, {{"statusid", "Hot"}});
         Leads loaded;
-        loaded.Load(2, {id});
+        loaded.Load(Leads::ById, {id});
         Lead &lead = *loaded.Item(1);
         lead.setStatusid("Sold");
         lead.setCity("Reno");

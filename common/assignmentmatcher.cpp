@@ -51,10 +51,15 @@ QString AssignmentMatcher::LeadColumn(const QString &field)
 
 AssignmentMatcher::Lookup AssignmentMatcher::leadValue(const Condition &c, const LeadValues &lead, QVariant &value)
 {
-    if (c.table == QLatin1String("Lead") || c.table == QLatin1String("LeadCampaign")) {
+    // The campaign, region code and status rules read the lead's own column of that name,
+    // whatever field caption the rule editor stored.
+    static const QHash<QString, QString> fixedColumns = {{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode")},
+                                                         {QStringLiteral("RegionCodes"), QStringLiteral("regioncode")},
+                                                         {QStringLiteral("Status"), QStringLiteral("statusid")}};
+    if (c.table == QLatin1String("Lead") || fixedColumns.contains(c.table)) {
         if (!lead.found)
             return Lookup::LeadMissing;
-        const QString column = c.table == QLatin1String("Lead") ? LeadColumn(c.field) : QStringLiteral("leadcode");
+        const QString column = c.table == QLatin1String("Lead") ? LeadColumn(c.field) : fixedColumns.value(c.table);
         const auto it = lead.columns.constFind(column);
         if (it == lead.columns.cend())
             throw TwError(TwErr::InvalidCall, QStringLiteral("FindAssignments"),

@@ -23,8 +23,9 @@ struct AssignmentOptions
 class AssignmentMatcher
 {
 public:
-    // One test of a lead value: where the value lives ("Lead", "LeadCampaign",
-    // "LeadCustomColumns"; anything else never matches), which field, how and against what.
+    // One test of a lead value: where the value lives ("Lead", "LeadCampaign", "RegionCodes",
+    // "Status", "LeadCustomColumns"; anything else never matches), which field, how and
+    // against what.
     struct Condition
     {
         QString table;

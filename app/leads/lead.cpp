@@ -144,6 +144,9 @@ qint64 Lead::Save(bool quick)
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
         const bool insert = m_leadId == 0;
+        // The save and what the workflow items do on a changed status or stage stand or
+        // fall together.
+        Transaction tx(GetConnection());
         if (insert) {
             m_trackingId = NewGuidString();
             // A new lead that nobody dated came in now; the zero date would hide it at the
@@ -172,7 +175,19 @@ qint64 Lead::Save(bool quick)
             ColumnValue(39, m_notifyOnly),
             ColumnValue(QStringLiteral("reserved2"),
                         m_reserved2.isEmpty() ? QStringLiteral("Unknown") : m_reserved2)};
+        // The stage is written only when this object changed it, so a save never undoes a
+        // stage set elsewhere meanwhile.
+        if (insert ? !m_currentState.isEmpty() : stageChanged())
+            r.values.append(ColumnValue(38, m_currentState));
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_leadId);
+        if (!insert && result != 0 && (statusChanged() || stageChanged())) {
+            if (const qint64 reassignedTo = runWorkflowItems())
+                m_repId = reassignedTo;
+            // What is stored now is what the next change is measured from.
+            m_firstStatus = m_statusid;
+            m_firstStage = m_currentState;
+        }
+        tx.commit();
     });
     return result;
 }

@@ -60,7 +60,7 @@ public:
     // Moves this lead's row to another rep, dated now; the object keeps its RepID.
     void UpdateRep(qint64 newRepId);
     // Runs the workflow items (notify, re-assign) for a status or stage that differs from
-    // the first the lead was given.
+    // the first the lead was given. Save runs them itself for a stored lead.
     void ApplyLeadAssignments();
 
     void ClearDirtyFlag() { m_dirty = false; }
@@ -140,7 +140,13 @@ private:
         if (held != given)
             m_dirty = true;
     }
-    void applyWorkflowItems(const QString &event, const QString &eventId);
+    // Status and stage compare as the database does, without regard to case.
+    bool statusChanged() const;
+    bool stageChanged() const;
+    // The workflow items of the changed status and stage; returns the rep a "Re-Assign"
+    // item gave the lead to, 0 when none did.
+    qint64 runWorkflowItems();
+    qint64 applyWorkflowItems(const QString &event, const QString &eventId);
     void QueueLeadUpdate(bool sendToManager, const QString &email, bool hasTW, bool requestReceipt,
                          qint64 repId, qint64 leadId);
     // What the accounting side's import procedure did: take the contact over.

@@ -84,18 +84,44 @@ void Lead::QueueLeadUpdate(bool sendToManager, const QString &email, bool hasTW,
     });
 }
 
-void Lead::ApplyLeadAssignments()
+bool Lead::statusChanged() const
 {
-    const bool statusChanged = m_statusid != m_firstStatus;
-    const bool stageChanged = m_currentState != m_firstStage;
-    if (statusChanged)
-        applyWorkflowItems(QStringLiteral("SC"), m_statusid);
-    if (stageChanged)
-        applyWorkflowItems(QStringLiteral("DC"), m_currentState);
+    return m_statusid.compare(m_firstStatus, Qt::CaseInsensitive) != 0;
 }
 
-void Lead::applyWorkflowItems(const QString &event, const QString &eventId)
+bool Lead::stageChanged() const
 {
+    return m_currentState.compare(m_firstStage, Qt::CaseInsensitive) != 0;
+}
+
+void Lead::ApplyLeadAssignments()
+{
+    runWorkflowItems();
+}
+
+qint64 Lead::runWorkflowItems()
+{
+    qint64 reassignedTo = 0;
+    if (statusChanged()) {
+        // The workflow editor keys status items by its fixed codes; the code whose label the
+        // new status carries is the event.
+        static const QStringList labels = {QStringLiteral("None"), QStringLiteral("In Progress"),
+                                           QStringLiteral("Rejected"), QStringLiteral("Sold")};
+        for (int i = 0; i < labels.size(); ++i) {
+            if (m_statusid.compare(labels.at(i), Qt::CaseInsensitive) == 0)
+                reassignedTo = applyWorkflowItems(QStringLiteral("SC"), QString::number(i + 1));
+        }
+    }
+    if (stageChanged()) {
+        if (const qint64 rep = applyWorkflowItems(QStringLiteral("DC"), m_currentState))
+            reassignedTo = rep;
+    }
+    return reassignedTo;
+}
+
+qint64 Lead::applyWorkflowItems(const QString &event, const QString &eventId)
+{
+    qint64 reassignedTo = 0;
     struct Item
     {
         QString action;
@@ -124,6 +150,7 @@ void Lead::applyWorkflowItems(const QString &event, const QString &eventId)
             AddLeadHistory(QStringLiteral("Notification sent to ") + name);
         } else if (item.action == QLatin1String("Re-Assign")) {
             UpdateRep(item.repId);
+            reassignedTo = item.repId;
             AddLeadHistory(QStringLiteral("Lead Re-Assigned to ") + name);
             if (item.hasTW) {
                 QueueLeadUpdate(false, item.email, true, false, item.repId, m_leadId);
@@ -132,4 +159,5 @@ void Lead::applyWorkflowItems(const QString &event, const QString &eventId)
         }
         tx.commit();
     }
+    return reassignedTo;
 }

@@ -84,8 +84,18 @@ void Leads::MarkLeadforDeletion(bool mark, qint64 leadId, const QString &reason)
 void Leads::UpdateStatus(const QString &status, qint64 leadId)
 {
     asOperation(QStringLiteral("UpdateStatus"), [&] {
+        // A status changed here sets off its workflow items as a saved lead's does.
+        Leads one;
+        one.Load(Leads::ById, {leadId});
+        Transaction tx(GetConnection());
         run(QStringLiteral("UPDATE Lead SET statusid = ? WHERE leadid = ?"), {status, leadId},
             QStringLiteral("UpdateStatus"));
+        if (one.Count() > 0) {
+            const Ptr lead = one.Item(1);
+            lead->setStatusid(status);
+            lead->ApplyLeadAssignments();
+        }
+        tx.commit();
     });
 }
 

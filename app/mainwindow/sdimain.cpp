@@ -4,11 +4,13 @@
 #include "currentuser.h"
 #include "debuglogtail.h"
 #include "frmabout.h"
+#include "frmautoassign.h"
 #include "frmcustomcolumn.h"
 #include "frmimport.h"
 #include "frmimporttext.h"
 #include "frmmailreport.h"
 #include "frmmodify.h"
+#include "frmpath.h"
 #include "frmsearch.h"
 #include "frmsort.h"
 #include "gridsettings.h"
@@ -268,6 +270,14 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuAbout, &QAction::triggered, this, &SDIMain::onAbout);
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
+    connect(ui->mnuAssignments, &QAction::triggered, this,
+            [this] { Handle([this] { frmAutoAssign::Open(this, [this] { RefreshLeads(); }); }); });
+    connect(ui->mnuWorkflow, &QAction::triggered, this, [this] {
+        Handle([this] {
+            frmPath dlg(this);
+            dlg.exec();
+        });
+    });
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
@@ -330,7 +340,6 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrPR};

@@ -3,6 +3,7 @@
 #include "modconnection.h"
 #include "recordstore.h"
 #include "recordvalues.h"
+#include "transaction.h"
 #include "twerror.h"
 
 using Col = RecordStore::ColumnValue;
@@ -63,4 +64,47 @@ bool Autoassignment::Delete()
                                m_autoAssignId);
     });
     return true;
+}
+
+qint64 Autoassignment::SaveWithReps(const QList<qint64> &repIds)
+{
+    const qint64 heldId = m_autoAssignId;
+    try {
+        Transaction tx(GetConnection());
+        const qint64 id = Save();
+        if (id == 0)
+            throw TwError(TwErr::Fail, QStringLiteral("Save"),
+                          QStringLiteral("The assignment no longer exists in the database."));
+        m_reps.Clear();
+        m_reps.RemoveAll(id);
+        for (const qint64 repId : repIds)
+            m_reps.Create(0, id, repId, true);
+        tx.commit();
+        return id;
+    } catch (...) {
+        // A new rule rolled back has no row to carry the id it was given.
+        m_autoAssignId = heldId;
+        m_reps.Clear();
+        throw;
+    }
+}
+
+QString Autoassignment::TableForField(const QString &caption)
+{
+    // By the caption alone, case and all: a custom field named like a caption takes its row.
+    if (caption == QLatin1String(" -- No Exception --"))
+        return QStringLiteral("--");
+    if (caption == QLatin1String("Ad Campaign\\Referral Source"))
+        return QStringLiteral("LeadCampaign");
+    if (caption == QLatin1String("Region\\Distrib Code"))
+        return QStringLiteral("RegionCodes");
+    if (caption == QLatin1String("Status"))
+        return QStringLiteral("Status");
+    if (caption == QLatin1String("Stage"))
+        return QStringLiteral("Stage");
+    for (const char *leadField : {"City", "State", "Zip", "County", "Country", "Origin"}) {
+        if (caption == QLatin1String(leadField))
+            return QStringLiteral("Lead");
+    }
+    return QStringLiteral("LeadCustomColumns");
 }

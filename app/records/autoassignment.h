@@ -4,6 +4,7 @@
 
 #include "autoreps.h"
 
+#include <QList>
 #include <QString>
 
 class Autoassignment
@@ -22,6 +23,13 @@ public:
     // A second rule of the same name is refused with a message of its own.
     qint64 Save();
     bool Delete();
+    // Saves the rule and writes its reps anew (their counters start again) as one change:
+    // a failure leaves the rule and its former reps as they were.
+    qint64 SaveWithReps(const QList<qint64> &repIds);
+
+    // Where the rule editor's field caption takes its value from: "Lead", "LeadCampaign",
+    // "RegionCodes", "Status", "Stage", "LeadCustomColumns", or "--" for no exception.
+    static QString TableForField(const QString &caption);
 
     const QString &Autoname() const { return m_autoname; }
     void setAutoname(const QString &v) { m_autoname = v; }

@@ -27,7 +27,7 @@ Matcher::LeadValues lead(const QVariantHash &columns, const QVariantHash &custom
 {
     Matcher::LeadValues v;
     v.found = true;
-    for (const char *c : {"leadid", "city", "state", "zip", "county", "country", "reserved2", "leadcode"})
+    for (const char *c : {"leadid", "city", "state", "zip", "county", "country", "reserved2", "leadcode", "statusid", "regioncode"})
         v.columns.insert(QString::fromLatin1(c), columns.value(QString::fromLatin1(c)));
     for (auto it = custom.cbegin(); it != custom.cend(); ++it)
         v.custom.insert(it.key().toLower(), it.value());
@@ -166,13 +166,20 @@ private slots:
                      rule("B", "LeadCampaign", "Ad Campaign", "Equals", "spring mail")}
             << "B";
         QTest::newRow("exception on an unread table never holds")
-            << QList{rule("A", "Lead", "State", "Equals", "NV", {"Status", "Status", "Equals", "- New -"})} << "A";
+            << QList{rule("A", "Lead", "State", "Equals", "NV", {"Stage", "Stage", "Like", ""})} << "A";
+        QTest::newRow("exception on the status")
+            << QList{rule("A", "Lead", "State", "Equals", "NV", {"Status", "Status", "Equals", "hot"}),
+                     rule("B", "Lead", "Zip", "Like", "89")}
+            << "B";
+        QTest::newRow("region code and status rules read the lead's columns")
+            << QList{rule("A", "Status", "Status", "Equals", "- New -"), rule("B", "RegionCodes", "Region\\Distrib Code",
+                                                                              "Equals", "west;east")}
+            << "B";
         QTest::newRow("custom field without a value, next rule")
             << QList{rule("A", "LeadCustomColumns", "Source", "Like", ""), rule("B", "LeadCustomColumns", "budget", "Equals", "high")}
             << "B";
         QTest::newRow("tables the walk passes over")
-            << QList{rule("A", "Status", "Status", "Equals", "- New -"), rule("B", "RegionCodes", "Region", "Like", ""),
-                     rule("C", "lead", "State", "Equals", "NV")}
+            << QList{rule("A", "Stage", "Stage", "Like", ""), rule("C", "lead", "State", "Equals", "NV")}
             << "";
         QTest::newRow("nothing matches") << QList{rule("A", "Lead", "Country", "Equals", "Canada")} << "";
     }
@@ -181,7 +188,8 @@ private slots:
     {
         QFETCH(QList<Matcher::Rule>, rules);
         QFETCH(QString, assigns);
-        const auto values = lead({{"state", "NV"}, {"city", "Reno"}, {"zip", "89501"}, {"leadcode", "Spring Mail"}},
+        const auto values = lead({{"state", "NV"}, {"city", "Reno"}, {"zip", "89501"}, {"leadcode", "Spring Mail"},
+                                  {"statusid", "Hot"}, {"regioncode", "West"}},
                                  {{"Budget", "High"}});
         QCOMPARE(assigning(rules, values), assigns);
     }

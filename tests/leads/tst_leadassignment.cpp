@@ -4,6 +4,7 @@
 
 #include "lead.h"
 #include "leadfixture.h"
+#include "leads.h"
 #include "roles.h"
 #include "testsupport.h"
 #include "twerror.h"
@@ -239,7 +240,9 @@ private slots:
         QTest::newRow("exception does not hold")
             << QStringList{"A|Lead|State|Equals|NV|LeadCustomColumns|Budget|Equals|low"} << "A";
         QTest::newRow("no rule matches: stays with the system rep")
-            << QStringList{"A|Lead|State|Equals|CA", "B|Status|Status|Equals|- New -"} << "";
+            << QStringList{"A|Lead|State|Equals|CA", "B|Status|Status|Equals|Sold", "C|Stage|Stage|Like|"} << "";
+        QTest::newRow("status") << QStringList{"A|Status|Status|Equals|sold;- new -"} << "A";
+        QTest::newRow("region code") << QStringList{"A|RegionCodes|Region\\Distrib Code|Like|Unknown"} << "A";
         QTest::newRow("first match has only inactive reps: later rules not tried")
             << QStringList{"A-inactive|Lead|State|Equals|NV", "B|Lead|State|Like|"} << "";
     }
@@ -325,7 +328,7 @@ private slots:
         exec("UPDATE Rep SET email = firstname || '@example.org'");
         exec("INSERT INTO Status (statusdescription) VALUES ('Sold')");
         exec("INSERT INTO LeadAssignments (repid, leadevent, action, leadeventid) VALUES "
-             "(?, 'SC', 'Notify', 'Sold'), (?, 'SC', 'Re-Assign', 'Sold'), (?, 'SC', 'Notify', 'Rejected'), "
+             "(?, 'SC', 'Notify', '4'), (?, 'SC', 'Re-Assign', '4'), (?, 'SC', 'Notify', '3'), "
              "(?, 'DC', 'Notify', 'Sold')",
              {ids["Ann"], ids["Bob"], ids["Ann"], ids["Ann"]});
         Lead lead;
@@ -353,6 +356,71 @@ private slots:
                         .arg(q.value(2).toInt()).arg(q.value(3).toInt()).arg(q.value(4).toInt()).arg(q.value(5).toInt());
         QCOMPARE(rows, (QStringList{QStringLiteral("%1 Ann@example.org 0 2 0 0").arg(ids["Ann"]),
                                     QStringLiteral("%1 Bob@example.org 1 2 0 0").arg(ids["Bob"])}));
+    }
+
+    // A stored lead saved with a new status or stage, or given a status by UpdateStatus,
+    // sets off its items once; the status item of code 4 fires on "Sold" in any case.
+    void savedChangesRunTheItems()
+    {
+        const auto ids = addReps({"Ann:0", "Bob:0"});
+        exec("UPDATE Rep SET email = firstname || '@example.org'");
+        exec("INSERT INTO LeadAssignments (repid, leadevent, action, leadeventid) VALUES "
+             "(?, 'SC', 'Notify', '4'), (?, 'DC', 'Re-Assign', 'Underwriting')",
+             {ids["Ann"], ids["Bob"]});
+        const qint64 id = addLead("Buyer", Sys, {{"statusid", "Hot"}, {"currstate", "Initial Contact"}});
+        const auto queued = [id] {
+            return count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE leadid = ? AND subtype = 2", {id});
+        };
+        Leads loaded;
+        loaded.Load(Leads::ById, {id});
+        Lead &lead = *loaded.Item(1);
+
+        lead.setStatusid("sold");
+        QVERIFY(lead.Save() > 0);
+        QCOMPARE(queued(), 1);
+        QCOMPARE(notesOf(id, 0), QStringList{"Notification sent to Ann Rep"});
+        lead.Save();
+        QCOMPARE(queued(), 1);
+
+        lead.setCurrentState("Underwriting");
+        lead.Save();
+        QCOMPARE(repOf(id), QStringLiteral("Bob"));
+        QCOMPARE(lead.RepID(), ids["Bob"]);
+        QCOMPARE(value("SELECT currstate FROM Lead WHERE leadid = ?", {id}).toString(), QStringLiteral("Underwriting"));
+        lead.Save();
+        QCOMPARE(repOf(id), QStringLiteral("Bob"));
+        QCOMPARE(notesOf(id, 0), (QStringList{"Notification sent to Ann Rep", "Lead Re-Assigned to Bob Rep"}));
+
+        const qint64 other = addLead("Other", Sys, {{"statusid", "Hot"}});
+        Leads().UpdateStatus("Sold", other);
+        Leads().UpdateStatus("Sold", other);
+        QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE leadid = ?", {other}), 1);
+        QCOMPARE(value("SELECT statusid FROM Lead WHERE leadid = ?", {other}).toString(), QStringLiteral("Sold"));
+    }
+
+    // An item that cannot be carried out takes the save back with it.
+    void aFailingItemUndoesTheSave()
+    {
+        const auto ids = addReps({"Ann:0"});
+        exec("INSERT INTO LeadAssignments (repid, leadevent, action, leadeventid) VALUES (?, 'SC', 'Notify', '4')",
+             {ids["Ann"]});
+        exec("CREATE TRIGGER no_queue BEFORE INSERT ON OutboundLeadQueue BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        const qint64 id = addLead("Buyer", Sys, {{"statusid", "Hot"}});
+        Leads loaded;
+        loaded.Load(Leads::ById, {id});
+        Lead &lead = *loaded.Item(1);
+        lead.setStatusid("Sold");
+        lead.setCity("Reno");
+        QVERIFY_THROWS_EXCEPTION(TwError, lead.Save());
+        QCOMPARE(value("SELECT statusid FROM Lead WHERE leadid = ?", {id}).toString(), QStringLiteral("Hot"));
+        QVERIFY(value("SELECT city FROM Lead WHERE leadid = ?", {id}).toString() != QStringLiteral("Reno"));
+        QCOMPARE(count("SELECT COUNT(*) FROM LeadNotes"), 0);
+        try {
+            Leads().UpdateStatus("Sold", id);
+            QFAIL("the failure was not reported");
+        } catch (const TwError &) {
+        }
+        QCOMPARE(value("SELECT statusid FROM Lead WHERE leadid = ?", {id}).toString(), QStringLiteral("Hot"));
     }
 };
 

@@ -6,6 +6,10 @@
 #include "frmcustomcolumn.h"
 #include "frmdept.h"
 #include "frmabout.h"
+#include "frmassignprogress.h"
+#include "frmautoassign.h"
+#include "frmpath.h"
+#include "modsharedobject.h"
 #include "frmedit.h"
 #include "frmimport.h"
 #include "frmimportcamp.h"
@@ -66,6 +70,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -358,6 +364,54 @@ QMap<QString, Factory> windows()
         auto *list = window->findChild<QListWidget *>(QStringLiteral("lstCamp"));
         list->setCurrentRow(1);
         emit list->itemClicked(list->item(1));
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    // The rule editor in each mode, on a team of three reps with two stored rules.
+    for (int mode = 0; mode <= 2; ++mode) {
+        w.insert(QStringLiteral("frmAutoAssign-%1").arg(mode), [mode] {
+            auto run = [](const QString &sql) { RecordStore::Execute(GetConnection(), sql, {}, QStringLiteral("windowshot")); };
+            run(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole) VALUES (2, 'Ann', 'Archer', 3), "
+                               "(3, 'Bob', 'Baker', 3), (4, 'Cy', 'Cole', 3)"));
+            run(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES ('Budget', '1', 1)"));
+            run(QStringLiteral("INSERT INTO AutoAssignments (autoassignid, description, columnvalue, columnname, tablename, "
+                               "operator, excolname, excolvalue, excoloperator, extable) VALUES "
+                               "(1, 'West Coast', 'CA;OR;WA', 'State', 'Lead', 'Equals', 'Budget', '0', 'Equals', "
+                               "'LeadCustomColumns'), (2, 'Web leads', 'Web', 'Origin', 'Lead', 'Like', "
+                               "' -- No Exception --', '--', 'Equals', '--')"));
+            run(QStringLiteral("INSERT INTO Autoreps (autoassignid, repid) VALUES (1, 2), (1, 4), (2, 3)"));
+            Generalinfos infos;
+            CurrentGeneralinfo = infos.Create(QStringLiteral("Acme"), QStringLiteral("Olga"), QStringLiteral("o@acme.test"),
+                                              QStringLiteral("Owner"), QStringLiteral("smtp.acme.test"), mode, true,
+                                              QStringLiteral("pop.acme.test"), QStringLiteral("olga"), QString(),
+                                              QStringLiteral("0123456789ABCDEF0123456789ABCDEF"), 2, 25,
+                                              QStringLiteral("NA"), QString(), QString(), false, QString(), QString(),
+                                              true);
+            auto window = std::make_unique<frmAutoAssign>();
+            if (mode == 2) {
+                auto *rules = window->findChild<QComboBox *>(QStringLiteral("cboAssigns"));
+                rules->setCurrentIndex(rules->findText(QStringLiteral("West Coast")));
+            }
+            return std::unique_ptr<QWidget>(std::move(window));
+        });
+    }
+    w.insert(QStringLiteral("frmAssignProgress"), [] {
+        // Mid-run: the twelfth of thirty leads in hand.
+        auto window = std::make_unique<frmAssignProgress>();
+        window->findChild<QProgressBar *>(QStringLiteral("prgbr"))->setMaximum(30);
+        window->findChild<QProgressBar *>(QStringLiteral("prgbr"))->setValue(12);
+        window->findChild<QLabel *>(QStringLiteral("lblProgress"))->setText(QStringLiteral("12 of 30"));
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmPath"), [] {
+        auto run = [](const QString &sql) { RecordStore::Execute(GetConnection(), sql, {}, QStringLiteral("windowshot")); };
+        run(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole) VALUES (2, 'Ann', 'Archer', 3), "
+                           "(3, 'Bob', 'Baker', 3), (4, 'Cy', 'Cole', 3)"));
+        run(QStringLiteral("INSERT INTO state (statename) VALUES ('Initial Contact'), ('Underwriting'), ('Closing')"));
+        run(QStringLiteral("INSERT INTO LeadAssignments (repid, leadevent, action, leadeventid) VALUES "
+                           "(2, 'DC', 'Notify', 'Underwriting'), (3, 'DC', 'Re-Assign', 'Underwriting'), "
+                           "(4, 'SC', 'Notify', '4'), (3, 'SC', 'Re-Assign', '3'), (2, 'DC', 'Notify', 'Archived')"));
+        auto window = std::make_unique<frmPath>();
+        window->findChild<QListWidget *>(QStringLiteral("lstRep"))->setCurrentRow(1);
         return std::unique_ptr<QWidget>(std::move(window));
     });
     w.insert(QStringLiteral("frmImport"), [] {

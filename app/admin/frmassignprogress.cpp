@@ -1,0 +1,114 @@
+#include "frmassignprogress.h"
+
+#include "lead.h"
+#include "leads.h"
+#include "messageservice.h"
+#include "modconnection.h"
+#include "twerror.h"
+#include "ui_frmassignprogress.h"
+
+#include <QCoreApplication>
+#include <QShowEvent>
+
+frmAssignProgress::frmAssignProgress(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::frmAssignProgress>())
+{
+    ui->setupUi(this);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_timer.setInterval(300);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &frmAssignProgress::Run);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmAssignProgress::onCancel);
+}
+
+frmAssignProgress::~frmAssignProgress() = default;
+
+void frmAssignProgress::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_ran && !m_running)
+        m_timer.start();
+}
+
+void frmAssignProgress::reject()
+{
+    if (m_running) {
+        onCancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void frmAssignProgress::onCancel()
+{
+    m_cancelRequested = true;
+    ui->cmdCancel->setEnabled(false);
+}
+
+qint64 frmAssignProgress::UnassignedCount(qint64 systemRepId) const
+{
+    Leads held;
+    held.Load(Leads::ByRep, {systemRepId});
+    return held.Count();
+}
+
+void frmAssignProgress::Run()
+{
+    m_timer.stop();
+    if (m_ran || m_running)
+        return;
+    m_ran = true;
+    m_running = true;
+
+    QString failure;
+    int total = 0;
+    qint64 systemRepId = 0;
+    try {
+        systemRepId = GetSystemRepId();
+        Leads leads;
+        leads.Load(Leads::ByRep, {systemRepId});
+        total = leads.Count();
+        if (total > 0)
+            ui->prgbr->setMaximum(total);
+        for (int i = 1; i <= total; ++i) {
+            ui->prgbr->setValue(i);
+            ui->lblProgress->setText(QString::number(i) + QStringLiteral(" of ") + QString::number(total));
+            emit Progressed(i, total);
+            QCoreApplication::processEvents();
+            // Each lead is assigned (rep, counter, notes) as one change, so stopping between
+            // two leads leaves nothing half done.
+            const auto lead = leads.Item(i);
+            lead->FindAssignments(lead->LeadID());
+            if (m_cancelRequested && i < total) {
+                m_cancelled = true;
+                break;
+            }
+        }
+    } catch (const TwError &e) {
+        failure = e.description();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    m_running = false;
+
+    if (total > 0) {
+        try {
+            m_assigned = qMax<qint64>(0, total - UnassignedCount(systemRepId));
+        } catch (const TwError &) {
+            m_assigned = 0;
+        }
+    }
+    // The list shows what the run did, also when it stopped early.
+    if (m_refresh)
+        MessageService::Guard(this, m_refresh);
+
+    const QString count = QString::number(m_assigned) + QStringLiteral(" of ") + QString::number(total)
+                          + QStringLiteral(" unassigned leads were assigned.");
+    if (!failure.isEmpty())
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), failure + QStringLiteral("\n\n") + count);
+    else if (m_cancelled)
+        MessageService::Information(this, QStringLiteral("Tarnwick"),
+                                    QStringLiteral("The assignment was cancelled. ") + count);
+    accept();
+}

@@ -9,6 +9,8 @@
 #include "frmmailreport.h"
 #include "frmmodify.h"
 #include "frmsearch.h"
+#include "followupcalendar.h"
+#include "followupspane.h"
 #include "frmsort.h"
 #include "gridsettings.h"
 #include "groupingmodel.h"
@@ -23,12 +25,14 @@
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "leadprint.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
 #include "recordstore.h"
+#include "reportspane.h"
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
@@ -239,6 +243,13 @@ void SDIMain::ConnectCommands()
         entry->setEnabled(true);
         connect(entry, &QAction::triggered, same, &QAction::trigger);
     }
+    connect(ui->mnuFollowups, &QAction::triggered, this,
+            [this] { Navigate(QStringLiteral("CL"), QStringLiteral("Followups")); });
+    connect(ui->mnuReports, &QAction::triggered, this,
+            [this] { Navigate(QStringLiteral("RT"), QStringLiteral("Reports")); });
+    QAction *printEntry = ui->leadGrid->Action(QStringLiteral("mnuPrintLead"));
+    printEntry->setEnabled(true);
+    connect(printEntry, &QAction::triggered, ui->tbrPR, &QAction::trigger);
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
@@ -249,16 +260,10 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
-        ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
-        ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrRM, ui->tbrPR};
+        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow, ui->mnuUpdateAuto,
+        ui->mnuImport, ui->tbrAN, ui->tbrRM};
     for (QAction *a : later)
         a->setEnabled(false);
-    for (const char *key : {"CL", "RT"}) {
-        if (QListWidgetItem *item = NavigationItem(QString::fromLatin1(key)))
-            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-    }
 }
 
 QListWidgetItem *SDIMain::NavigationItem(const QString &key) const
@@ -373,6 +378,11 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    m_followupsPane = new FollowupsPane(
+        {this, ui->pvCal, ui->SGGrid1, ui->mnuFollowup, ui->mnuViewFollowup, ui->mnuFollowupOpen}, *m_followups,
+        [this](qint64 leadId) { OpenLead(leadId); },
+        [this](const QString &title) { ui->lblLeadsTitle0->setText(title); });
+    ui->rptPane->SetUpReportList();
     m_about = std::make_unique<frmAbout>(this);
     ui->leadGrid->SetLeads(m_leads.get());
     ui->leadGrid->SetDetailPanel(ui->sui1);
@@ -477,6 +487,7 @@ void SDIMain::ShowPane(const QString &key)
         ui->lblMainTitle1->setText(QStringLiteral("Followups"));
         if (ui->lblLeadsTitle0->text().isEmpty())
             ui->lblLeadsTitle0->setText(LongDate(QDate::currentDate()));
+        m_followupsPane->DisplayFollowups(m_followupsPane->CurrentDate());
     } else {
         ui->Toolbar1->setEnabled(true);
         SetViewMode(2);
@@ -569,9 +580,16 @@ void SDIMain::onToolbar(const QString &key)
             FindLead();
         else if (key == QLatin1String("Assign"))
             AssignLeads();
+        else if (key == QLatin1String("PR"))
+            PrintLead();
         // "Open" and "Edit" have no click action of their own; the others are disabled
         // until their commands exist.
     });
+}
+
+void SDIMain::PrintLead()
+{
+    LeadPrint::Print(this, ui->leadGrid->SelectedLeadIds());
 }
 
 void SDIMain::OpenLead(qint64 leadId)

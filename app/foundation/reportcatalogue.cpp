@@ -246,11 +246,10 @@ QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
         while (leads.next()) {
             Record lead = rowRecord(leads);
             lead.sections.insert(QStringLiteral("Custom"), custom.value(leads.value(QStringLiteral("leadid")).toLongLong()));
-            lead.values.insert(QStringLiteral("PageBreak"), QStringLiteral("always"));
+            // Each lead after the first starts a page.
+            lead.values.insert(QStringLiteral("PageBreak"), pages.isEmpty() ? QStringLiteral("auto") : QStringLiteral("always"));
             pages << lead;
         }
-        if (!pages.isEmpty())
-            pages.last().values.insert(QStringLiteral("PageBreak"), QStringLiteral("auto"));
         if (leadCount)
             *leadCount = int(pages.size());
         const ReportTemplate layout = ReportTemplate::Open(QStringLiteral("Lead.html"), source);

@@ -327,7 +327,7 @@ private slots:
         QVERIFY(html.indexOf(QStringLiteral("size-of-adams")) < carter);
         QVERIFY(html.indexOf(QStringLiteral("size-of-fox")) > fox);
         QVERIFY(!html.contains(QStringLiteral("size-of-evans")));
-        QCOMPARE(html.count(QStringLiteral("page-break-after: always")), 2);
+        QCOMPARE(html.count(QStringLiteral("page-break-before: always")), 2);
         QVERIFY(QFile::exists(ReportCatalogue::FieldDefinitionFolder() + QStringLiteral("LeadDetailFinal.ttx")));
     }
 

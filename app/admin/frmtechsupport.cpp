@@ -21,7 +21,7 @@ frmTechSupport::frmTechSupport(QWidget *parent)
     ui->setupUi(this);
     connect(ui->cmdSend, &QPushButton::clicked, this, [this] { MessageService::Guard(this, [&] { onSend(); }); });
     // A failure to read the settings row reaches the opener, which then shows no window.
-    const QString mailbox = MailDiagnosticsSetting(QStringLiteral("SupportMailbox"));
+    const QString mailbox = MailDiagnosticsSetting(UserSettings::Setting::SupportMailbox);
     if (!mailbox.isEmpty())
         ui->lblTo->setText(ui->lblTo->text() + QStringLiteral(" <") + mailbox + QLatin1Char('>'));
     ui->lblFrom->setText(QStringLiteral("From: ") + GetMyOwnerEmail());
@@ -41,6 +41,19 @@ void frmTechSupport::onSend()
         MessageService::Show(this, {QMessageBox::NoIcon, kTitle,
                                     QStringLiteral("Please enter a brief description of your problem."),
                                     QMessageBox::Ok});
+        return;
+    }
+    // Without a server or a mailbox the send could only fail with a misleading connection
+    // message: the user is told which setting to fill in instead.
+    const QStringList missing = MissingSupportSettings();
+    if (!missing.isEmpty()) {
+        QString text = QStringLiteral("The log file can not be sent.");
+        for (const QString &key : missing)
+            text += QStringLiteral("\n")
+                + (key == QLatin1String("SupportSmtpServer") ? QStringLiteral("No support mail server is set")
+                                                             : QStringLiteral("No support mailbox is set"))
+                + QStringLiteral(" (setting \"%1\" in section \"Support\" of TW.ini).").arg(key);
+        MessageService::Exclamation(this, kTitle, text);
         return;
     }
     bool sent = false;

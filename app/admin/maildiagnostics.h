@@ -3,7 +3,10 @@
 // connected-state check, the log-on and send tests of the profile window, and the support
 // message. Each call opens its own session and closes it before returning.
 
+#include "usersettings.h"
+
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -28,9 +31,13 @@ bool TestSmtpSettings(QWidget *parent, const QString &account, const QString &fr
                       const QString &smtpServer, const QString &popPassword, bool auth,
                       const QString &smtpUserName, const QString &smtpPassword);
 
+// The keys of the support message's settings that are not set ("SupportSmtpServer",
+// "SupportMailbox"); empty when the message can go.
+QStringList MissingSupportSettings();
+
 // Sends the description and the debug log to technical support.
 bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,
                      const QString &fromAddress);
 
-// Where the test and support messages go: per-user settings "TW"/"Support"/<key>.
-QString MailDiagnosticsSetting(const QString &key);
+// Where the test and support messages go (the "Support" per-user settings), trimmed.
+QString MailDiagnosticsSetting(UserSettings::Setting setting);

@@ -265,9 +265,7 @@ QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
 
 QString ReportCatalogue::FieldDefinitionFolder()
 {
-    QString folder = UserSettings::GetSetting(QStringLiteral("TW"), QStringLiteral("Reports"),
-                                              QStringLiteral("FieldDefinitionFolder"))
-                         .trimmed();
+    QString folder = UserSettings::Get(UserSettings::Setting::FieldDefinitionFolder).trimmed();
     if (folder.isEmpty())
         folder = InstallSettings::DataFolder();
     if (!folder.endsWith(QLatin1Char('/')))

@@ -17,7 +17,7 @@ QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &sou
     if (!q.prepare(sql))
         throw TwError::fromSql(q.lastError(), source);
     for (const QVariant &v : binds)
-        q.addBindValue(v);
+        q.addBindValue(RecordStore::StoredValue(v));
     if (!q.exec())
         throw TwError::fromSql(q.lastError(), source);
     return q;
@@ -27,7 +27,7 @@ QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &sou
 // after to, so a lead entered at 23:59:30 on the last day counts.
 QVariantList dayRange(const QDate &from, const QDate &to)
 {
-    return {RecordStore::DateValue(from.startOfDay()), RecordStore::DateValue(to.addDays(1).startOfDay())};
+    return {from.startOfDay(), to.addDays(1).startOfDay()};
 }
 
 // The current user's scope, its values after those already bound.

@@ -17,7 +17,7 @@ void FollowupMonth::Load(Leadfollowups &list, const QDate &day)
         list.Clear();
         return;
     }
-    list.Load(6, {day});
+    list.Load(Leadfollowups::OfMonthWithLead, {day});
     // The query sorts the time texts as text (1:00 PM before 9:00 AM); the day keeps its
     // follow-ups without a time first, then by the clock.
     std::vector<std::shared_ptr<Leadfollowup>> items;

@@ -76,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -91,6 +92,7 @@ private:
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -112,6 +114,7 @@ private:
     void onNavigationClick(QListWidgetItem *item);
     void onToolbar(const QString &key);
     void onExit();
+    void onNewLead();
     void onCompact();
     void onEnableLog();
     void onSendLogFile();
@@ -122,6 +125,7 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
     void onTextImport();
 
     // Commands on the leads selected in the grid, through the lead dialogs.

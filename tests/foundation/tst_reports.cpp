@@ -285,8 +285,7 @@ private slots:
     void labelsWriteTheirFieldDefinitions()
     {
         const QString folder = InstallSettings::DataFolder() + QStringLiteral("/fielddefs/");
-        UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Reports"), QStringLiteral("FieldDefinitionFolder"),
-                                  folder);
+        UserSettings::Save(UserSettings::Setting::FieldDefinitionFolder, folder);
         QDir().mkpath(folder);
         QFile old(folder + QStringLiteral("Labels.ttx"));
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -301,7 +300,7 @@ private slots:
         const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 7);
         QVERIFY(lines.first().startsWith(QStringLiteral("lname\t")));
-        UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Reports"), QStringLiteral("FieldDefinitionFolder"));
+        UserSettings::Delete(UserSettings::Setting::FieldDefinitionFolder);
     }
 
     // Three leads print one a page in last-name order, each with only its own custom values.
@@ -319,9 +318,9 @@ private slots:
         const QString html = ReportCatalogue::BuildLeads(
             QStringLiteral("%1,%2,%3").arg(m_leads["Fox"]).arg(m_leads["Carter"]).arg(m_leads["Adams"]), &count);
         QCOMPARE(count, 3);
-        const qsizetype adams = html.indexOf(QStringLiteral("<h2>f Adams</h2>"));
-        const qsizetype carter = html.indexOf(QStringLiteral("<h2>f Carter</h2>"));
-        const qsizetype fox = html.indexOf(QStringLiteral("<h2>f Fox</h2>"));
+        const qsizetype adams = html.indexOf(QStringLiteral(">f Adams</h2>"));
+        const qsizetype carter = html.indexOf(QStringLiteral(">f Carter</h2>"));
+        const qsizetype fox = html.indexOf(QStringLiteral(">f Fox</h2>"));
         QVERIFY(adams >= 0 && adams < carter && carter < fox);
         QVERIFY(html.indexOf(QStringLiteral("size-of-adams")) > adams);
         QVERIFY(html.indexOf(QStringLiteral("size-of-adams")) < carter);

@@ -53,7 +53,7 @@ void seed()
              i % 4 == 0 ? QStringLiteral("Suite %1").arg(100 + i) : QString(), cities[i % cities.size()],
              states[i % states.size()], QStringLiteral("0%1").arg(2100 + i * 7), QStringLiteral("555-01%1").arg(i, 2, 10, QLatin1Char('0')),
              QStringLiteral("lead%1@example.com").arg(i),
-             RecordStore::DateValue(QDateTime(i == 2 ? QDate(2024, 3, 31) : date, time)), statuses[i % statuses.size()],
+             QDateTime(i == 2 ? QDate(2024, 3, 31) : date, time), statuses[i % statuses.size()],
              codes[i % codes.size()], 2 + i % 3});
     }
     run(QStringLiteral("INSERT INTO LeadCustomColumns (leadcustomid, columnname, leadtypeid) VALUES "

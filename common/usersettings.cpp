@@ -31,6 +31,7 @@ constexpr Entry kTable[] = {
     {Setting::GroupByStatus, App::Grid, "Grid Settings", "Status", "0"},
     {Setting::LoginServer, App::Grid, "DB", "Servername", ""},
     {Setting::LoginUserName, App::Grid, "DB", "UserName", ""},
+    {Setting::FieldDefinitionFolder, App::Tw, "Reports", "FieldDefinitionFolder", ""},
 };
 
 const Entry &entry(Setting setting)

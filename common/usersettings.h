@@ -19,6 +19,7 @@ enum class Setting {
     GroupByStatus,
     LoginServer,        // grid/"DB": what the sign-in dialog offers again
     LoginUserName,
+    FieldDefinitionFolder,   // "TW"/"Reports": where the reports' field-definition files go
 };
 
 // The application name the setting lives under; the agent and grid applications carry an

@@ -66,6 +66,13 @@ QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &filter)
+{
+    if (g_fileResponder)
+        return g_fileResponder(caption, filter);
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+}
+
 void SetResponder(Responder responder)
 {
     g_responder = std::move(responder);

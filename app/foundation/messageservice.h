@@ -41,6 +41,8 @@ void ShowError(QWidget *parent, const TwError &error);
 bool Guard(QWidget *parent, const std::function<void()> &handler);
 
 QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &filter);
+// The file to write; a test's file responder answers it as it answers the open dialog.
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &filter);
 
 // For tests: answer boxes (and file dialogs) instead of showing them; an empty function
 // restores the real dialogs.

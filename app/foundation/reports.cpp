@@ -1,5 +1,6 @@
 #include "reports.h"
 
+#include "leads.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "twerror.h"
@@ -22,6 +23,19 @@ QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &sou
     return q;
 }
 
+// Whole days, from through to: the first moment of from up to (not including) the day
+// after to, so a lead entered at 23:59:30 on the last day counts.
+QVariantList dayRange(const QDate &from, const QDate &to)
+{
+    return {from.startOfDay(), to.addDays(1).startOfDay()};
+}
+
+// The current user's scope, its values after those already bound.
+QString scoped(QVariantList &binds)
+{
+    return QStringLiteral(" AND ") + Leads::VisibleScope(binds);
+}
+
 // "12, 7,3" becomes "?,?,?" with the three numbers bound; anything but whole numbers
 // separated by commas is refused before a query is built.
 QString idPlaceholders(const QString &idList, QVariantList &binds, const QString &source)
@@ -42,19 +56,22 @@ QString idPlaceholders(const QString &idList, QVariantList &binds, const QString
 
 } // namespace
 
-QSqlQuery Reports::GetLeadAssignments(const QDateTime &from, const QDateTime &to) const
+QSqlQuery Reports::GetLeadAssignments(const QDate &from, const QDate &to) const
 {
-    return open(QStringLiteral("SELECT * FROM Lead a, Rep b WHERE a.repid = b.repid AND a.datein >= ? "
-                               "AND a.datein < ? ORDER BY a.datein, a.lname"),
-                {from, to}, QStringLiteral("GetLeadAssignments"));
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return open(QStringLiteral("SELECT * FROM Lead l, Rep b WHERE l.repid = b.repid AND l.datein >= ? "
+                               "AND l.datein < ?") + scope + QStringLiteral(" ORDER BY l.datein, l.lname"),
+                binds, QStringLiteral("GetLeadAssignments"));
 }
 
 QSqlQuery Reports::GetLeads(const QString &idList) const
 {
     QVariantList binds;
     const QString marks = idPlaceholders(idList, binds, QStringLiteral("GetLeads"));
-    return open(QStringLiteral("SELECT * FROM Lead a, Rep b WHERE a.repid = b.repid AND a.leadid IN (%1) "
-                               "ORDER BY a.lname").arg(marks),
+    const QString scope = scoped(binds);
+    return open(QStringLiteral("SELECT * FROM Lead l, Rep b WHERE l.repid = b.repid AND l.leadid IN (%1)").arg(marks)
+                    + scope + QStringLiteral(" ORDER BY l.lname, l.fname, l.leadid"),
                 binds, QStringLiteral("GetLeads"));
 }
 
@@ -62,24 +79,30 @@ QSqlQuery Reports::GetLeadDetails(const QString &idList) const
 {
     QVariantList binds;
     const QString marks = idPlaceholders(idList, binds, QStringLiteral("GetLeadDetails"));
-    return open(QStringLiteral("SELECT a.columnname, b.customdata, b.leadid FROM LeadCustomColumns a, customdata b "
-                               "WHERE a.leadcustomid = b.leadcustomid AND b.leadid IN (%1)").arg(marks),
+    const QString scope = scoped(binds);
+    return open(QStringLiteral("SELECT a.columnname, b.customdata, b.leadid FROM LeadCustomColumns a, customdata b, "
+                               "Lead l WHERE a.leadcustomid = b.leadcustomid AND b.leadid = l.leadid "
+                               "AND b.leadid IN (%1)").arg(marks)
+                    + scope + QStringLiteral(" ORDER BY b.leadid, a.columnname"),
                 binds, QStringLiteral("GetLeadDetails"));
 }
 
-QSqlQuery Reports::GetAdSummary(const QDateTime &from, const QDateTime &to) const
+QSqlQuery Reports::GetAdSummary(const QDate &from, const QDate &to) const
 {
-    // A lead entered exactly at from is left out; the to day counts up to 23:58:59.
-    const QDateTime lower = from.addSecs(1);
-    const QDateTime upper = to.addSecs(1439 * 60);
-    return open(QStringLiteral("SELECT COUNT(a.leadcode) AS CountOfleadcode, a.leadcode FROM Lead a "
-                               "WHERE a.datein >= ? AND a.datein < ? GROUP BY a.leadcode ORDER BY a.leadcode"),
-                {lower, upper}, QStringLiteral("GetAdSummary"));
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return open(QStringLiteral("SELECT COUNT(l.leadcode) AS CountOfleadcode, l.leadcode FROM Lead l "
+                               "WHERE l.datein >= ? AND l.datein < ?")
+                    + scope + QStringLiteral(" GROUP BY l.leadcode ORDER BY l.leadcode"),
+                binds, QStringLiteral("GetAdSummary"));
 }
 
-QSqlQuery Reports::GetLabels(const QDateTime &from, const QDateTime &to) const
+QSqlQuery Reports::GetLabels(const QDate &from, const QDate &to) const
 {
-    return open(QStringLiteral("SELECT lname, fname, address1, address2, city, state, zip FROM Lead "
-                               "WHERE datein >= ? AND datein < ?"),
-                {from, to}, QStringLiteral("GetLabels"));
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return open(QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip FROM Lead l "
+                               "WHERE l.datein >= ? AND l.datein < ?")
+                    + scope + QStringLiteral(" ORDER BY l.lname, l.fname"),
+                binds, QStringLiteral("GetLabels"));
 }

@@ -35,9 +35,10 @@ QString roleScope(long role, QVariantList &binds)
     }
 }
 
-// What the role's own lists show, for the search and for opening a lead: its scope, and
-// for a Manager or Sales Rep none of the leads that are marked and archived at once.
-QString visibleScope(QVariantList &binds)
+} // namespace
+
+// For a Manager or Sales Rep none of the leads that are marked and archived at once.
+QString Leads::VisibleScope(QVariantList &binds)
 {
     const long role = CurrentUser().Role();
     const QString scope = roleScope(role, binds);
@@ -47,6 +48,8 @@ QString visibleScope(QVariantList &binds)
         return scope;
     return scope + QStringLiteral(" AND NOT (l.deleted <> 0 AND l.substate <> 0)");
 }
+
+namespace {
 
 TwError refused(const QString &source)
 {
@@ -336,7 +339,7 @@ RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QStrin
         throw TwError(TwErr::InvalidSearch, QStringLiteral("Search"), QStringLiteral("Please enter valid search parameters"));
     if (!includeInactive)
         conditions << QStringLiteral("l.deleted = 0 AND l.substate = 0");
-    conditions << visibleScope(binds);
+    conditions << VisibleScope(binds);
     try {
         bool found = false;
         RowArray rows = readAll(QStringLiteral("SELECT l.leadid, l.regioncode, l.lname, l.fname, l.address1, "
@@ -353,7 +356,7 @@ RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QStrin
 bool Leads::CanOpen(qint64 leadId)
 {
     QVariantList binds{leadId};
-    const QString scope = visibleScope(binds);
+    const QString scope = VisibleScope(binds);
     QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT COUNT(*) FROM Lead l WHERE l.leadid = ? AND ") + scope,
                          binds, QStringLiteral("CanOpen"));
     return q.next() && Long(q.value(0)) > 0;

@@ -50,6 +50,9 @@ public:
                     const QString &trackingId, bool includeInactive = true);
     // Whether the current user's role may open the lead: the same leads its lists show.
     static bool CanOpen(qint64 leadId);
+    // The same leads as a condition on the lead table under the name "l", its values
+    // appended to binds; reports and follow-ups of the current user hold only these.
+    static QString VisibleScope(QVariantList &binds);
     RowArray LoadReportList(int listType, bool &hasData);
 
     // --- the grid's folder lists by role (13 columns, newest first) ---

@@ -12,6 +12,8 @@
 #include "frmmodify.h"
 #include "frmpath.h"
 #include "frmsearch.h"
+#include "followupcalendar.h"
+#include "followupspane.h"
 #include "frmsort.h"
 #include "gridsettings.h"
 #include "groupingmodel.h"
@@ -30,6 +32,7 @@
 #include "leadcommands.h"
 #include "leadgridmodel.h"
 #include "leadopener.h"
+#include "leadprint.h"
 #include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
@@ -38,6 +41,7 @@
 #include "modstartup.h"
 #include "outboxmodel.h"
 #include "recordstore.h"
+#include "reportspane.h"
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
@@ -330,6 +334,13 @@ void SDIMain::ConnectCommands()
     });
     command("mnuDeletePerm", [this] { DeleteLeads(); });
 
+    connect(ui->mnuFollowups, &QAction::triggered, this,
+            [this] { Navigate(QStringLiteral("CL"), QStringLiteral("Followups")); });
+    connect(ui->mnuReports, &QAction::triggered, this,
+            [this] { Navigate(QStringLiteral("RT"), QStringLiteral("Reports")); });
+    QAction *printEntry = ui->leadGrid->Action(QStringLiteral("mnuPrintLead"));
+    printEntry->setEnabled(true);
+    connect(printEntry, &QAction::triggered, ui->tbrPR, &QAction::trigger);
     connect(ui->mnuActive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
@@ -340,15 +351,9 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
-        ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrPR};
+        ui->mnuUpdateAuto};
     for (QAction *a : later)
         a->setEnabled(false);
-    for (const char *key : {"CL", "RT"}) {
-        if (QListWidgetItem *item = NavigationItem(QString::fromLatin1(key)))
-            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-    }
 }
 
 QListWidgetItem *SDIMain::NavigationItem(const QString &key) const
@@ -466,6 +471,11 @@ void SDIMain::Load()
 
     m_leads = std::make_unique<Leads>();
     m_followups = std::make_unique<Leadfollowups>();
+    m_followupsPane = new FollowupsPane(
+        {this, ui->pvCal, ui->SGGrid1, ui->mnuFollowup, ui->mnuViewFollowup, ui->mnuFollowupOpen}, *m_followups,
+        [this](qint64 leadId) { OpenLead(leadId); },
+        [this](const QString &title) { ui->lblLeadsTitle0->setText(title); });
+    ui->rptPane->SetUpReportList();
     m_about = std::make_unique<frmAbout>(this);
     ui->leadGrid->SetLeads(m_leads.get());
     ui->leadGrid->SetDetailPanel(ui->sui1);
@@ -581,6 +591,7 @@ void SDIMain::ShowPane(const QString &key)
         ui->lblMainTitle1->setText(QStringLiteral("Followups"));
         if (ui->lblLeadsTitle0->text().isEmpty())
             ui->lblLeadsTitle0->setText(LongDate(QDate::currentDate()));
+        m_followupsPane->DisplayFollowups(m_followupsPane->CurrentDate());
     } else {
         ui->Toolbar1->setEnabled(true);
         SetViewMode(2);
@@ -678,6 +689,8 @@ void SDIMain::onToolbar(const QString &key)
             AssignLeads();
         else if (key == QLatin1String("RM"))
             SetDeletionMark(false);
+        else if (key == QLatin1String("PR"))
+            PrintLead();
         // "Open" and "Edit" have no click action of their own; the others are disabled
         // until their commands exist.
     });
@@ -782,6 +795,11 @@ void SDIMain::FillOutboxGrid()
     m_outbox->SetRows(hasRows ? rows : RowArray());
     if (CurrentFolder() == Leads::FolderNonSystem)
         ui->lblLeadsTitle0->setText(QString::number(m_outbox->rowCount()) + QStringLiteral(" item(s)"));
+}
+
+void SDIMain::PrintLead()
+{
+    LeadPrint::Print(this, ui->leadGrid->SelectedLeadIds());
 }
 
 void SDIMain::OpenLead(qint64 leadId)

@@ -19,6 +19,7 @@
 namespace Ui {
 class SDIMain;
 }
+class FollowupsPane;
 class LeadGrid;
 class MailUtil;
 class OutboxModel;
@@ -59,6 +60,8 @@ public:
     Leadcampaigns &campaigns() const { return *m_campaigns; }
     CurrStates &stages() const { return *m_stages; }
     Leadfollowups &followups() const { return *m_followups; }
+    // The follow-ups pane's behaviour over the calendar and the task list.
+    FollowupsPane *followupsPane() const { return m_followupsPane; }
     // Null when the mail engine could not be set up. It lives on a thread of its own:
     // the window calls it only through RunMail.
     MailUtil *mailEngine() const { return m_mail.get(); }
@@ -154,6 +157,8 @@ private:
     bool PickAndModify(int kind, const QString &caption);
     void ModifyLeads(int kind, const QVariant &value);
     void SortGroupLeads();
+    // Prints the leads selected in the grid.
+    void PrintLead();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);
@@ -171,6 +176,7 @@ private:
     std::unique_ptr<WorkerThread> m_mailThread; // the engine's thread; outlives the engine
     std::unique_ptr<MailUtil> m_mail;
     OutboxModel *m_outbox = nullptr;
+    FollowupsPane *m_followupsPane = nullptr;  // child of the window
     std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 
     QTimer *m_clock = nullptr;  // keeps the date and time panels current

@@ -1,6 +1,9 @@
 #include "leadfollowups.h"
 
+#include "currentuser.h"
+#include "leads.h"
 #include "recordvalues.h"
+#include "rep.h"
 
 namespace {
 // The first moment of the month of the date in values[0] and of the month after it: the
@@ -41,25 +44,23 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
                              "ORDER BY followupdate, followuptime");
         binds = monthBounds(values);
         break;
-    case OfMonthForRep: {
-        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead b "
-                             "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=b.leadid AND b.repid=? "
+    case OfMonthForRep:
+        // The signed-in user's own leads.
+        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead l "
+                             "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=l.leadid AND l.repid=? "
                              "ORDER BY a.followupdate, a.followuptime");
         binds = monthBounds(values);
-        bool ok = false;
-        const qint64 repId = values.value(1).toLongLong(&ok);
-        if (!ok)
-            throw TwError(TwErr::InvalidCall, QStringLiteral("Load"),
-                          QStringLiteral("The follow-ups of one rep need his rep id."));
-        binds << repId;
+        binds << CurrentUser().RepID();
+        break;
+    case OfMonthWithLead: {
+        // Only the leads the signed-in user's lists show.
+        binds = monthBounds(values);
+        const QString scope = Leads::VisibleScope(binds);
+        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead l "
+                             "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=l.leadid AND ")
+              + scope + QStringLiteral(" ORDER BY a.followupdate, a.followuptime");
         break;
     }
-    case OfMonthWithLead:
-        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead b "
-                             "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=b.leadid "
-                             "ORDER BY a.followupdate, a.followuptime");
-        binds = monthBounds(values);
-        break;
     default:
         break;
     }

@@ -316,11 +316,13 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("folder");
         QTest::addColumn<int>("rows");
-        QTest::newRow("Deleted") << "Deleted" << "Leads (Deleted)" << 1 << 1;
-        QTest::newRow("Archive") << "Archive" << "Archive" << 3 << 1;
-        QTest::newRow("Active") << "Active" << "Leads (ALL)" << 0 << 2;
-        // Not part of the program yet: the click changes nothing.
-        QTest::newRow("Followups") << "Followups" << "Leads (Deleted)" << 1 << 1;
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("Deleted") << "Deleted" << "Leads (Deleted)" << 1 << 1 << true;
+        QTest::newRow("Archive") << "Archive" << "Archive" << 3 << 1 << true;
+        QTest::newRow("Active") << "Active" << "Leads (ALL)" << 0 << 2 << true;
+        // The other panes keep the folder, empty the lead list and disable the toolbar.
+        QTest::newRow("Followups") << "Followups" << "Followups" << 1 << 0 << false;
+        QTest::newRow("Reports") << "Reports" << "Reports" << 1 << 0 << false;
     }
 
     void navigation()
@@ -329,6 +331,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, folder);
         QFETCH(int, rows);
+        QFETCH(bool, toolbar);
         for (const char *values : {"('Ant', 1, 0, 0)", "('Bee', 1, 0, 0)", "('Cow', 1, 1, 0)", "('Dog', 1, 0, 1)"})
             RecordStore::Execute(GetConnection(),
                                  QStringLiteral("INSERT INTO Lead (lname, repid, deleted, substate) VALUES ")
@@ -342,7 +345,7 @@ private slots:
         QCOMPARE(w->ContentTitle(), title);
         QCOMPARE(w->CurrentFolder(), folder);
         QCOMPARE(w->Grid()->Model()->rowCount(), rows);
-        QVERIFY(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->isEnabled());
+        QCOMPARE(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->isEnabled(), toolbar);
         QVERIFY(!QApplication::overrideCursor());
     }
 

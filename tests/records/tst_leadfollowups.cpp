@@ -1,6 +1,9 @@
 // Follow-ups: the month loads of the calendar and task list, and what Save stores.
 
+#include "currentuser.h"
 #include "leadfollowups.h"
+#include "rep.h"
+#include "roles.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "testsupport.h"
@@ -38,13 +41,18 @@ class TestLeadfollowups : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { TestSupport::FreshDatabase(); }
+    void init()
+    {
+        TestSupport::FreshDatabase();
+        CurrentUser().setRole(RoleAdministrator);
+        CurrentUser().setRepID(0);
+    }
 
     void monthLoads_data()
     {
         QTest::addColumn<Leadfollowups::LoadKind>("kind");
         QTest::addColumn<QVariant>("day");
-        QTest::addColumn<int>("rep");   // 0: none passed, 1: Ann, 2: Bob
+        QTest::addColumn<int>("rep");   // the signed-in rep: 0 none, 1 Ann, 2 Bob
         QTest::addColumn<QStringList>("expected");
         const QStringList march{"b-2", "a-10am", "a-6am", "gone", "no lead", "b-31"};
         QTest::newRow("4: every follow-up of the month") << Leadfollowups::OfMonth << QVariant(QDate(2024, 3, 17)) << 0 << march;
@@ -53,6 +61,8 @@ private slots:
         QTest::newRow("4: month from a date text") << Leadfollowups::OfMonth << QVariant(QStringLiteral("2024-03-01")) << 0 << march;
         QTest::newRow("6: only those whose lead exists") << Leadfollowups::OfMonthWithLead << QVariant(QDate(2024, 3, 1)) << 0
                                                          << QStringList{"b-2", "a-10am", "a-6am", "b-31"};
+        QTest::newRow("6: a Sales Rep's month holds his leads only") << Leadfollowups::OfMonthWithLead << QVariant(QDate(2024, 3, 1)) << 1
+                                                                     << QStringList{"a-10am", "a-6am"};
         QTest::newRow("5: leads of Ann") << Leadfollowups::OfMonthForRep << QVariant(QDate(2024, 3, 9)) << 1 << QStringList{"a-10am", "a-6am"};
         QTest::newRow("5: leads of Bob") << Leadfollowups::OfMonthForRep << QVariant(QDate(2024, 3, 9)) << 2 << QStringList{"b-2", "b-31"};
         QTest::newRow("6: February of a leap year") << Leadfollowups::OfMonthWithLead << QVariant(QDate(2024, 2, 1)) << 0 << QStringList{"feb"};
@@ -83,11 +93,12 @@ private slots:
         followup(QStringLiteral("dec"), QStringLiteral("2023-12-31 18:00:00"), QStringLiteral(" -"), annLead);
         followup(QStringLiteral("march-last-year"), QStringLiteral("2023-03-10 00:00:00"), QStringLiteral(" -"), annLead);
 
-        QVariantList values{day};
-        if (rep)
-            values << (rep == 1 ? ann : bob);
+        if (rep) {
+            CurrentUser().setRepID(rep == 1 ? ann : bob);
+            CurrentUser().setRole(RoleSalesRep);
+        }
         Leadfollowups list;
-        list.Load(kind, values);
+        list.Load(kind, {day});
         QCOMPARE(names(list), expected);
     }
 
@@ -142,7 +153,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TwError, list.Load(static_cast<Leadfollowups::LoadKind>(3), {QDate(2024, 3, 1)}));
         QCOMPARE(list.Count(), 0);
         QVERIFY_THROWS_EXCEPTION(TwError, list.Load(Leadfollowups::OfMonth, {QStringLiteral("not a date")}));
-        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(Leadfollowups::OfMonthForRep, {QDate(2024, 3, 1)}));   // no rep id
         QVERIFY_THROWS_EXCEPTION(TwError, list.Load(Leadfollowups::ById, {}));
     }
 };

@@ -64,11 +64,16 @@
 #include "rep.h"
 #include "roles.h"
 #include "sdimain.h"
+#include "followupspane.h"
+#include "reportspane.h"
+#include "reporttemplate.h"
+#include "datebox.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -599,6 +604,48 @@ QMap<QString, Factory> windows()
             return std::unique_ptr<QWidget>(std::move(menu));
         });
     }
+    // The reports pane after a run of Lead List over March.
+    w.insert(QStringLiteral("ReportsPane"), [] {
+        ReportTemplate::SetFolder(QStringLiteral(TW_REPORTS_DIR));
+        std::unique_ptr<QWidget> window = MainWindowAs(RoleAdministrator, 2);
+        auto *main = static_cast<SDIMain *>(window.get());
+        main->findChild<QAction *>(QStringLiteral("mnuReports"))->trigger();
+        auto *pane = main->findChild<ReportsPane *>(QStringLiteral("rptPane"));
+        pane->findChild<QComboBox *>(QStringLiteral("cboRpt"))->setCurrentText(QStringLiteral("Lead List"));
+        pane->findChild<DateBox *>(QStringLiteral("pvFrom"))->SetValue(QDate(2024, 3, 1));
+        pane->findChild<DateBox *>(QStringLiteral("pvTo"))->SetValue(QDate(2024, 5, 31));
+        window->show();
+        pane->Run();
+        return window;
+    });
+    // The follow-ups pane on a month with several follow-ups, two on one day, one overdue
+    // and one completed.
+    w.insert(QStringLiteral("FollowupsPane"), [] {
+        SeedMainWindowFixture();
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        const struct { int day; const char *time; const char *name; int lead; int done; const char *type; } rows[] = {
+            {2, " -", "Paula Parker", 1, 1, "Phone Call"},
+            {9, "9:00 AM", "Tom Turner", 2, 0, "Personal Meeting"},
+            {9, "1:30 PM", "Olive Owens", 3, 0, "Send Quote"},
+            {17, "10:15 AM", "Ben Brooks", 4, 0, "Phone Call"},
+            {24, " -", "Paula Parker", 1, 0, "Follow up"}};
+        for (const auto &r : rows)
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO LeadFollowups (contactname, followupdate, followuptime, leadid, "
+                                                "completed, followuptype, followupmemo) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                 {QString::fromLatin1(r.name), first.addDays(r.day - 1).startOfDay(),
+                                  QString::fromLatin1(r.time), r.lead, r.done, QString::fromLatin1(r.type),
+                                  QStringLiteral("Talk about the offer")},
+                                 QStringLiteral("windowshot"));
+        CurrentUser().setRole(RoleAdministrator);
+        CurrentUser().setRepID(2);
+        auto window = std::make_unique<SDIMain>();
+        window->resize(1200, 760);
+        window->Load();
+        window->findChild<QAction *>(QStringLiteral("mnuFollowups"))->trigger();
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
     w.insert(QStringLiteral("SDIMain-admin"), [] { return MainWindowAs(RoleAdministrator, 2); });
     w.insert(QStringLiteral("SDIMain-manager"), [] { return MainWindowAs(RoleManager, 3); });
     w.insert(QStringLiteral("SDIMain-rep"), [] { return MainWindowAs(RoleSalesRep, 4); });

@@ -1,0 +1,287 @@
+#include "reportcatalogue.h"
+
+#include "installsettings.h"
+#include "reports.h"
+#include "reporttemplate.h"
+#include "twerror.h"
+#include "usersettings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMap>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+using Record = ReportTemplate::Record;
+
+const QString kAdSummary = QStringLiteral("Ad Campaign Summary");
+const QString kLeadList = QStringLiteral("Lead List");
+const QString kLabels = QStringLiteral("Mailing Labels");
+const QString kLeadSummary = QStringLiteral("Lead Summary");
+
+constexpr int kLabelColumns = 3;
+constexpr int kLabelRows = 10;
+
+QString shortDate(const QDate &d)
+{
+    return QLocale().toString(d, QLocale::ShortFormat);
+}
+
+// A stored date text in the user's short date and time; other texts as they stand.
+QString dateText(const QString &stored)
+{
+    const QDateTime d = QDateTime::fromString(stored, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid())
+        return stored;
+    return d.time() == QTime(0, 0) ? shortDate(d.date()) : QLocale().toString(d, QLocale::ShortFormat);
+}
+
+// Every column of the row under its name (the first of two equal names wins: the lead's
+// before its rep's), trimmed, plus the rep's name and the entry date as the user reads it.
+Record rowRecord(const QSqlQuery &q)
+{
+    Record r;
+    const QSqlRecord row = q.record();
+    for (int i = 0; i < row.count(); ++i) {
+        const QString name = row.fieldName(i);
+        if (!r.values.contains(name))
+            r.values.insert(name, row.value(i).toString().trimmed());
+    }
+    r.values.insert(QStringLiteral("RepName"),
+                    (r.values.value(QStringLiteral("firstname")) + QLatin1Char(' ') + r.values.value(QStringLiteral("lastname")))
+                        .trimmed());
+    r.values.insert(QStringLiteral("DateIn"), dateText(r.values.value(QStringLiteral("datein"))));
+    const QString cityLine = r.values.value(QStringLiteral("city"))
+                             + (r.values.value(QStringLiteral("state")).isEmpty() ? QString() : QStringLiteral(", "))
+                             + r.values.value(QStringLiteral("state")) + QLatin1Char(' ')
+                             + r.values.value(QStringLiteral("zip"));
+    r.values.insert(QStringLiteral("CityLine"), cityLine.trimmed());
+    r.values.insert(QStringLiteral("FullName"), (r.values.value(QStringLiteral("fname")) + QLatin1Char(' ')
+                                                 + r.values.value(QStringLiteral("lname"))).trimmed());
+    return r;
+}
+
+Record heading(const QString &title, const QDate &from, const QDate &to)
+{
+    Record root;
+    root.values.insert(QStringLiteral("Title"), title);
+    root.values.insert(QStringLiteral("From"), shortDate(from));
+    root.values.insert(QStringLiteral("To"), shortDate(to));
+    root.values.insert(QStringLiteral("Printed"), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+    return root;
+}
+
+Record adSummary(QSqlQuery q)
+{
+    Record root;
+    qint64 total = 0;
+    QList<Record> rows;
+    while (q.next()) {
+        Record r;
+        r.values.insert(QStringLiteral("leadcode"), q.value(QStringLiteral("leadcode")).toString().trimmed());
+        const qint64 count = q.value(QStringLiteral("CountOfleadcode")).toLongLong();
+        r.values.insert(QStringLiteral("CountOfleadcode"), QString::number(count));
+        total += count;
+        rows << r;
+    }
+    root.sections.insert(QStringLiteral("campaign"), rows);
+    root.values.insert(QStringLiteral("Total"), QString::number(total));
+    return root;
+}
+
+Record leadList(QSqlQuery q)
+{
+    Record root;
+    QList<Record> rows;
+    while (q.next())
+        rows << rowRecord(q);
+    root.values.insert(QStringLiteral("Total"), QString::number(rows.size()));
+    root.sections.insert(QStringLiteral("lead"), rows);
+    return root;
+}
+
+// Leads per rep, and within a rep per status, both in name order.
+Record leadSummary(QSqlQuery q)
+{
+    QMap<QString, QMap<QString, int>> counts;
+    int total = 0;
+    while (q.next()) {
+        const Record lead = rowRecord(q);
+        ++counts[lead.values.value(QStringLiteral("RepName"))][lead.values.value(QStringLiteral("statusid"))];
+        ++total;
+    }
+    Record root;
+    QList<Record> reps;
+    for (auto rep = counts.cbegin(); rep != counts.cend(); ++rep) {
+        Record r;
+        r.values.insert(QStringLiteral("RepName"), rep.key());
+        int repTotal = 0;
+        QList<Record> statuses;
+        for (auto s = rep->cbegin(); s != rep->cend(); ++s) {
+            Record st;
+            st.values.insert(QStringLiteral("Status"), s.key());
+            st.values.insert(QStringLiteral("Count"), QString::number(s.value()));
+            repTotal += s.value();
+            statuses << st;
+        }
+        r.values.insert(QStringLiteral("RepTotal"), QString::number(repTotal));
+        r.sections.insert(QStringLiteral("status"), statuses);
+        reps << r;
+    }
+    root.sections.insert(QStringLiteral("rep"), reps);
+    root.values.insert(QStringLiteral("Total"), QString::number(total));
+    return root;
+}
+
+// Sheets of three labels across and ten down.
+Record labels(QSqlQuery q)
+{
+    QList<Record> all;
+    while (q.next())
+        all << rowRecord(q);
+    Record root;
+    QList<Record> pages;
+    for (qsizetype first = 0; first < all.size(); first += kLabelColumns * kLabelRows) {
+        Record page;
+        QList<Record> rows;
+        for (qsizetype r = first; r < qMin(all.size(), first + kLabelColumns * kLabelRows); r += kLabelColumns) {
+            Record row;
+            QList<Record> cells = all.mid(r, kLabelColumns);
+            while (cells.size() < kLabelColumns)
+                cells << Record();
+            row.sections.insert(QStringLiteral("label"), cells);
+            rows << row;
+        }
+        page.sections.insert(QStringLiteral("row"), rows);
+        page.values.insert(QStringLiteral("PageBreak"), QStringLiteral("always"));
+        pages << page;
+    }
+    if (!pages.isEmpty())
+        pages.last().values.insert(QStringLiteral("PageBreak"), QStringLiteral("auto"));
+    root.sections.insert(QStringLiteral("page"), pages);
+    return root;
+}
+
+void merge(Record &into, const Record &from)
+{
+    for (auto it = from.values.cbegin(); it != from.values.cend(); ++it)
+        into.values.insert(it.key(), it.value());
+    for (auto it = from.sections.cbegin(); it != from.sections.cend(); ++it)
+        into.sections.insert(it.key(), it.value());
+}
+
+} // namespace
+
+QStringList ReportCatalogue::Entries()
+{
+    return {kAdSummary, kLeadList, kLabels, kLeadSummary};
+}
+
+QString ReportCatalogue::TemplateFile(const QString &entry)
+{
+    if (entry == kAdSummary)
+        return QStringLiteral("AdSummary.html");
+    if (entry == kLeadList)
+        return QStringLiteral("Lead List.html");
+    if (entry == kLabels)
+        return QStringLiteral("Labels2.html");
+    if (entry == kLeadSummary)
+        return QStringLiteral("Lead Summary.html");
+    return {};
+}
+
+QString ReportCatalogue::Build(const QString &entry, const QDate &from, const QDate &to)
+{
+    const QString source = QStringLiteral("Run Reports");
+    const QString file = TemplateFile(entry);
+    if (file.isEmpty())
+        throw TwError(TwErr::InvalidCall, source, QStringLiteral("There is no report '%1'.").arg(entry));
+    if (!from.isValid() || !to.isValid())
+        throw TwError(TwErr::InvalidCall, source, QStringLiteral("The report needs a From and a To date."));
+    try {
+        const Reports reports;
+        Record data;
+        if (entry == kAdSummary) {
+            data = adSummary(reports.GetAdSummary(from, to));
+        } else if (entry == kLabels) {
+            QSqlQuery q = reports.GetLabels(from, to);
+            WriteFieldDefinitions(q, FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));
+            data = labels(q);
+        } else if (entry == kLeadList) {
+            data = leadList(reports.GetLeadAssignments(from, to));
+        } else {
+            data = leadSummary(reports.GetLeadAssignments(from, to));
+        }
+        const ReportTemplate layout = ReportTemplate::Open(file, source);
+        Record root = heading(entry, from, to);
+        merge(root, data);
+        return layout.Fill(root);
+    } catch (const TwError &e) {
+        throw TwError(e.number(), source, e.description());
+    }
+}
+
+QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
+{
+    const QString source = QStringLiteral("Print Lead");
+    try {
+        const Reports reports;
+        QSqlQuery leads = reports.GetLeads(idList);
+        WriteFieldDefinitions(leads, FieldDefinitionFolder() + QStringLiteral("LeadDetailFinal.ttx"));
+        QHash<qint64, QList<Record>> custom;
+        QSqlQuery details = reports.GetLeadDetails(idList);
+        while (details.next()) {
+            Record c;
+            c.values.insert(QStringLiteral("columnname"), details.value(0).toString().trimmed());
+            c.values.insert(QStringLiteral("customdata"), details.value(1).toString().trimmed());
+            custom[details.value(2).toLongLong()] << c;
+        }
+        QList<Record> pages;
+        while (leads.next()) {
+            Record lead = rowRecord(leads);
+            lead.sections.insert(QStringLiteral("Custom"), custom.value(leads.value(QStringLiteral("leadid")).toLongLong()));
+            // Each lead after the first starts a page.
+            lead.values.insert(QStringLiteral("PageBreak"), pages.isEmpty() ? QStringLiteral("auto") : QStringLiteral("always"));
+            pages << lead;
+        }
+        if (leadCount)
+            *leadCount = int(pages.size());
+        const ReportTemplate layout = ReportTemplate::Open(QStringLiteral("Lead.html"), source);
+        Record root;
+        root.values.insert(QStringLiteral("Printed"),
+                           QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        root.sections.insert(QStringLiteral("lead"), pages);
+        return layout.Fill(root);
+    } catch (const TwError &e) {
+        throw TwError(e.number(), source, e.description());
+    }
+}
+
+QString ReportCatalogue::FieldDefinitionFolder()
+{
+    QString folder = UserSettings::Get(UserSettings::Setting::FieldDefinitionFolder).trimmed();
+    if (folder.isEmpty())
+        folder = InstallSettings::DataFolder();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+void ReportCatalogue::WriteFieldDefinitions(const QSqlQuery &query, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    const QSqlRecord row = query.record();
+    QByteArray text;
+    for (int i = 0; i < row.count(); ++i)
+        text += row.fieldName(i).toUtf8() + '\t' + QMetaType(row.field(i).metaType()).name() + '\n';
+    file.write(text);
+}

@@ -1,0 +1,193 @@
+// The follow-ups pane: a month's names on the calendar in clock order, refreshed without
+// leftovers, unreadable times, overdue and completed rows, the read-only check box, the
+// role's scope, and the popup's Open Lead over several selection ranges.
+
+#include "currentuser.h"
+#include "followupcalendar.h"
+#include "followupmonth.h"
+#include "followupspane.h"
+#include "followuptaskmodel.h"
+#include "leadfollowups.h"
+#include "rep.h"
+#include "roles.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QFont>
+#include <QMenu>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+const QDate kDay(2024, 3, 12);
+
+qint64 followup(const QString &name, const QString &date, const QString &time, qint64 leadId, bool done = false)
+{
+    TestSupport::Exec(QStringLiteral("INSERT INTO LeadFollowups (contactname, followupdate, followuptime, leadid, "
+                                     "completed, followuptype) VALUES (?, ?, ?, ?, ?, 'Call')"),
+                      {name, date, time, leadId, done ? 1 : 0});
+    return TestSupport::Scalar(QStringLiteral("SELECT MAX(leadfollowupid) FROM LeadFollowups"));
+}
+} // namespace
+
+class TestFollowupsPane : public QObject
+{
+    Q_OBJECT
+
+    QWidget *m_owner = nullptr;
+    FollowupCalendar *m_calendar = nullptr;
+    QTableView *m_grid = nullptr;
+    QAction *m_view = nullptr;
+    QAction *m_open = nullptr;
+    std::unique_ptr<Leadfollowups> m_list;
+    FollowupsPane *m_pane = nullptr;
+    QList<qint64> m_opened;
+    qint64 m_ann = 0, m_bob = 0, m_annLead = 0, m_bobLead = 0;
+
+private slots:
+    void init()
+    {
+        TestSupport::FreshDatabase();
+        TestSupport::Exec(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole) VALUES "
+                                         "(2, 'Ann', 'Ames', 3), (3, 'Bob', 'Burr', 3)"));
+        m_ann = 2;
+        m_bob = 3;
+        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (leadid, lname, repid) VALUES (10, 'a', 2), (20, 'b', 3)"));
+        m_annLead = 10;
+        m_bobLead = 20;
+        CurrentUser().setRole(RoleAdministrator);
+        CurrentUser().setRepID(m_ann);
+
+        m_owner = new QWidget;
+        m_calendar = new FollowupCalendar(m_owner);
+        m_grid = new QTableView(m_owner);
+        auto *menu = new QMenu(m_owner);
+        m_view = menu->addAction(QStringLiteral("&View Followup"));
+        m_open = menu->addAction(QStringLiteral("&Open Lead"));
+        m_list = std::make_unique<Leadfollowups>();
+        m_opened.clear();
+        m_pane = new FollowupsPane({m_owner, m_calendar, m_grid, menu, m_view, m_open}, *m_list,
+                                   [this](qint64 id) { m_opened << id; }, {});
+    }
+    void cleanup()
+    {
+        delete m_owner;
+        m_list.reset();
+    }
+
+    // Two on a day stand in clock order (1:00 PM after 9:00 AM, the untimed first); a
+    // second refresh shows them once; a follow-up moved to another day leaves its old day.
+    void dayNamesInClockOrderAndRefreshedWhole()
+    {
+        followup(QStringLiteral("Afternoon"), QStringLiteral("2024-03-12 00:00:00"), QStringLiteral("1:00 PM"), m_annLead);
+        followup(QStringLiteral("Morning"), QStringLiteral("2024-03-12 00:00:00"), QStringLiteral("9:00 AM"), m_annLead);
+        const qint64 moving = followup(QStringLiteral("Untimed"), QStringLiteral("2024-03-12 00:00:00"),
+                                       QStringLiteral(" -"), m_bobLead);
+        m_pane->DisplayFollowups(kDay);
+        m_pane->DisplayFollowups(kDay);
+        QCOMPARE(m_calendar->DayNames(kDay), (QStringList{"Untimed", "Morning", "Afternoon"}));
+        QCOMPARE(m_pane->Model()->rowCount(), 3);
+
+        TestSupport::Exec(QStringLiteral("UPDATE LeadFollowups SET followupdate = '2024-03-20 00:00:00' "
+                                         "WHERE leadfollowupid = ?"), {moving});
+        m_pane->DisplayFollowups(kDay);
+        QCOMPARE(m_calendar->DayNames(kDay), (QStringList{"Morning", "Afternoon"}));
+        QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 20)), QStringList{"Untimed"});
+    }
+
+    // Another month's marks stay; a month without follow-ups lists nothing; a follow-up
+    // of a lead that is gone is neither listed nor marked.
+    void otherMonthsAndGoneLeads()
+    {
+        followup(QStringLiteral("March"), QStringLiteral("2024-03-05 00:00:00"), QStringLiteral(" -"), m_annLead);
+        followup(QStringLiteral("Gone"), QStringLiteral("2024-04-05 00:00:00"), QStringLiteral(" -"), 999);
+        m_pane->DisplayFollowups(kDay);
+        m_pane->DisplayFollowups(QDate(2024, 4, 1));
+        QCOMPARE(m_pane->Model()->rowCount(), 0);
+        QVERIFY(!m_calendar->IsMarked(QDate(2024, 4, 5)));
+        QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 5)), QStringList{"March"});
+    }
+
+    // A time text that is no time shows the date alone instead of stopping the refresh.
+    void unreadableTimeShowsTheDate()
+    {
+        followup(QStringLiteral("Odd"), QStringLiteral("2024-03-12 00:00:00"), QStringLiteral("soon"), m_annLead);
+        followup(QStringLiteral("After"), QStringLiteral("2024-03-13 00:00:00"), QStringLiteral("10:15 AM"), m_annLead);
+        m_pane->DisplayFollowups(kDay);
+        QCOMPARE(m_pane->Model()->rowCount(), 2);
+        QVERIFY(m_pane->Model()->Task(0).dateOnly);
+        QCOMPARE(m_pane->Model()->Task(0).start, QDateTime(kDay, QTime(0, 0)));
+        QCOMPARE(m_pane->Model()->Task(1).start, QDateTime(QDate(2024, 3, 13), QTime(10, 15)));
+    }
+
+    void overdueAndCompleted_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<bool>("overdue");
+        // "now" is 08:00 on the 12th.
+        QTest::newRow("open, the day before") << "2024-03-11 00:00:00" << false << true;
+        QTest::newRow("open, today: overdue from midnight") << "2024-03-12 00:00:00" << false << true;
+        QTest::newRow("open, tomorrow") << "2024-03-13 00:00:00" << false << false;
+        QTest::newRow("completed, the day before") << "2024-03-11 00:00:00" << true << false;
+    }
+
+    void overdueAndCompleted()
+    {
+        QFETCH(QString, date);
+        QFETCH(bool, done);
+        QFETCH(bool, overdue);
+        followup(QStringLiteral("X"), date, QStringLiteral("9:00 AM"), m_annLead, done);
+        FollowupMonth::Load(*m_list, kDay);
+        FollowupTaskModel model;
+        model.SetTasks(FollowupMonth::Tasks(*m_list, QDateTime(kDay, QTime(8, 0))));
+        const QModelIndex cell = model.index(0, FollowupTaskModel::Prospect);
+        QCOMPARE(model.Task(0).overdue, overdue);
+        QCOMPARE(model.data(cell, Qt::ForegroundRole).isValid(), overdue);
+        const QFont font = model.data(cell, Qt::FontRole).value<QFont>();
+        QCOMPARE(font.strikeOut(), done);
+        QCOMPARE(font.italic(), done);
+        QCOMPARE(font.bold(), overdue);
+        // The check box shows the stored state and takes no tick.
+        const QModelIndex status = model.index(0, FollowupTaskModel::Status);
+        QCOMPARE(model.data(status, Qt::CheckStateRole).toInt(), int(done ? Qt::Checked : Qt::Unchecked));
+        QVERIFY(!(model.flags(status) & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+        QVERIFY(!model.setData(status, Qt::Checked, Qt::CheckStateRole));
+    }
+
+    // A Sales Rep's month holds his leads' follow-ups only.
+    void salesRepSeesHisOwn()
+    {
+        followup(QStringLiteral("Ann's"), QStringLiteral("2024-03-05 00:00:00"), QStringLiteral(" -"), m_annLead);
+        followup(QStringLiteral("Bob's"), QStringLiteral("2024-03-06 00:00:00"), QStringLiteral(" -"), m_bobLead);
+        CurrentUser().setRole(RoleSalesRep);
+        m_pane->DisplayFollowups(kDay);
+        QCOMPARE(m_pane->Model()->rowCount(), 1);
+        QCOMPARE(m_pane->Model()->Task(0).prospect, QStringLiteral("Ann's"));
+        QVERIFY(!m_calendar->IsMarked(QDate(2024, 3, 6)));
+    }
+
+    // Open Lead with two selection ranges opens the lead of the last range's first row; a
+    // row without a lead opens nothing.
+    void openLeadOfTheLastRange()
+    {
+        followup(QStringLiteral("A1"), QStringLiteral("2024-03-01 00:00:00"), QStringLiteral(" -"), m_annLead);
+        followup(QStringLiteral("A2"), QStringLiteral("2024-03-02 00:00:00"), QStringLiteral(" -"), m_annLead);
+        followup(QStringLiteral("B1"), QStringLiteral("2024-03-03 00:00:00"), QStringLiteral(" -"), m_bobLead);
+        followup(QStringLiteral("B2"), QStringLiteral("2024-03-04 00:00:00"), QStringLiteral(" -"), m_bobLead);
+        m_pane->DisplayFollowups(kDay);
+        QItemSelection selection;
+        selection.select(m_grid->model()->index(0, 0), m_grid->model()->index(0, 4));
+        selection.select(m_grid->model()->index(2, 0), m_grid->model()->index(3, 4));
+        m_grid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        m_open->trigger();
+        QCOMPARE(m_opened, QList<qint64>{m_bobLead});
+
+        m_grid->clearSelection();
+        m_open->trigger();
+        QCOMPARE(m_opened.size(), 1);
+    }
+};
+
+TW_TEST_MAIN_GUI(TestFollowupsPane)
+#include "tst_followupspane.moc"

@@ -1,0 +1,141 @@
+// The reports pane: its validation messages, the lists a chosen report fills, a run that
+// shows the report, saving it as PDF, and a failed run that keeps the report shown before.
+
+#include "currentuser.h"
+#include "datebox.h"
+#include "messageservice.h"
+#include "rep.h"
+#include "reportspane.h"
+#include "reporttemplate.h"
+#include "roles.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestReportsPane : public QObject
+{
+    Q_OBJECT
+
+    QList<MessageRequest> m_boxes;
+
+    void answerBoxes()
+    {
+        m_boxes.clear();
+        MessageService::SetResponder([this](const MessageRequest &r) {
+            m_boxes << r;
+            return QMessageBox::Ok;
+        });
+    }
+
+private slots:
+    void initTestCase() { ReportTemplate::SetFolder(QStringLiteral(TW_REPORTS_DIR)); }
+
+    void init()
+    {
+        TestSupport::FreshDatabase();
+        CurrentUser().setRole(RoleAdministrator);
+        TestSupport::Exec(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname) VALUES (2, 'Ann', 'Reed')"));
+        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, fname, datein, repid) VALUES "
+                                         "('Early', 'Eve', '2024-03-01 00:00:00', 2), "
+                                         "('Late', 'Lou', '2024-03-31 23:59:30', 2)"));
+        answerBoxes();
+    }
+    void cleanup()
+    {
+        MessageService::SetResponder({});
+        MessageService::SetFileResponder({});
+    }
+
+    void choosingAReportFillsTheLists()
+    {
+        ReportsPane pane;
+        pane.SetUpReportList();
+        auto *rpt = pane.findChild<QComboBox *>(QStringLiteral("cboRpt"));
+        auto *select = pane.findChild<QComboBox *>(QStringLiteral("cboSelect"));
+        auto *crit = pane.findChild<QComboBox *>(QStringLiteral("cboCrit"));
+        QCOMPARE(rpt->count(), 4);
+        QCOMPARE(rpt->currentIndex(), -1);
+        QVERIFY(!pane.findChild<DateBox *>(QStringLiteral("pvFrom"))->isEnabled());
+        rpt->setCurrentText(QStringLiteral("Lead List"));
+        QCOMPARE(select->currentText(), QStringLiteral("Date of Input"));
+        QCOMPARE(crit->currentText(), QStringLiteral(" - None - "));
+        QVERIFY(pane.findChild<DateBox *>(QStringLiteral("pvFrom"))->isEnabled());
+        QVERIFY(pane.findChild<DateBox *>(QStringLiteral("pvTo"))->isEnabled());
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("report") << "cboRpt" << "Please select a report";
+        QTest::newRow("select by") << "cboSelect" << "Please select a Select By value";
+        QTest::newRow("criteria") << "cboCrit" << "Please select a Criteria value";
+        QTest::newRow("from") << "pvFrom" << "Please select a valid From Date";
+        QTest::newRow("to") << "pvTo" << "Please select a valid To Date";
+    }
+
+    void validation()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, message);
+        ReportsPane pane;
+        pane.SetUpReportList();
+        if (missing != QLatin1String("cboRpt"))
+            pane.findChild<QComboBox *>(QStringLiteral("cboRpt"))->setCurrentIndex(1);
+        if (missing == QLatin1String("cboSelect"))
+            pane.findChild<QComboBox *>(missing)->setCurrentIndex(-1);
+        else if (missing == QLatin1String("cboCrit"))
+            pane.findChild<QComboBox *>(missing)->setCurrentIndex(-1);
+        else if (missing.startsWith(QLatin1String("pv")))
+            pane.findChild<DateBox *>(missing)->SetValue(QDate());
+        pane.findChild<QPushButton *>(QStringLiteral("cmdRun"))->click();
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Invalid Data"));
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
+        QCOMPARE(m_boxes[0].text, message);
+        QVERIFY(pane.ReportHtml().isEmpty());
+    }
+
+    // An Administrator runs Lead List for March, saves it as PDF; a run whose layout is
+    // missing shows the error box and leaves the March report in the viewer.
+    void runSaveAndFailedRun()
+    {
+        ReportsPane pane;
+        pane.resize(800, 500);
+        pane.SetUpReportList();
+        pane.findChild<QComboBox *>(QStringLiteral("cboRpt"))->setCurrentText(QStringLiteral("Lead List"));
+        pane.findChild<DateBox *>(QStringLiteral("pvFrom"))->SetValue(QDate(2024, 3, 1));
+        pane.findChild<DateBox *>(QStringLiteral("pvTo"))->SetValue(QDate(2024, 3, 31));
+        pane.show();
+        pane.Run();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(pane.ReportHtml().contains(QStringLiteral("Early")));
+        QVERIFY(pane.ReportHtml().contains(QStringLiteral("Late")));
+        QCOMPARE(pane.PageCount(), 1);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("march.pdf"));
+        QVERIFY(pane.SaveAsPdf(pdf));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+
+        const QString shown = pane.ReportHtml();
+        QTemporaryDir empty;
+        ReportTemplate::SetFolder(empty.path());
+        pane.findChild<QComboBox *>(QStringLiteral("cboRpt"))->setCurrentText(QStringLiteral("Lead Summary"));
+        pane.Run();
+        ReportTemplate::SetFolder(QStringLiteral(TW_REPORTS_DIR));
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QStringLiteral("Error in Tarnwick"));
+        QVERIFY(m_boxes[0].text.contains(QStringLiteral("Run Reports")));
+        QCOMPARE(pane.ReportHtml(), shown);
+    }
+};
+
+TW_TEST_MAIN_GUI(TestReportsPane)
+#include "tst_reportspane.moc"

@@ -1,5 +1,6 @@
 #include "databaseconnection.h"
 
+#include "privatefiles.h"
 #include "schemaupgrade.h"
 #include "twerror.h"
 
@@ -71,7 +72,7 @@ void ExecScript(QSqlDatabase &db, const QString &script, const QString &source)
 void CreateDatabase(const QString &filePath)
 {
     const QString schema = readSchema();
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    PrivateFiles::MakeFolder(QFileInfo(filePath).absolutePath());
 
     // Build beside the target and move into place, so a failed creation never leaves a
     // half-made file that later opens would take for a database.

@@ -319,7 +319,7 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
             leadData = true;
         }
         if (!leadData)
-            return true;
+            return false;
 
         // Custom values, each label line its own row.
         for (const LabelLine &l : lines) {

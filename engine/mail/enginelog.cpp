@@ -2,6 +2,7 @@
 
 #include "engineconnection.h"
 #include "installsettings.h"
+#include "privatefiles.h"
 #include "recordstore.h"
 #include "twerror.h"
 #include "usersettings.h"
@@ -25,6 +26,19 @@ void LogMail(const QString &text, bool isError)
     }
 }
 
+void LogMailOnce(const QString &text, bool isError)
+{
+    try {
+        if (RecordStore::CountWhere(EngineConnection::GetConnection(), QStringLiteral("maillog"),
+                                    QStringLiteral("action"), text)
+            > 0)
+            return;
+    } catch (...) {
+        // Logging twice beats not logging.
+    }
+    LogMail(text, isError);
+}
+
 bool IsDebugOn()
 {
     const QString value = UserSettings::GetSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"),
@@ -45,9 +59,9 @@ void DebugLog(const QString &source, const QString &message)
 {
     if (!IsDebugOn())
         return;
-    QDir().mkpath(InstallSettings::DataFolder());
+    PrivateFiles::MakeDataFolder();
     QFile f(DebugLogPath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!PrivateFiles::Open(f, QIODevice::WriteOnly | QIODevice::Append))
         throw TwError(TwErr::Fail, QStringLiteral("DebugLog"),
                       QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
     const QLocale locale;

@@ -18,6 +18,9 @@ namespace Engine {
 // mailbox and is read again at the next receive.
 bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail);
 
+// The most custom values one staged lead keeps; the rest are dropped with one mail-log row.
+constexpr qsizetype MaxCustomValues = 100;
+
 // One lead about to be staged: LEADTemp columns (as the table spells them) to values, and
 // its custom values in the order read.
 struct StagedLead

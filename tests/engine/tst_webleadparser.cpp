@@ -169,6 +169,15 @@ private slots:
         QCOMPARE(count(QStringLiteral("customdatatemp")), 0);
     }
 
+    void repeatedLabelStagesBoundedRows()
+    {
+        const QString text = QStringLiteral("CITY: dover\r\n") + QStringLiteral("Budget: 5\r\n").repeated(100000);
+        QVERIFY(Engine::ProcessWebLead(text, m_map, QStringLiteral("Web"), QString()));
+        QCOMPARE(count(QStringLiteral("LEADTemp")), 1);
+        QCOMPARE(count(QStringLiteral("customdatatemp")), qint64(Engine::MaxCustomValues));
+        QCOMPARE(count(QStringLiteral("maillog")), 1);
+    }
+
     void nameSplit_data()
     {
         QTest::addColumn<QString>("text");

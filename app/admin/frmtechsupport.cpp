@@ -43,6 +43,19 @@ void frmTechSupport::onSend()
                                     QMessageBox::Ok});
         return;
     }
+    // Without a server or a mailbox the send could only fail with a misleading connection
+    // message: the user is told which setting to fill in instead.
+    const QStringList missing = MissingSupportSettings();
+    if (!missing.isEmpty()) {
+        QString text = QStringLiteral("The log file can not be sent.");
+        for (const QString &key : missing)
+            text += QStringLiteral("\n")
+                + (key == QLatin1String("SupportSmtpServer") ? QStringLiteral("No support mail server is set")
+                                                             : QStringLiteral("No support mailbox is set"))
+                + QStringLiteral(" (setting \"%1\" in section \"Support\" of TW.ini).").arg(key);
+        MessageService::Exclamation(this, kTitle, text);
+        return;
+    }
     bool sent = false;
     try {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);

@@ -125,6 +125,16 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
     return false;
 }
 
+QStringList MissingSupportSettings()
+{
+    QStringList missing;
+    for (const QString &key : {QStringLiteral("SupportSmtpServer"), QStringLiteral("SupportMailbox")}) {
+        if (MailDiagnosticsSetting(key).isEmpty())
+            missing << key;
+    }
+    return missing;
+}
+
 bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,
                      const QString &fromAddress)
 {

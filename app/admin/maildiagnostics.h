@@ -4,6 +4,7 @@
 // message. Each call opens its own session and closes it before returning.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -27,6 +28,10 @@ bool TestImapSettings(QWidget *parent, const QString &account, const QString &pa
 bool TestSmtpSettings(QWidget *parent, const QString &account, const QString &fromAddress,
                       const QString &smtpServer, const QString &popPassword, bool auth,
                       const QString &smtpUserName, const QString &smtpPassword);
+
+// The keys of the support message's settings that are not set ("SupportSmtpServer",
+// "SupportMailbox"); empty when the message can go.
+QStringList MissingSupportSettings();
 
 // Sends the description and the debug log to technical support.
 bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,

@@ -103,11 +103,12 @@ qint64 GetSystemRepId()
     return q.next() ? RecordStore::Long(q.value(0)) : 0;
 }
 
-bool SignInRequired()
+bool SignInRequired(qint64 exceptRepId)
 {
-    // 1 is the Administrator's role code.
+    // 1 is the Administrator's role code; no user has the rep id 0.
     QSqlQuery q = lookup(QStringLiteral("SELECT COUNT(*) FROM Rep WHERE srvrole = 1 AND inactive = 0 "
-                                        "AND issystem = 0 AND TRIM(username) <> '' AND TRIM(pwd) <> ''"),
-                         {}, QStringLiteral("SignInRequired"));
+                                        "AND issystem = 0 AND TRIM(username) <> '' AND TRIM(pwd) <> '' "
+                                        "AND repid <> ?"),
+                         {exceptRepId}, QStringLiteral("SignInRequired"));
     return q.next() && RecordStore::Long(q.value(0)) > 0;
 }

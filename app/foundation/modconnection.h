@@ -24,5 +24,6 @@ QString GetMyOwnerEmail();
 long GetMailType();
 qint64 GetSystemRepId();
 // True when an active Administrator with a user name and a password exists: the program
-// then asks for sign-in at start instead of running as the owner.
-bool SignInRequired();
+// then asks for sign-in at start instead of running as the owner. exceptRepId leaves that
+// user out of the count.
+bool SignInRequired(qint64 exceptRepId = 0);

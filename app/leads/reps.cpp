@@ -1,6 +1,7 @@
 #include "reps.h"
 
 #include "currentuser.h"
+#include "modconnection.h"
 #include "passwordhash.h"
 #include "roles.h"
 
@@ -98,4 +99,25 @@ Reps::Ptr Reps::Create(const QString &email, const QString &fax, const QString &
         rep->Save();
     Add(rep, QString::number(rep->RepID()));
     return rep;
+}
+
+qint64 Reps::LeadCount(qint64 repId)
+{
+    return CountWhere(GetConnection(), QStringLiteral("Lead"), QStringLiteral("repid"), repId);
+}
+
+bool Reps::EndsSignIn(qint64 repId, const Rep *after)
+{
+    if (!SignInRequired())
+        return false;
+    if (SignInRequired(repId))
+        return false;
+    if (!after || after->Role() != RoleAdministrator || after->Inactive() || after->Username().trimmed().isEmpty())
+        return true;
+    if (!after->Password().isEmpty())
+        return false;
+    // No new password: the stored one stays, if there is one.
+    QSqlQuery stored = Select(GetConnection(), QStringLiteral("SELECT TRIM(pwd) <> '' FROM Rep WHERE repid = ?"),
+                              {repId}, QStringLiteral("EndsSignIn"));
+    return !(repId != 0 && stored.next() && YesNo(stored.value(0)));
 }

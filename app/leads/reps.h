@@ -26,4 +26,12 @@ public:
                const QString &middle, qint64 repId, const QString &wphone, bool hasTW,
                const QString &username, const QString &password, long role, qint64 manager,
                bool save);
+
+    // How many leads, in any folder, have the rep as theirs.
+    static qint64 LeadCount(qint64 repId);
+
+    // Whether writing `after` over the user repId (0 for a new user), or removing that user
+    // when after is null, leaves no active Administrator with a user name and a password
+    // while one exists now: from then on every start runs as Administrator without sign-in.
+    static bool EndsSignIn(qint64 repId, const Rep *after);
 };

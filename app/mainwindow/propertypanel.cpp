@@ -1,6 +1,8 @@
 #include "propertypanel.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 
 namespace {
 constexpr int KeyRole = Qt::UserRole + 1;
@@ -8,6 +10,26 @@ constexpr int TypeRole = Qt::UserRole + 2;
 constexpr int EmphasisRole = Qt::UserRole + 3;
 constexpr int ColorRole = Qt::UserRole + 4;
 } // namespace
+
+// Opens editors on the value column only, and tells the sheet which editor is open.
+class PropertyPanel::ValueDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ValueDelegate(PropertyPanel *panel) : QStyledItemDelegate(panel), m_panel(panel) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (index.column() != 1)
+            return nullptr;
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_panel->m_editor = editor;
+        return editor;
+    }
+
+private:
+    PropertyPanel *m_panel;
+};
 
 PropertyPanel::PropertyPanel(QWidget *parent) : QTreeWidget(parent)
 {
@@ -20,10 +42,49 @@ PropertyPanel::PropertyPanel(QWidget *parent) : QTreeWidget(parent)
     setIndentation(8);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     header()->setStretchLastSection(true);
+    setItemDelegate(new ValueDelegate(this));
+    connect(this, &QTreeWidget::itemChanged, this, &PropertyPanel::onItemChanged);
+}
+
+void PropertyPanel::SetEditable(bool editable)
+{
+    m_editable = editable;
+    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
+                                   | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                             : QAbstractItemView::NoEditTriggers);
+    setSelectionMode(editable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
+    // Banded rows show where each value goes while the values are still empty.
+    setAlternatingRowColors(editable);
+    const QScopedValueRollback<bool> programmatic(m_settingValue, true);
+    for (QTreeWidgetItem *item : std::as_const(m_order)) {
+        if (item->data(0, TypeRole).toInt() == HeadingItem)
+            continue;
+        item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
+    }
+}
+
+void PropertyPanel::FinishEdit()
+{
+    if (!m_editor)
+        return;
+    QWidget *editor = m_editor;
+    m_editor = nullptr;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void PropertyPanel::onItemChanged(QTreeWidgetItem *item, int column)
+{
+    if (m_settingValue || column != 1 || !item)
+        return;
+    emit valueEdited(item->data(0, KeyRole).toString(), item->text(1));
 }
 
 void PropertyPanel::RemoveAll()
 {
+    const QScopedValueRollback<bool> programmatic(m_settingValue, true);
+    m_editor = nullptr;
     clear();
     m_order.clear();
     m_byKey.clear();
@@ -32,6 +93,7 @@ void PropertyPanel::RemoveAll()
 
 QTreeWidgetItem *PropertyPanel::AddItem(int type, const QString &key, const QString &caption)
 {
+    const QScopedValueRollback<bool> programmatic(m_settingValue, true);
     QTreeWidgetItem *item = nullptr;
     if (type == HeadingItem) {
         item = new QTreeWidgetItem(this);
@@ -47,6 +109,8 @@ QTreeWidgetItem *PropertyPanel::AddItem(int type, const QString &key, const QStr
     item->setText(0, caption);
     item->setData(0, KeyRole, key);
     item->setData(0, TypeRole, type);
+    if (m_editable && type != HeadingItem)
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (m_section)
         m_section->setExpanded(true);
     m_order << item;
@@ -62,6 +126,7 @@ QTreeWidgetItem *PropertyPanel::FindItem(const QString &key) const
 
 void PropertyPanel::SetValue(QTreeWidgetItem *item, const QString &value)
 {
+    const QScopedValueRollback<bool> programmatic(m_settingValue, true);
     if (item)
         item->setText(1, value);
 }
@@ -70,6 +135,7 @@ void PropertyPanel::SetEmphasised(QTreeWidgetItem *item)
 {
     if (!item)
         return;
+    const QScopedValueRollback<bool> programmatic(m_settingValue, true);
     for (int c = 0; c < 2; ++c) {
         QFont font = item->font(c);
         font.setBold(true);
@@ -82,6 +148,7 @@ void PropertyPanel::SetTextColor(QTreeWidgetItem *item, const QColor &color)
 {
     if (!item)
         return;
+    const QScopedValueRollback<bool> programmatic(m_settingValue, true);
     item->setForeground(0, color);
     item->setForeground(1, color);
     item->setData(0, ColorRole, color);

@@ -14,7 +14,9 @@
 #include "groupingmodel.h"
 #include "leadmodify.h"
 #include "frmleadcampaign.h"
+#include "frmlog.h"
 #include "frmregion.h"
+#include "frmrep.h"
 #include "frmsettings.h"
 #include "frmstatus.h"
 #include "frmtechsupport.h"
@@ -23,12 +25,13 @@
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "leadopener.h"
+#include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
-#include "recordstore.h"
 #include "repstatspanel.h"
 #include "rep.h"
 #include "roles.h"
@@ -94,7 +97,7 @@ SDIMain::SDIMain(QWidget *parent)
 {
     ui->setupUi(this);
 
-    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST"};
+    static const char *const keys[] = {"AL", "DL", "AV", "CL", "RT", "ST", "EV"};
     for (int i = 0; i < ui->suiNav->count() && i < int(std::size(keys)); ++i)
         ui->suiNav->item(i)->setData(Qt::UserRole, QString::fromLatin1(keys[i]));
 
@@ -110,6 +113,8 @@ SDIMain::SDIMain(QWidget *parent)
     ui->suiNav->setCurrentRow(0);
 
     connect(ui->leadGrid, &LeadGrid::captionChanged, ui->lblLeadsTitle0, &QLabel::setText);
+    connect(ui->leadGrid, &LeadGrid::openRequested, this,
+            [this](qint64 leadId) { Handle([this, leadId] { OpenLead(leadId); }); });
     // A poll check may offer several leads; the statistics are redrawn once after it.
     connect(ui->leadGrid, &LeadGrid::leadOffered, this, [this](qint64, bool appended) {
         if (appended && !m_statsPending) {
@@ -176,6 +181,9 @@ void SDIMain::SetUpStatusBar()
     }
     m_mailPicture = new QLabel(this);
     m_mailPicture->setObjectName(QStringLiteral("sb1Panel6Picture"));
+    // A double-click on the mail panel opens the mail log.
+    m_panels[5]->installEventFilter(this);
+    m_mailPicture->installEventFilter(this);
     // Panels 5 and 6 carry text of their own and take the free width; the clock panels sit
     // at the right edge as permanent panels.
     ui->sb1->addWidget(m_panels[4], 1);
@@ -212,6 +220,7 @@ void SDIMain::ConnectCommands()
         connect(action, &QAction::triggered, this, [this, key = key] { onToolbar(key); });
     }
 
+    connect(ui->mnuNew, &QAction::triggered, this, &SDIMain::onNewLead);
     connect(ui->mnuExit, &QAction::triggered, this, &SDIMain::onExit);
     connect(ui->mnuExitApp, &QAction::triggered, this, &SDIMain::onExit);
     connect(ui->mnuCompact, &QAction::triggered, this, &SDIMain::onCompact);
@@ -223,6 +232,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuEditRegionCodes, &QAction::triggered, this, &SDIMain::onRegionCodes);
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
+    connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
@@ -249,10 +259,10 @@ void SDIMain::DisableUnavailable()
 {
     // Their windows and commands come with later parts of the program.
     const QList<QAction *> later = {
-        ui->mnuNew, ui->mnuAssignments, ui->mnuReps, ui->mnuWorkflow,
+        ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
         ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
-        ui->tbrAN, ui->tbrRM, ui->tbrPR};
+        ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
     for (const char *key : {"CL", "RT"}) {
@@ -432,6 +442,10 @@ void SDIMain::onNavigationClick(QListWidgetItem *item)
         Handle([this] { EditUserProfile(); });
         return;
     }
+    if (k == QLatin1String("EV")) {
+        Handle([this] { ShowMailLog(); });
+        return;
+    }
     if (k == QLatin1String("RP")) {
         QString rest = fullKey;
         Navigate(QStringLiteral("RP"), rest.remove(QStringLiteral("RP")));
@@ -565,6 +579,8 @@ void SDIMain::onToolbar(const QString &key)
     Handle([&] {
         if (key == QLatin1String("RCV"))
             ReceiveLeads();
+        else if (key == QLatin1String("AN"))
+            OpenLead(0);
         else if (key == QLatin1String("SH"))
             FindLead();
         else if (key == QLatin1String("Assign"))
@@ -576,8 +592,20 @@ void SDIMain::onToolbar(const QString &key)
 
 void SDIMain::OpenLead(qint64 leadId)
 {
-    // The lead window is not part of the program yet.
-    Q_UNUSED(leadId);
+    const LeadOpener::Lists lists{*m_leads, *m_reps, *m_regions, *m_statuses, *m_campaigns};
+    if (LeadOpener::OpenLead(this, leadId, lists, m_mail.get()))
+        RefreshLeads();
+}
+
+void SDIMain::onNewLead()
+{
+    if (m_busy)
+        return;
+    try {
+        OpenLead(0);
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
 }
 
 void SDIMain::ReceiveLeads()
@@ -612,10 +640,13 @@ void SDIMain::ReceiveLeads()
         ShowMailReady();
     } else {
         MailError();
-        MessageService::Exclamation(
-            this, QStringLiteral("Search for Incoming Leads"),
-            QStringLiteral("Checking the Email Inbox for leads did not succeed. "
-                           "The mail log tells what went wrong."));
+        if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
+                                        QStringLiteral("Checking the Email Inbox for leads did not succeed. "
+                                                       "The mail log tells what went wrong.\n\n"
+                                                       "Do you wish to see the mail log now?"),
+                                        QMessageBox::Yes | QMessageBox::No})
+            == QMessageBox::Yes)
+            ShowMailLog();
     }
 }
 
@@ -646,6 +677,21 @@ void SDIMain::SetMailStatus(const QIcon &picture, const QString &text)
 void SDIMain::ReloadRegionCodes()
 {
     m_regions->Load(Regioncodes::All);
+}
+
+void SDIMain::ShowMailLog()
+{
+    frmLog dlg(this);
+    dlg.exec();
+}
+
+bool SDIMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_panels[5] || watched == m_mailPicture)) {
+        Handle([this] { ShowMailLog(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void SDIMain::EditUserProfile()
@@ -761,6 +807,22 @@ void SDIMain::onRegionCodes()
         }
         ReloadRegionCodes();
         UpdateView();
+    });
+}
+
+void SDIMain::onUsers()
+{
+    Handle([&] {
+        bool saved = false;
+        {
+            frmRep dlg(this);
+            dlg.exec();
+            saved = !dlg.IsCancelled();
+        }
+        if (!saved)
+            return;
+        m_reps->Load(1);
+        RefreshRepStats();
     });
 }
 
@@ -886,10 +948,7 @@ void SDIMain::Unload()
         UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
                                   QStringLiteral("1"));
     });
-    MessageService::Guard(this, [] {
-        RecordStore::Execute(GetConnection(), QStringLiteral("DELETE FROM maillog"), {},
-                             QStringLiteral("Unload"));
-    });
+    MessageService::Guard(this, [] { MailLog::Clear(); });
     frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();

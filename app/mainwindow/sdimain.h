@@ -73,6 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ConnectCommands();
@@ -88,6 +89,7 @@ private:
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
     void EditUserProfile();
+    void ShowMailLog();
     void ReloadRegionCodes();
     void LoadLeads();
     void UpdateView();
@@ -109,6 +111,7 @@ private:
     void onNavigationClick(QListWidgetItem *item);
     void onToolbar(const QString &key);
     void onExit();
+    void onNewLead();
     void onCompact();
     void onEnableLog();
     void onSendLogFile();
@@ -119,6 +122,7 @@ private:
     void onCustomData();
     void onRegionCodes();
     void onStatusEdit();
+    void onUsers();
     void onTextImport();
 
     // Commands on the leads selected in the grid, through the lead dialogs.

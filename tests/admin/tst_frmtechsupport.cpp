@@ -1,6 +1,7 @@
 // The support message window against the fixture SMTP sink: the description goes out
-// followed by the debug log, only an empty description is refused, and a refused or
-// impossible send keeps the window open with its text; no password reaches the message.
+// followed by the debug log, only an empty description is refused, a missing support
+// setting is named before anything is tried, and a refused or impossible send keeps the
+// window open with its text; no password reaches the message.
 
 #include "frmtechsupport.h"
 #include "generalinfos.h"
@@ -177,10 +178,16 @@ private slots:
         QTest::newRow("blanks only are sent") << "   " << "sink" << kMailbox << "" << "" << "" << int(QMessageBox::NoIcon);
         QTest::newRow("recipient refused") << "help" << "sink" << "nobody@refused.invalid" << ""
                                            << connection << recipient << int(QMessageBox::Critical);
-        QTest::newRow("no support mailbox set") << "help" << "sink" << "" << "" << connection << recipient << int(QMessageBox::Critical);
-        QTest::newRow("no support server set")
-            << "help" << "" << kMailbox << "" << connection
-            << heading + "Could not resolve host. Please enter the actual IP Address of your mail server" << int(QMessageBox::Critical);
+        // A missing setting is named, and nothing is tried.
+        const QString notSent = QStringLiteral("The log file can not be sent.");
+        const QString noServer = QStringLiteral("\nNo support mail server is set (setting \"SupportSmtpServer\" in section \"Support\" of TW.ini).");
+        const QString noMailbox = QStringLiteral("\nNo support mailbox is set (setting \"SupportMailbox\" in section \"Support\" of TW.ini).");
+        QTest::newRow("no support mailbox set") << "help" << "sink" << "" << "" << "Tarnwick" << notSent + noMailbox
+                                                << int(QMessageBox::Warning);
+        QTest::newRow("no support server set") << "help" << "" << kMailbox << "" << "Tarnwick" << notSent + noServer
+                                               << int(QMessageBox::Warning);
+        QTest::newRow("blank server, no mailbox") << "help" << "  " << "" << "" << "Tarnwick"
+                                                  << notSent + noServer + noMailbox << int(QMessageBox::Warning);
         QTest::newRow("server unreachable")
             << "help" << "127.0.0.1:1" << kMailbox << "" << connection
             << heading + "Could not connect to the SMTP (Outgoing) Mail Server. Please check your Internet Connection." << int(QMessageBox::Critical);

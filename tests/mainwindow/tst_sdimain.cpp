@@ -171,18 +171,18 @@ private slots:
         const QStringList allMenus = {"&File", "&Edit", "&View", "&Tools", "&Help"};
         const QStringList cutMenus = {"&File", "&View", "&Help"};
         const QStringList allButtons = {"Add New", "Remove", "Search", "Open", "Assign", "Edit", "Print", "Receive"};
-        const QStringList allNav = {"Active", "Deleted", "Archive", "Followups", "Reports", "Settings"};
+        const QStringList allNav = {"Active", "Deleted", "Archive", "Followups", "Reports", "Settings", "Mail Log"};
         QStringList repHidden = kManagerHidden;
         repHidden << QStringLiteral("mnuCustomData");
 
         QTest::newRow("Administrator") << RoleAdministrator << QStringList() << allMenus << allButtons << 2 << allNav
                                        << false << "Manager's Edition";
         QTest::newRow("Manager") << RoleManager << kManagerHidden << cutMenus << allButtons << 2
-                                 << QStringList{"Active", "Deleted", "Archive", "Followups", "Reports"} << true
+                                 << QStringList{"Active", "Deleted", "Archive", "Followups", "Reports", "Mail Log"} << true
                                  << "Manager Edition";
         QTest::newRow("Sales Rep") << RoleSalesRep << repHidden << cutMenus
                                    << QStringList{"Add New", "Remove", "Search", "Open", "Print", "Receive"} << 0
-                                   << QStringList{"Active", "Deleted", "Followups"} << true << "Sales Edition";
+                                   << QStringList{"Active", "Deleted", "Followups", "Mail Log"} << true << "Sales Edition";
         QTest::newRow("no role") << 0L << QStringList() << allMenus << allButtons << 2 << allNav << false << "";
     }
 
@@ -265,6 +265,8 @@ private slots:
         QTest::newRow("rep Ctrl+R") << RoleSalesRep << "Ctrl+R" << "";
         QTest::newRow("admin Ctrl+M") << RoleAdministrator << "Ctrl+M" << "frmSettings";
         QTest::newRow("manager Ctrl+M") << RoleManager << "Ctrl+M" << "";
+        QTest::newRow("admin Ctrl+S") << RoleAdministrator << "Ctrl+S" << "frmRep";
+        QTest::newRow("manager Ctrl+S") << RoleManager << "Ctrl+S" << "";
     }
 
     void hiddenShortcutDoesNothing()
@@ -338,6 +340,68 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
     }
 
+    // The mail log opens from its navigation item and from a double-click on the mail panel,
+    // for every role.
+    void mailLogOpeners_data()
+    {
+        QTest::addColumn<long>("role");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("admin, item") << RoleAdministrator << "item";
+        QTest::newRow("rep, item") << RoleSalesRep << "item";
+        QTest::newRow("manager, panel text") << RoleManager << "sb1Panel6";
+        QTest::newRow("admin, panel picture") << RoleAdministrator << "sb1Panel6Picture";
+    }
+
+    void mailLogOpeners()
+    {
+        QFETCH(long, role);
+        QFETCH(QString, how);
+        auto w = OpenWindow(role);
+        w->show();
+        const QString opened = ModalOpenedBy([&] {
+            if (how == QLatin1String("item"))
+                ClickNavigation(*w, QStringLiteral("Mail Log"));
+            else
+                QTest::mouseDClick(w->findChild<QLabel *>(how), Qt::LeftButton);
+        });
+        QCOMPARE(opened, QStringLiteral("frmLog"));
+        QCOMPARE(w->ContentTitle(), QStringLiteral("Leads (ALL)"));
+    }
+
+    // The rep collection is read again after the Users window unless its close box closed it.
+    void usersReloadReps_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close box") << true;
+    }
+
+    void usersReloadReps()
+    {
+        QFETCH(bool, closeBox);
+        auto w = OpenWindow(RoleAdministrator);
+        const int before = w->reps().Count();
+        RecordStore::Execute(GetConnection(), QStringLiteral("INSERT INTO Rep (firstname, lastname) VALUES ('Nia', 'New')"),
+                             {}, QStringLiteral("test"));
+        QTimer timer;
+        timer.setInterval(10);
+        QString opened;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                opened = dlg->objectName();
+                if (closeBox)
+                    dlg->close();
+                else
+                    dlg->reject();
+            }
+        });
+        timer.start();
+        w->findChild<QAction *>(QStringLiteral("mnuReps"))->trigger();
+        QCOMPARE(opened, QStringLiteral("frmRep"));
+        QCOMPARE(w->reps().Count(), closeBox ? before : before + 1);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     void receiveAnsweredNo()
     {
         auto w = OpenWindow(RoleAdministrator);
@@ -361,10 +425,13 @@ private slots:
                                             "VALUES ('Cy', 'Gale', '3 Hill St', 'cy@example.com', 1)"),
                              {}, QStringLiteral("test"));
         auto w = OpenWindow(RoleAdministrator);
-        w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
+        // Yes to the question and to the offer of the mail log, which then opens.
+        const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger(); });
+        QCOMPARE(opened, QStringLiteral("frmLog"));
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].title, QStringLiteral("Search for Incoming Leads"));
         QVERIFY(m_boxes[1].text.contains(QLatin1String("mail log")));
+        QCOMPARE(m_boxes[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(Panel(*w, 6), QStringLiteral("Error/Warning"));
         const QStringList log = MailLogActions();
         QVERIFY2(!log.isEmpty() && log.first().contains(QLatin1String("FindLeads")), qPrintable(log.join('|')));
@@ -420,7 +487,8 @@ private slots:
         LeadGridModel *grid = w->Grid()->Model();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->Value(0, LeadGridModel::ColLastName).toString(), QStringLiteral("Walker"));
-        receive->trigger();
+        // An empty mailbox finds nothing; any offer of the mail log is closed again.
+        ModalOpenedBy([&] { receive->trigger(); });
         QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
         QCOMPARE(grid->rowCount(), 1);
     }

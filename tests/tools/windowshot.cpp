@@ -7,6 +7,11 @@
 #include "frmdept.h"
 #include "frmabout.h"
 #include "frmedit.h"
+#include "frmlead.h"
+#include "leadcampaigns.h"
+#include "leadopener.h"
+#include "reps.h"
+#include "modsharedobject.h"
 #include "frmimporttext.h"
 #include "frmdeletion.h"
 #include "frmemail.h"
@@ -26,6 +31,8 @@
 #include "usersettings.h"
 #include "frmleadcampaign.h"
 #include "frmleadcampedit.h"
+#include "frmlog.h"
+#include "frmrep.h"
 #include "frmregion.h"
 #include "frmstatus.h"
 #include "currentuser.h"
@@ -61,6 +68,7 @@
 #include <QPushButton>
 #include <QApplication>
 #include <QTabWidget>
+#include <QTableView>
 #include <QListWidget>
 #include <QMap>
 #include <QMenu>
@@ -148,6 +156,53 @@ std::unique_ptr<QWidget> MainWindowAs(long role, qint64 repId)
     // The first lead selected, so the detail panel shows it.
     QTreeView *view = window->Grid()->View();
     view->setCurrentIndex(view->model()->index(0, LeadGridModel::ColLastName));
+    return window;
+}
+
+// The lead window as the main window opens it, on the lead fixture with phone formats,
+// a campaign, a second custom field and a few notes; 0 opens a new lead.
+std::unique_ptr<QWidget> LeadWindow(bool existing, int tab)
+{
+    const qint64 leadId = leadFixture();
+    auto run = [](const QString &sql, const QVariantList &binds = {}) {
+        RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("windowshot"));
+    };
+    run(QStringLiteral("INSERT INTO GeneralInfo (accesscode, userfromaddress, userfname, userlname, phwork, phother) "
+                       "VALUES ('0123456789ABCDEF0123456789ABCDEF', 'olga@example.com', 'Olga', 'Owner', "
+                       "'(###) ###-####', '(###) ###-####')"));
+    Generalinfos infos;
+    infos.Load(1);
+    CurrentGeneralinfo = infos.Item(1);
+    run(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Spring Mailer', 'Northeast'), "
+                       "('www.homebuyerleads.com', 'Midwest')"));
+    run(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES ('Industry', '1', 1)"));
+    run(QStringLiteral("UPDATE Lead SET leadcode = 'Spring Mailer', hphone = '6175550123', wphone = '6175550188', "
+                       "trackingid = '6F1C2B7A9D0E4F3A8B5C6D7E8F901234', "
+                       "ownercode = '0123456789ABCDEF0123456789ABCDEF' WHERE leadid = ?"),
+        {leadId});
+    run(QStringLiteral("INSERT INTO LeadNotes (leadid, notes, notedate, notetype) VALUES "
+                       "(?, 'Lead record created', '2024-03-05 09:30:00', 3), "
+                       "(?, 'Called back: wants a quote for the second floor before the end of the month.', "
+                       "'2024-03-06 14:05:00', 1), "
+                       "(?, 'Status Changed to: [Hot]', '2024-03-07 10:12:00', 4)"),
+        {leadId, leadId, leadId});
+    static Leads leads;
+    static Reps reps;
+    static Regioncodes regions;
+    static Statuss statuses;
+    static Leadcampaigns campaigns;
+    reps.Load(1);
+    regions.Load(1);
+    statuses.Load(1);
+    campaigns.Load(Leadcampaigns::AllCampaigns, {});
+    auto window = std::make_unique<frmLead>();
+    LeadOpener::Prepare(*window, existing ? leadId : 0, {leads, reps, regions, statuses, campaigns}, nullptr);
+    window->findChild<QTabWidget *>(QStringLiteral("vaTabPro1"))->setCurrentIndex(tab);
+    if (tab == 2) {
+        auto *grid = window->findChild<QTableView *>(QStringLiteral("GridEX1"));
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        emit grid->clicked(grid->model()->index(1, 1));
+    }
     return window;
 }
 
@@ -266,6 +321,41 @@ QMap<QString, Factory> windows()
         emit list->itemClicked(list->item(1));
         return std::unique_ptr<QWidget>(std::move(window));
     });
+    w.insert(QStringLiteral("frmRep"), [] {
+        const auto add = [](const char *first, const char *last, long role, qint64 manager, const char *user) {
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO Rep (firstname, lastname, middle, email, srvrole, manager, "
+                                                "username, hastw) VALUES (?, ?, 'J', ?, ?, ?, ?, 1)"),
+                                 {QString::fromLatin1(first), QString::fromLatin1(last),
+                                  QString::fromLatin1(first).toLower() + QStringLiteral("@acme.test"), qint64(role),
+                                  manager, QString::fromLatin1(user)},
+                                 QStringLiteral("windowshot"));
+            return TestSupport::Scalar(QStringLiteral("SELECT MAX(repid) FROM Rep"));
+        };
+        add("Alice", "Admin", RoleAdministrator, 0, "alice");
+        const qint64 mark = add("Mark", "Manning", RoleManager, 0, "mark");
+        add("Sally", "Sellers", RoleSalesRep, mark, "sally");
+        add("Tom", "Trader", RoleSalesRep, mark, "");
+        auto window = std::make_unique<frmRep>();
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("lstReps"));
+        list->setCurrentRow(2);
+        emit list->itemClicked(list->item(2));
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmLog"), [] {
+        const struct { const char *date, *action; int iserr; } rows[] = {
+            {"2024-03-04 09:15:02", "Found 2 leads", 0},
+            {"2024-03-04 09:15:03", "CleanandMove: 2 staged leads merged, 1 duplicate", 0},
+            {"2024-03-04 09:30:00", "Error in FindLeads function: Could not connect to the POP3 (Incoming) Mail Server", 1},
+            {"2024-03-04 09:30:01", "Found 0 leads", 0}};
+        for (const auto &r : rows)
+            RecordStore::Execute(GetConnection(),
+                                 QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
+                                 {QString::fromLatin1(r.date), QString::fromLatin1(r.action), r.iserr},
+                                 QStringLiteral("windowshot"));
+        auto dlg = std::make_unique<frmLog>();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmSplash"), [] { return std::unique_ptr<QWidget>(new frmSplash); });
     w.insert(QStringLiteral("frmAbout"), [] { return std::unique_ptr<QWidget>(new frmAbout); });
     w.insert(QStringLiteral("frmLogin"), [] { return std::unique_ptr<QWidget>(new frmLogin); });
@@ -357,6 +447,11 @@ QMap<QString, Factory> windows()
         panel->RefreshRepStats();
         return std::unique_ptr<QWidget>(std::move(panel));
     });
+    w.insert(QStringLiteral("frmLead-data"), [] { return LeadWindow(true, 0); });
+    w.insert(QStringLiteral("frmLead-status"), [] { return LeadWindow(true, 1); });
+    w.insert(QStringLiteral("frmLead-notes"), [] { return LeadWindow(true, 2); });
+    w.insert(QStringLiteral("frmLead-new"), [] { return LeadWindow(false, 0); });
+    w.insert(QStringLiteral("frmLead-new-status"), [] { return LeadWindow(false, 1); });
     // The Help menu as each role sees it: its entries, shortcuts and states.
     for (const auto &[name, role, rep] : {std::tuple{"admin", RoleAdministrator, 2}, std::tuple{"manager", RoleManager, 3},
                                          std::tuple{"rep", RoleSalesRep, 4}}) {

@@ -80,10 +80,9 @@ void CreateDatabase(const QString &filePath)
     QFile::remove(temp);
     {
         QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!PrivateFiles::Open(f, QIODevice::WriteOnly))
             throw TwError(TwErr::Fail, QStringLiteral("CreateDatabase"),
                           QStringLiteral("Cannot create the database file %1: %2").arg(temp, f.errorString()));
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString name = QStringLiteral("tw-create-") + filePath;
     {

@@ -4,6 +4,7 @@
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
+#include "programwindows.h"
 #include "sdimain.h"
 #include "singleinstance.h"
 #include "systemhelpers.h"
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
     }
 
     int rc = 1;
-    if (Main(DefaultStartupWindows(LoadMainWindow)))
+    if (Main(ProgramStartupWindows(LoadMainWindow)))
         rc = app.exec();
     ReleaseStartupWindows();
     ReleaseCurrentGeneralinfo();

@@ -105,23 +105,6 @@ AssignmentMatcher::Decision AssignmentMatcher::FirstAssigningRule(const QList<Ru
     return d;
 }
 
-// Inactive reps are left out: they cannot sign in, and as their load stops growing they
-// would soon be the least loaded and take every new lead.
-QString AssignmentMatcher::RepLoadsSql()
-{
-    return QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
-                          "LEFT JOIN Lead l ON l.repid = r.repid "
-                          "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
-                          "GROUP BY r.repid ORDER BY leads, r.repid");
-}
-
-// With nobody to weigh, the lead goes to the first active rep other than the system rep,
-// whether he runs the program himself or not.
-QString AssignmentMatcher::FallbackRepSql()
-{
-    return QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid");
-}
-
 void AssignmentMatcher::AddRepLoad(RepLoads &loads, qint64 repId, qint64 leads)
 {
     if (!loads.leastLoaded.isEmpty() && leads != loads.leads)

@@ -1,7 +1,9 @@
 #pragma once
 // Decides which assignment rule gives a lead its rep, and which rep the global limit
-// picks, from values already read. It reads no database and touches no program state, so
-// the program's assignment and the mail engine's walk the same rules the same way.
+// picks. The decisions work on values already read; ReadRules and ReadLeadValues read
+// those values on the connection they are given. It writes nothing and touches no program
+// state, so the program's assignment and the mail engine's (AssignmentWriter) walk the
+// same rules the same way.
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -58,9 +60,9 @@ public:
     static Options ProgramOptions() { return {}; }
     static Options EngineOptions() { return {false}; }
 
-    // What the global limit weighs: the reps tied for the fewest leads (in the order the
-    // statement below returns them) with that number, and the rep to fall back on when
-    // there is nobody to weigh.
+    // What the global limit weighs: the reps tied for the fewest leads (in the order they
+    // were read) with that number, and the rep to fall back on when there is nobody to
+    // weigh.
     struct RepLoads
     {
         QList<qint64> leastLoaded;
@@ -89,16 +91,12 @@ public:
                                        const std::function<void()> &beforeEachRule = {},
                                        const Options &options = {});
 
-    // The statements both deliverables run on their own connections to learn the loads:
-    // rep id and lead count of every candidate, fewest first; and the fallback rep id.
     // The rules in the order they are tried, and one lead's values with its custom values
     // (the first stored value per field), read on the given connection; errors carry source.
     static QList<Rule> ReadRules(const QSqlDatabase &db, const QString &source);
     static LeadValues ReadLeadValues(const QSqlDatabase &db, qint64 leadId, const QString &source);
 
-    static QString RepLoadsSql();
-    static QString FallbackRepSql();
-    // Folds the rows of RepLoadsSql (id, count) into the loads.
+    // Folds one candidate's row (rep id, lead count; read fewest first) into the loads.
     static void AddRepLoad(RepLoads &loads, qint64 repId, qint64 leads);
 
     // The global limit's choice: the least loaded rep, or, with nobody to weigh, the

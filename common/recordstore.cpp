@@ -15,18 +15,6 @@ QString quoted(const QString &name)
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-QVariant bindable(const QVariant &v)
-{
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool() ? 1 : 0;
-    if (v.typeId() == QMetaType::QDateTime)
-        return DateValue(v.toDateTime());
-    // A text that was never set is an empty text, not SQL Null (NOT NULL columns refuse it).
-    if (v.typeId() == QMetaType::QString && v.toString().isNull())
-        return QStringLiteral("");
-    return v;
-}
-
 } // namespace
 
 QVariant SaveRow(const QSqlDatabase &db, const SaveRequest &r)
@@ -57,7 +45,7 @@ QVariant SaveRow(const QSqlDatabase &db, const SaveRequest &r)
         if (r.autoKey && name.compare(r.keyColumn, Qt::CaseInsensitive) == 0)
             continue;
         names << quoted(name);
-        values << bindable(cv.value);
+        values << StoredValue(cv.value);
     }
 
     QSqlQuery q(db);
@@ -93,7 +81,7 @@ QVariant SaveRow(const QSqlDatabase &db, const SaveRequest &r)
                   .arg(quoted(r.table), sets.join(QLatin1Char(',')), quoted(r.keyColumn)));
     for (const QVariant &v : values)
         q.addBindValue(v);
-    q.addBindValue(r.key);
+    q.addBindValue(StoredValue(r.key));
     if (!q.exec())
         throw TwError::fromSql(q.lastError(), QStringLiteral("Save"));
     if (q.numRowsAffected() <= 0)
@@ -131,7 +119,7 @@ QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList 
     if (!q.prepare(sql))
         throw TwError::fromSql(q.lastError(), source);
     for (const QVariant &v : binds)
-        q.addBindValue(bindable(v));
+        q.addBindValue(StoredValue(v));
     if (!q.exec())
         throw TwError::fromSql(q.lastError(), source);
     return q;
@@ -144,7 +132,7 @@ int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
     if (!q.prepare(sql))
         throw TwError::fromSql(q.lastError(), source);
     for (const QVariant &v : binds)
-        q.addBindValue(bindable(v));
+        q.addBindValue(StoredValue(v));
     if (!q.exec())
         throw TwError::fromSql(q.lastError(), source);
     return q.numRowsAffected();
@@ -226,11 +214,34 @@ QDateTime Date(const QVariant &v)
     return d;
 }
 
-QVariant DateValue(const QDateTime &d)
+QVariant StoredValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        if (!d.isValid())
+            return QVariant();
+        return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QStringLiteral("");
+    return v;
+}
+
+QDateTime ZeroDate()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QDateTime WholeSeconds(const QDateTime &d)
 {
     if (!d.isValid())
-        return QVariant();
-    return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return ZeroDate();
+    QDateTime r = d;
+    const QTime t = d.time();
+    r.setTime(QTime(t.hour(), t.minute(), t.second()));
+    return r;
 }
 
 qint64 Currency(const QVariant &v)

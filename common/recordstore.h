@@ -23,14 +23,16 @@ struct ColumnValue
     ColumnValue(int p, QVariant v) : position(p), value(std::move(v)) {}
 };
 
+// Written with designated initializers; every member has a default, so a request names
+// only what it sets.
 struct SaveRequest
 {
-    QString table;
-    QString keyColumn;
-    QVariant key;              // the row to update (for a rename: the old key)
+    QString table{};
+    QString keyColumn{};
+    QVariant key{};            // the row to update (for a rename: the old key)
     bool insert = false;       // insert a new row instead of updating
     bool autoKey = true;       // the key column is an autonumber and is never assigned
-    QList<ColumnValue> values;
+    QList<ColumnValue> values{};
 };
 
 // Inserts or updates one row. Returns the stored key (the new autonumber on an insert, the
@@ -67,12 +69,22 @@ bool DeleteRecord(const QSqlDatabase &db, const QString &table, const QString &k
 void AsRecordOperation(const QString &source, const std::function<void()> &fn);
 
 // Column value conversions shared by the record classes; a Null reads as empty or zero.
-// To store a Null, bind an invalid QVariant; a null QString is stored as an empty text.
 QString Text(const QVariant &v);
 qint64 Long(const QVariant &v);
 bool YesNo(const QVariant &v);
 QDateTime Date(const QVariant &v);
-QVariant DateValue(const QDateTime &d);   // ISO text, or Null for an invalid date
 qint64 Currency(const QVariant &v);       // ten-thousandths as stored
+
+// A value as it is stored, the one conversion every bound value (update keys included)
+// goes through: a date becomes its ISO text (Null when invalid), a Yes/No 0 or 1, and a
+// text that was never set an empty text (the NOT NULL text columns refuse Null). To store
+// a Null, bind an invalid QVariant. Only statements prepared by hand need to call it.
+QVariant StoredValue(const QVariant &v);
+
+// The "no date" value of the records: 30 December 1899, midnight.
+QDateTime ZeroDate();
+// Dates are kept to the whole second, as their stored text holds them; a date that is not
+// valid is the zero date.
+QDateTime WholeSeconds(const QDateTime &d);
 
 } // namespace RecordStore

@@ -16,6 +16,11 @@ constexpr int32_t InvalidCall = 5;                    // bad argument or missing
 constexpr int32_t SubscriptOutOfRange = 9;            // no element at that position
 constexpr int32_t InstallKeyMissing = int32_t(0x800488BE); // installation settings unreadable
 constexpr int32_t Fail = int32_t(0x80004005);         // the database refused the statement
+constexpr int32_t TypeMismatch = 13;                  // a stored value is not of the expected kind
+constexpr int32_t ObjectNotSet = 91;                  // a needed object (mail client) is missing
+constexpr int32_t InvalidUseOfNull = 94;              // a needed value is Null
+constexpr int32_t InvalidSearch = 1001;               // a search without valid parameters
+constexpr int32_t NoCurrentRecord = int32_t(0x800A0BCD); // a row the statement needs is missing
 }
 
 class TwError : public std::exception

@@ -49,7 +49,7 @@ bool MailUtil::FindLeads()
     try {
         const std::unique_ptr<IMail> client = Engine::CreateMailClient();
         if (!client)
-            throw TwError(91, QStringLiteral("FindLeads"),
+            throw TwError(TwErr::ObjectNotSet, QStringLiteral("FindLeads"),
                           QStringLiteral("Object variable not set: no mail account is set up."));
         return client->GetLeads();
     } catch (const TwError &e) {

@@ -70,7 +70,7 @@ void frmRep::LoadALL()
 void frmRep::LoadUsers()
 {
     ui->lstReps->clear();
-    m_reps->Load(3);
+    m_reps->Load(Reps::NotSystem);
     for (const auto &rep : *m_reps) {
         auto *entry = new QListWidgetItem(FullName(*rep), ui->lstReps);
         entry->setData(Qt::UserRole, rep->RepID());
@@ -90,7 +90,7 @@ void frmRep::LoadManagers()
 {
     ui->cboManager->clear();
     Reps managers;
-    managers.Load(4);
+    managers.Load(Reps::ActiveManagers);
     for (const auto &rep : managers)
         ui->cboManager->addItem(FullName(*rep), rep->RepID());
     ui->cboManager->setCurrentIndex(-1);

@@ -309,7 +309,7 @@ void frmSettings::Save()
 
     if (AppType() == 1) {
         Reps reps;
-        reps.Load(1);
+        reps.Load(Reps::All);
         if (reps.Count() > 0) {
             auto rep = reps.Item(1);
             rep->setFirstname(ui->txtFname->text());

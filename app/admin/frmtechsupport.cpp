@@ -21,7 +21,7 @@ frmTechSupport::frmTechSupport(QWidget *parent)
     ui->setupUi(this);
     connect(ui->cmdSend, &QPushButton::clicked, this, [this] { MessageService::Guard(this, [&] { onSend(); }); });
     // A failure to read the settings row reaches the opener, which then shows no window.
-    const QString mailbox = MailDiagnosticsSetting(QStringLiteral("SupportMailbox"));
+    const QString mailbox = MailDiagnosticsSetting(UserSettings::Setting::SupportMailbox);
     if (!mailbox.isEmpty())
         ui->lblTo->setText(ui->lblTo->text() + QStringLiteral(" <") + mailbox + QLatin1Char('>'));
     ui->lblFrom->setText(QStringLiteral("From: ") + GetMyOwnerEmail());

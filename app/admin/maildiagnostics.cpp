@@ -23,9 +23,9 @@ void showFailure(QWidget *parent, const QString &heading, const QString &detail)
 }
 } // namespace
 
-QString MailDiagnosticsSetting(const QString &key)
+QString MailDiagnosticsSetting(UserSettings::Setting setting)
 {
-    return UserSettings::GetSetting(QStringLiteral("TW"), QStringLiteral("Support"), key).trimmed();
+    return UserSettings::Get(setting).trimmed();
 }
 
 QString ListFolders(const QString &server, const QString &account, const QString &password)
@@ -108,7 +108,7 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
                       const QString &smtpServer, const QString &, bool auth,
                       const QString &smtpUserName, const QString &smtpPassword)
 {
-    QString recipient = MailDiagnosticsSetting(QStringLiteral("TestRecipient"));
+    QString recipient = MailDiagnosticsSetting(UserSettings::Setting::SupportTestRecipient);
     if (recipient.isEmpty())
         recipient = fromAddress;
     const QByteArray message = MailComposer::Compose(
@@ -128,8 +128,11 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
 QStringList MissingSupportSettings()
 {
     QStringList missing;
-    for (const QString &key : {QStringLiteral("SupportSmtpServer"), QStringLiteral("SupportMailbox")}) {
-        if (MailDiagnosticsSetting(key).isEmpty())
+    const std::pair<UserSettings::Setting, QString> settings[] = {
+        {UserSettings::Setting::SupportSmtpServer, QStringLiteral("SupportSmtpServer")},
+        {UserSettings::Setting::SupportMailbox, QStringLiteral("SupportMailbox")}};
+    for (const auto &[setting, key] : settings) {
+        if (MailDiagnosticsSetting(setting).isEmpty())
             missing << key;
     }
     return missing;
@@ -138,11 +141,11 @@ QStringList MissingSupportSettings()
 bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,
                      const QString &fromAddress)
 {
-    const QString mailbox = MailDiagnosticsSetting(QStringLiteral("SupportMailbox"));
+    const QString mailbox = MailDiagnosticsSetting(UserSettings::Setting::SupportMailbox);
     const QByteArray message = MailComposer::Compose(
         fromAddress, mailbox, QStringLiteral("Customer Support Issue"),
         description + kCrLf + kCrLf + debugLog);
-    SmtpSender sender(MailDiagnosticsSetting(QStringLiteral("SupportSmtpServer")));
+    SmtpSender sender(MailDiagnosticsSetting(UserSettings::Setting::SupportSmtpServer));
     const MailResult r = sender.Send(fromAddress, mailbox, message);
     if (r.Ok())
         return true;

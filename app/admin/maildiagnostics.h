@@ -3,6 +3,8 @@
 // connected-state check, the log-on and send tests of the profile window, and the support
 // message. Each call opens its own session and closes it before returning.
 
+#include "usersettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,5 +39,5 @@ QStringList MissingSupportSettings();
 bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &description,
                      const QString &fromAddress);
 
-// Where the test and support messages go: per-user settings "TW"/"Support"/<key>.
-QString MailDiagnosticsSetting(const QString &key);
+// Where the test and support messages go (the "Support" per-user settings), trimmed.
+QString MailDiagnosticsSetting(UserSettings::Setting setting);

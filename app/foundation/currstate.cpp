@@ -2,20 +2,15 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 
 QString CurrState::Save(bool addNew)
 {
     QString stored;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("state");
-        r.keyColumn = QStringLiteral("statename");
-        r.key = StoredText(m_stateName);
-        r.insert = addNew;
-        r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, StoredText(m_stateName)),
-                    RecordStore::ColumnValue(1, m_isSystemtype)};
+        RecordStore::SaveRequest r{.table = QStringLiteral("state"), .keyColumn = QStringLiteral("statename"),
+                                   .key = m_stateName, .insert = addNew, .autoKey = false,
+                                   .values = {RecordStore::ColumnValue(0, m_stateName),
+                                              RecordStore::ColumnValue(1, m_isSystemtype)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toString();
@@ -29,16 +24,12 @@ QString CurrState::Rename(const QString &newName)
 {
     QString stored;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("state");
-        r.keyColumn = QStringLiteral("statename");
-        r.key = StoredText(m_stateName);
-        r.insert = false;
-        r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, StoredText(newName)),
-                    RecordStore::ColumnValue(1, m_isSystemtype)};
+        RecordStore::SaveRequest r{.table = QStringLiteral("state"), .keyColumn = QStringLiteral("statename"),
+                                   .key = m_stateName, .insert = false, .autoKey = false,
+                                   .values = {RecordStore::ColumnValue(0, newName),
+                                              RecordStore::ColumnValue(1, m_isSystemtype)}};
         if (RecordStore::SaveRow(GetConnection(), r).isValid()) {
-            stored = StoredText(newName);
+            stored = newName;
             m_stateName = stored;
         }
     });
@@ -49,7 +40,7 @@ bool CurrState::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
         RecordStore::DeleteRow(GetConnection(), QStringLiteral("state"), QStringLiteral("statename"),
-                               StoredText(m_stateName));
+                               m_stateName);
     });
     return true;
 }

@@ -1,6 +1,6 @@
 #include "currstates.h"
 
-void CurrStates::Load(int kind, const QVariantList &values)
+void CurrStates::Load(LoadKind kind, const QVariantList &values)
 {
     QString sql;
     QVariantList binds;

@@ -13,7 +13,7 @@ public:
     // 1 all stages, 2 the stage named values[0], 3 the stages that are not system rows.
     enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
 
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     // With save, the stage is inserted before it is added.
     std::shared_ptr<CurrState> Create(bool isSystemtype, const QString &stateName, bool save);
 };

@@ -13,10 +13,6 @@
 
 #include <QDir>
 
-namespace {
-const QString kSection = QStringLiteral("DB");
-} // namespace
-
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint),
@@ -29,7 +25,6 @@ frmLogin::frmLogin(QWidget *parent)
 
     // The installation works on its own database file: the box names it and cannot be
     // changed, so a user of a local file is never asked for a server.
-    const QString app = GridSettingsApp();
     QString database;
     try {
         database = QDir::toNativeSeparators(InstallSettings::DatabasePath());
@@ -39,7 +34,7 @@ frmLogin::frmLogin(QWidget *parent)
     ui->cboServer->addItem(database);
     ui->cboServer->setCurrentIndex(0);
     ui->cboServer->setToolTip(ui->cboServer->currentText());
-    ui->txtUserName->setText(UserSettings::GetSetting(app, kSection, QStringLiteral("UserName")));
+    ui->txtUserName->setText(UserSettings::Get(UserSettings::Setting::LoginUserName));
 }
 
 frmLogin::~frmLogin() = default;
@@ -65,13 +60,12 @@ void frmLogin::onOk()
                                      QStringLiteral("Please enter a valid Password"));
             return;
         }
-        const QString app = GridSettingsApp();
-        UserSettings::SaveSetting(app, kSection, QStringLiteral("Servername"), server);
-        UserSettings::SaveSetting(app, kSection, QStringLiteral("UserName"), user);
+        UserSettings::Save(UserSettings::Setting::LoginServer, server);
+        UserSettings::Save(UserSettings::Setting::LoginUserName, user);
         SetServerName(server);
 
         Reps reps;
-        reps.Load(5, {user, password});
+        reps.Load(Reps::SignIn, {user, password});
         if (reps.Count() == 1) {
             CurrentUser() = *reps.Item(1);
             m_signedIn = true;

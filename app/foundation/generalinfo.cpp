@@ -3,7 +3,6 @@
 #include "mailpassword.h"
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 #include "systemhelpers.h"
 #include "transaction.h"
 
@@ -30,31 +29,29 @@ void Generalinfo::Save()
         QSqlQuery first = RecordStore::Select(
             db, QStringLiteral("SELECT rowid FROM GeneralInfo ORDER BY rowid"), {},
             QStringLiteral("Save"));
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("GeneralInfo");
-        r.keyColumn = QStringLiteral("rowid");
-        r.insert = !first.next();
+        RecordStore::SaveRequest r{.table = QStringLiteral("GeneralInfo"),
+                                   .keyColumn = QStringLiteral("rowid"), .insert = !first.next()};
         if (!r.insert)
             r.key = first.value(0);
         first.finish();
 
         r.values = {
-            ColumnValue(QStringLiteral("Usercompany"), StoredText(m_usercompany)),
-            ColumnValue(QStringLiteral("Userfname"), StoredText(m_userfname)),
+            ColumnValue(QStringLiteral("Usercompany"), m_usercompany),
+            ColumnValue(QStringLiteral("Userfname"), m_userfname),
             ColumnValue(QStringLiteral("Userfromaddress"), NonEmpty(m_userfromaddress)),
-            ColumnValue(QStringLiteral("Userlname"), StoredText(m_userlname)),
+            ColumnValue(QStringLiteral("Userlname"), m_userlname),
             ColumnValue(QStringLiteral("Usersmtpserver"), NonEmpty(m_usersmtpserver)),
             ColumnValue(QStringLiteral("AutoAssign"), m_autoAssign),
             ColumnValue(QStringLiteral("usemapi"), m_useMapi),
             ColumnValue(QStringLiteral("userpopserver"), NonEmpty(m_userPOPServer)),
             ColumnValue(QStringLiteral("username"), NonEmpty(m_username)),
             ColumnValue(QStringLiteral("password"), storedPassword(m_password)),
-            ColumnValue(QStringLiteral("accesscode"), StoredText(m_accessCode)),
+            ColumnValue(QStringLiteral("accesscode"), m_accessCode),
             ColumnValue(QStringLiteral("mailset"), m_mailSet),
             ColumnValue(QStringLiteral("autolimit"), m_autoLimit),
-            ColumnValue(QStringLiteral("defmapifolder"), StoredText(m_defMapiFolder)),
-            ColumnValue(QStringLiteral("phwork"), StoredText(m_phoneFormatWork)),
-            ColumnValue(QStringLiteral("phother"), StoredText(m_phoneFormatOther)),
+            ColumnValue(QStringLiteral("defmapifolder"), m_defMapiFolder),
+            ColumnValue(QStringLiteral("phwork"), m_phoneFormatWork),
+            ColumnValue(QStringLiteral("phother"), m_phoneFormatOther),
             ColumnValue(QStringLiteral("smtpauth"), m_smtpAuth),
             ColumnValue(QStringLiteral("smtpusername"), NonEmpty(m_smtpUserName)),
             ColumnValue(QStringLiteral("smtppwd"), storedPassword(m_smtpPwd)),

@@ -6,7 +6,7 @@ using RecordStore::Long;
 using RecordStore::Text;
 using RecordStore::YesNo;
 
-void Generalinfos::Load(int kind, const QVariantList &)
+void Generalinfos::Load(LoadKind kind, const QVariantList &)
 {
     const QString sql = kind == All ? QStringLiteral("SELECT * FROM GeneralInfo") : QString();
     LoadRows(sql, {}, [this](const QSqlQuery &q) {

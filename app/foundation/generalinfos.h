@@ -13,7 +13,7 @@ public:
     enum LoadKind { All = 1 };
 
     // Kind 1: every row. Any other kind fails.
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
 
     // Adds without a key, after saving when asked.
     std::shared_ptr<Generalinfo> Create(const QString &usercompany, const QString &userfname,

@@ -1,32 +1,30 @@
 #include "gridsettings.h"
 
-#include "installsettings.h"
 #include "usersettings.h"
 
 namespace {
 
-const QString kSection = QStringLiteral("Grid Settings");
+using UserSettings::Setting;
 
 struct Key
 {
     GridSettings::Grouping grouping;
-    const char *name;
+    Setting setting;
 };
-const Key kKeys[] = {{GridSettings::ByRegion, "Region"}, {GridSettings::ByRep, "Rep"}, {GridSettings::ByStatus, "Status"}};
+const Key kKeys[] = {{GridSettings::ByRegion, Setting::GroupByRegion},
+                     {GridSettings::ByRep, Setting::GroupByRep},
+                     {GridSettings::ByStatus, Setting::GroupByStatus}};
 
 bool isOn(const Key &key)
 {
-    return UserSettings::GetSetting(GridSettings::Application(), kSection, QString::fromLatin1(key.name),
-                                    QStringLiteral("0"))
-        == QLatin1String("1");
+    return UserSettings::IsOn(key.setting);
 }
 
 } // namespace
 
 QString GridSettings::Application()
 {
-    return InstallSettings::appType() == InstallSettings::AppKind::Sales ? QStringLiteral("TWNAGENTS")
-                                                                          : QStringLiteral("TWNAGENT");
+    return UserSettings::Application(Setting::GroupByRegion);
 }
 
 GridSettings::Grouping GridSettings::Stored()
@@ -51,6 +49,5 @@ GridSettings::Grouping GridSettings::Chosen()
 void GridSettings::Save(Grouping grouping)
 {
     for (const Key &key : kKeys)
-        UserSettings::SaveSetting(Application(), kSection, QString::fromLatin1(key.name),
-                                  key.grouping == grouping ? QStringLiteral("1") : QStringLiteral("0"));
+        UserSettings::Save(key.setting, key.grouping == grouping ? QStringLiteral("1") : QStringLiteral("0"));
 }

@@ -3,20 +3,17 @@
 #include "databaseconnection.h"
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 
 qint64 Leadcustomcolumns::Save()
 {
     qint64 stored = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("LeadCustomColumns");
-        r.keyColumn = QStringLiteral("leadcustomid");
-        r.key = m_leadcustomid;
-        r.insert = m_leadcustomid == 0;
-        r.values = {RecordStore::ColumnValue(1, StoredText(m_columnName)),
-                    RecordStore::ColumnValue(2, StoredText(m_columntype)),
-                    RecordStore::ColumnValue(3, m_leadtype)};
+        RecordStore::SaveRequest r{.table = QStringLiteral("LeadCustomColumns"),
+                                   .keyColumn = QStringLiteral("leadcustomid"), .key = m_leadcustomid,
+                                   .insert = m_leadcustomid == 0,
+                                   .values = {RecordStore::ColumnValue(1, m_columnName),
+                                              RecordStore::ColumnValue(2, m_columntype),
+                                              RecordStore::ColumnValue(3, m_leadtype)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toLongLong();

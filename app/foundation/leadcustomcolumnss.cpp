@@ -1,6 +1,6 @@
 #include "leadcustomcolumnss.h"
 
-void Leadcustomcolumnss::Load(int kind, const QVariantList &values)
+void Leadcustomcolumnss::Load(LoadKind kind, const QVariantList &values)
 {
     QString sql;
     switch (kind) {

@@ -14,7 +14,7 @@ public:
     // There is no list of all fields.
     enum LoadKind { ByNumber = 2, ByLeadType = 3 };
 
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     // With save, a refused name fails before anything is added.
     std::shared_ptr<Leadcustomcolumns> Create(const QString &columnName, const QString &columntype,
                                               qint64 leadcustomid, qint64 leadtype, bool save);

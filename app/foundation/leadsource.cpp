@@ -2,7 +2,6 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 #include "transaction.h"
 
 void Leadsource::Save()
@@ -10,13 +9,11 @@ void Leadsource::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [this] {
         QSqlDatabase db = GetConnection();
         Transaction transaction(db);
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("LeadSource");
-        r.keyColumn = QStringLiteral("sourcename");
-        r.key = StoredText(m_sourcename);
-        r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(QStringLiteral("is_systemtype"), m_isSystemtype),
-                    RecordStore::ColumnValue(QStringLiteral("sourcename"), StoredText(m_sourcename))};
+        RecordStore::SaveRequest r{.table = QStringLiteral("LeadSource"),
+                                   .keyColumn = QStringLiteral("sourcename"), .key = m_sourcename,
+                                   .autoKey = false,
+                                   .values = {RecordStore::ColumnValue(QStringLiteral("is_systemtype"), m_isSystemtype),
+                                              RecordStore::ColumnValue(QStringLiteral("sourcename"), m_sourcename)}};
         if (!RecordStore::SaveRow(db, r).isValid()) {
             r.insert = true;
             RecordStore::SaveRow(db, r);
@@ -29,7 +26,7 @@ bool Leadsource::Delete()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
         RecordStore::DeleteRow(GetConnection(), QStringLiteral("LeadSource"),
-                               QStringLiteral("sourcename"), StoredText(m_sourcename));
+                               QStringLiteral("sourcename"), m_sourcename);
     });
     return true;
 }

@@ -1,6 +1,6 @@
 #include "leadsources.h"
 
-void Leadsources::Load(int kind, const QVariantList &values)
+void Leadsources::Load(LoadKind kind, const QVariantList &values)
 {
     QString sql;
     QVariantList binds;

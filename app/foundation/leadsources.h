@@ -13,6 +13,6 @@ public:
     // 1 all sources, 2 the source named values[0], 3 the sources that are not system rows.
     enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
 
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Leadsource> Create(bool isSystemtype, const QString &sourcename, bool save);
 };

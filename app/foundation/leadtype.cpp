@@ -2,18 +2,15 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 
 qint64 Leadtype::Save()
 {
     qint64 stored = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("LeadType");
-        r.keyColumn = QStringLiteral("leadtype");
-        r.key = m_leadtype;
-        r.insert = m_leadtype == 0;
-        r.values = {RecordStore::ColumnValue(1, StoredText(m_leadtypename))};
+        RecordStore::SaveRequest r{.table = QStringLiteral("LeadType"),
+                                   .keyColumn = QStringLiteral("leadtype"), .key = m_leadtype,
+                                   .insert = m_leadtype == 0,
+                                   .values = {RecordStore::ColumnValue(1, m_leadtypename)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toLongLong();

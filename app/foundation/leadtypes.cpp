@@ -1,6 +1,6 @@
 #include "leadtypes.h"
 
-void Leadtypes::Load(int kind, const QVariantList &values)
+void Leadtypes::Load(LoadKind kind, const QVariantList &values)
 {
     QString sql;
     QVariantList binds;

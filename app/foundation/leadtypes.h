@@ -13,6 +13,6 @@ public:
     // 1 all lead types, 2 the lead type numbered values[0].
     enum LoadKind { All = 1, ByNumber = 2 };
 
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Leadtype> Create(qint64 leadtype, const QString &leadtypename, bool save);
 };

@@ -34,15 +34,6 @@ void SetAppType(long kind)
                                           : InstallSettings::AppKind::Manager);
 }
 
-QString AgentSettingsApp()
-{
-    return AppType() == 1 ? QStringLiteral("TWAGENTS") : QStringLiteral("TWAGENT");
-}
-
-QString GridSettingsApp()
-{
-    return AppType() == 1 ? QStringLiteral("TWNAGENTS") : QStringLiteral("TWNAGENT");
-}
 
 void SetMainWindowReady(bool ready)
 {
@@ -59,13 +50,11 @@ void RunPendingUpdates()
     // Opening the database brings its schema up to date (or refuses a database made by a
     // newer program); that is due on every start, whatever the per-user guard below says.
     GetConnection();
-    const QString app = QStringLiteral("TW");
-    const QString section = QStringLiteral("Updates");
-    const QString key = QStringLiteral("101");
-    if (UserSettings::GetSetting(app, section, key, QStringLiteral("0")) != QStringLiteral("0"))
+    using UserSettings::Setting;
+    if (UserSettings::Get(Setting::Update101Applied) != QStringLiteral("0"))
         return;
     ApplyUpdate101();
-    UserSettings::SaveSetting(app, section, key, QStringLiteral("1"));
+    UserSettings::Save(Setting::Update101Applied, QStringLiteral("1"));
 }
 
 void ApplyUpdate101()

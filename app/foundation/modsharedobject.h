@@ -20,8 +20,6 @@ void ReleaseCurrentGeneralinfo();
 // per-user settings applications ("TWAGENT"/"TWNAGENT" or "TWAGENTS"/"TWNAGENTS").
 long AppType();
 void SetAppType(long kind);
-QString AgentSettingsApp();
-QString GridSettingsApp();
 
 // Set once by the main window near the end of its load; the splash polls it.
 void SetMainWindowReady(bool ready);

@@ -1,11 +1,6 @@
 #include "modstartup.h"
 
 #include "currentuser.h"
-#include "frmcustomcolumn.h"
-#include "frmleadcampaign.h"
-#include "frmlogin.h"
-#include "frmregion.h"
-#include "frmsettings.h"
 #include "frmsplash.h"
 #include "generalinfos.h"
 #include "messageservice.h"
@@ -51,19 +46,6 @@ void BuildOwnerUser()
     CurrentUser().setRole(RoleAdministrator);
 }
 } // namespace
-
-StartupWindows DefaultStartupWindows(std::function<std::unique_ptr<QWidget>()> mainWindow)
-{
-    StartupWindows w;
-    w.profile = [] { return std::unique_ptr<QDialog>(new frmSettings); };
-    w.customFields = [] { return std::unique_ptr<QDialog>(new frmCustomColumn); };
-    w.regions = [] { return std::unique_ptr<QDialog>(new frmRegion); };
-    w.campaigns = [] { return std::unique_ptr<QDialog>(new frmLeadCampaign); };
-    // The e-mail import-map editor is not part of the program yet: step 4 is skipped.
-    w.login = [] { return std::unique_ptr<QDialog>(new frmLogin); };
-    w.mainWindow = std::move(mainWindow);
-    return w;
-}
 
 void SetCaptionFitted(QWidget *window, const QString &caption)
 {

@@ -9,8 +9,9 @@
 class QDialog;
 class QWidget;
 
-// The windows the start-up opens, so that tests can stand in for them. A set-up window
-// that is not part of the program yet is left empty and skipped.
+// The windows the start-up opens, handed in by the program's main (and by tests standing
+// in for them), so the start-up names none of them. A set-up window that is not part of
+// the program yet is left empty and skipped.
 struct StartupWindows
 {
     using Dialog = std::function<std::unique_ptr<QDialog>()>;
@@ -24,9 +25,6 @@ struct StartupWindows
     // end of its load. A failure is raised as TwError.
     std::function<std::unique_ptr<QWidget>()> mainWindow;
 };
-
-// The program's own windows.
-StartupWindows DefaultStartupWindows(std::function<std::unique_ptr<QWidget>()> mainWindow);
 
 // Runs the start-up. True when the main window is up and the program runs on; false when
 // the program is to end (an error was shown, no settings row, sign-in cancelled).

@@ -2,7 +2,6 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 #include "twerror.h"
 
 #include <QSqlError>
@@ -29,12 +28,9 @@ QString Regioncode::Save(bool addNew, const QString &newValue)
 
     QString stored;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("RegionCode");
-        r.keyColumn = QStringLiteral("regioncode");
-        r.insert = true;
-        r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, StoredText(code)), RecordStore::ColumnValue(1, m_isSystemtype)};
+        RecordStore::SaveRequest r{.table = QStringLiteral("RegionCode"),
+                                   .keyColumn = QStringLiteral("regioncode"), .insert = true, .autoKey = false,
+                                   .values = {RecordStore::ColumnValue(0, code), RecordStore::ColumnValue(1, m_isSystemtype)}};
         stored = RecordStore::SaveRow(GetConnection(), r).toString();
         m_regioncode = stored;
     });
@@ -51,13 +47,10 @@ QString Regioncode::update(const QString &code)
 {
     QString stored;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r;
-        r.table = QStringLiteral("RegionCode");
-        r.keyColumn = QStringLiteral("regioncode");
-        r.key = StoredText(m_regioncode);
-        r.insert = false;
-        r.autoKey = false;
-        r.values = {RecordStore::ColumnValue(0, StoredText(code)), RecordStore::ColumnValue(1, m_isSystemtype)};
+        RecordStore::SaveRequest r{.table = QStringLiteral("RegionCode"),
+                                   .keyColumn = QStringLiteral("regioncode"), .key = m_regioncode,
+                                   .insert = false, .autoKey = false,
+                                   .values = {RecordStore::ColumnValue(0, code), RecordStore::ColumnValue(1, m_isSystemtype)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toString();
@@ -71,7 +64,7 @@ bool Regioncode::Delete()
 {
     QSqlQuery q(GetConnection());
     q.prepare(QStringLiteral("DELETE FROM RegionCode WHERE regioncode=?"));
-    q.addBindValue(StoredText(m_regioncode));
+    q.addBindValue(RecordStore::StoredValue(m_regioncode));
     if (!q.exec()) {
         if (isRefusal(q.lastError()))
             throw TwError(TwErr::Fail, QStringLiteral("Deleting Region Code"),

@@ -1,6 +1,6 @@
 #include "regioncodes.h"
 
-void Regioncodes::Load(int kind, const QVariantList &values)
+void Regioncodes::Load(LoadKind kind, const QVariantList &values)
 {
     QString sql;
     QVariantList binds;

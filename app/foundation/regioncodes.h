@@ -13,7 +13,7 @@ public:
     // 1 all codes, 2 the code values[0], 3 the codes that are not system rows.
     enum LoadKind { All = 1, ByCode = 2, NotSystem = 3 };
 
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     // With save, the code is inserted as given before it is added.
     std::shared_ptr<Regioncode> Create(bool isSystemtype, const QString &code, bool save);
     // True when no lead carries the code.

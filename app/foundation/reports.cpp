@@ -16,15 +16,10 @@ QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &sou
     if (!q.prepare(sql))
         throw TwError::fromSql(q.lastError(), source);
     for (const QVariant &v : binds)
-        q.addBindValue(v);
+        q.addBindValue(RecordStore::StoredValue(v));
     if (!q.exec())
         throw TwError::fromSql(q.lastError(), source);
     return q;
-}
-
-QVariant dateBind(const QDateTime &d)
-{
-    return RecordStore::DateValue(d);
 }
 
 // "12, 7,3" becomes "?,?,?" with the three numbers bound; anything but whole numbers
@@ -51,7 +46,7 @@ QSqlQuery Reports::GetLeadAssignments(const QDateTime &from, const QDateTime &to
 {
     return open(QStringLiteral("SELECT * FROM Lead a, Rep b WHERE a.repid = b.repid AND a.datein >= ? "
                                "AND a.datein < ? ORDER BY a.datein, a.lname"),
-                {dateBind(from), dateBind(to)}, QStringLiteral("GetLeadAssignments"));
+                {from, to}, QStringLiteral("GetLeadAssignments"));
 }
 
 QSqlQuery Reports::GetLeads(const QString &idList) const
@@ -79,12 +74,12 @@ QSqlQuery Reports::GetAdSummary(const QDateTime &from, const QDateTime &to) cons
     const QDateTime upper = to.addSecs(1439 * 60);
     return open(QStringLiteral("SELECT COUNT(a.leadcode) AS CountOfleadcode, a.leadcode FROM Lead a "
                                "WHERE a.datein >= ? AND a.datein < ? GROUP BY a.leadcode ORDER BY a.leadcode"),
-                {dateBind(lower), dateBind(upper)}, QStringLiteral("GetAdSummary"));
+                {lower, upper}, QStringLiteral("GetAdSummary"));
 }
 
 QSqlQuery Reports::GetLabels(const QDateTime &from, const QDateTime &to) const
 {
     return open(QStringLiteral("SELECT lname, fname, address1, address2, city, state, zip FROM Lead "
                                "WHERE datein >= ? AND datein < ?"),
-                {dateBind(from), dateBind(to)}, QStringLiteral("GetLabels"));
+                {from, to}, QStringLiteral("GetLabels"));
 }

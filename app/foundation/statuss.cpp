@@ -1,6 +1,6 @@
 #include "statuss.h"
 
-void Statuss::Load(int kind, const QVariantList &values)
+void Statuss::Load(LoadKind kind, const QVariantList &values)
 {
     QString sql;
     QVariantList binds;

@@ -14,7 +14,7 @@ public:
     // that are not system rows.
     enum LoadKind { All = 1, ByDescription = 2, NotSystem = 3 };
 
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     // Writes nothing: the caller saves a new status through the record.
     std::shared_ptr<status> Create(bool isSystemtype, const QString &statusdescription);
     // True when no lead carries the status.

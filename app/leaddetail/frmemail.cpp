@@ -28,7 +28,7 @@ void frmEmail::LoadTemplates()
     // Without templates the message can still be written by hand.
     MessageService::Guard(this, [this] {
         try {
-            m_templates->Load(1);
+            m_templates->Load(Emailtemplates::All);
         } catch (const TwError &e) {
             m_templates->Clear();
             throw e.rethrownAs(e.number(), QStringLiteral("LoadTemplates"));

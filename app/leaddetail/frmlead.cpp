@@ -15,6 +15,7 @@
 #include "listeditor.h"
 #include "mailutil.h"
 #include "messageservice.h"
+#include "recordstore.h"
 #include "modsharedobject.h"
 #include "phonefield.h"
 #include "propertypanel.h"
@@ -181,7 +182,7 @@ void frmLead::ShowStoredFields()
     PhoneField::Show(ui->pvWPhone, l.Wphone().trimmed());
     PhoneField::Show(ui->pvCellPhone, l.Cell().trimmed());
     PhoneField::Show(ui->pvFaxPhone, l.Fax().trimmed());
-    const bool dated = l.Datein().isValid() && l.Datein() != Lead::ZeroDate();
+    const bool dated = l.Datein().isValid() && l.Datein() != RecordStore::ZeroDate();
     ui->lblInputDate->setText(dated ? QLocale().toString(l.Datein(), QLocale::ShortFormat) : QString());
     ui->txtTracking->setText(l.TrackingID().trimmed());
 }

@@ -53,9 +53,9 @@ void frmModify::fill(int kind)
     case LeadModify::SalesRep: {
         Reps reps;
         switch (CurrentUser().Role()) {
-        case RoleManager: reps.Load(6); break;
-        case RoleSalesRep: reps.Load(2, {CurrentUser().RepID()}); break;
-        case RoleAdministrator: reps.Load(1); break;
+        case RoleManager: reps.Load(Reps::CurrentUserTeam); break;
+        case RoleSalesRep: reps.Load(Reps::ById, {CurrentUser().RepID()}); break;
+        case RoleAdministrator: reps.Load(Reps::All); break;
         default: return;
         }
         for (const auto &rep : reps) {

@@ -10,11 +10,11 @@ qint64 Customdata::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{QStringLiteral("customdata"), QStringLiteral("customdataid"), m_customdataid,
-                      m_customdataid == 0, true,
-                      {ColumnValue(QStringLiteral("customdata"), NonEmpty(m_customdata)),
-                       ColumnValue(QStringLiteral("leadcustomid"), m_leadcustomid),
-                       ColumnValue(QStringLiteral("leadid"), m_leadId)}};
+        SaveRequest r{.table = QStringLiteral("customdata"), .keyColumn = QStringLiteral("customdataid"),
+                      .key = m_customdataid, .insert = m_customdataid == 0, .autoKey = true,
+                      .values = {ColumnValue(QStringLiteral("customdata"), NonEmpty(m_customdata)),
+                                 ColumnValue(QStringLiteral("leadcustomid"), m_leadcustomid),
+                                 ColumnValue(QStringLiteral("leadid"), m_leadId)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_customdataid);
     });
     return result;

@@ -2,17 +2,17 @@
 
 using namespace RecordStore;
 
-void Customdatas::Load(int loadType, const QVariantList &values)
+void Customdatas::Load(LoadKind loadType, const QVariantList &values)
 {
     const QString select = QStringLiteral(
         "SELECT d.customdataid, d.customdata, d.leadcustomid, d.leadid, c.columnname "
         "FROM customdata d INNER JOIN LeadCustomColumns c ON d.leadcustomid = c.leadcustomid");
     QString sql;
     switch (loadType) {
-    case 1: sql = select; break;
-    case 2: sql = select + QStringLiteral(" WHERE d.customdataid = ?"); break;
-    case 3: sql = select + QStringLiteral(" WHERE d.leadid = ?"); break;
-    case 4: sql = select + QStringLiteral(" WHERE c.leadtypeid = ?"); break;
+    case All: sql = select; break;
+    case ById: sql = select + QStringLiteral(" WHERE d.customdataid = ?"); break;
+    case OfLead: sql = select + QStringLiteral(" WHERE d.leadid = ?"); break;
+    case OfLeadType: sql = select + QStringLiteral(" WHERE c.leadtypeid = ?"); break;
     default: break;
     }
     if (loadType >= 2 && values.isEmpty())

@@ -9,9 +9,10 @@
 class Customdatas : public RecordCollection<Customdata>
 {
 public:
+    enum LoadKind { All = 1, ById = 2, OfLead = 3, OfLeadType = 4 };
     // 1 all values, 2 one value by id, 3 the values of one lead, 4 the values of the
     // custom columns of one lead type. Values whose column definition is gone are left out.
-    void Load(int loadType, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     // A value whose column name is already held is returned but not added: the held one stays.
     Ptr Create(const QString &value, qint64 customdataId, qint64 leadcustomId, qint64 leadId,
                const QString &columnName, bool save);

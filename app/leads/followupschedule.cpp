@@ -3,6 +3,7 @@
 #include "leadfollowup.h"
 #include "leadnotes.h"
 #include "modconnection.h"
+#include "recordstore.h"
 #include "recordvalues.h"
 #include "transaction.h"
 #include "twerror.h"
@@ -36,7 +37,7 @@ QDateTime FollowupSchedule::StartMoment(const QDate &date, const QString &timeTe
 {
     const QTime time = QTime::fromString(timeText.trimmed(), QStringLiteral("h:mm AP"));
     if (!time.isValid())
-        throw TwError(13, QStringLiteral("GetReminderTime"), QStringLiteral("Type mismatch"));
+        throw TwError(TwErr::TypeMismatch, QStringLiteral("GetReminderTime"), QStringLiteral("Type mismatch"));
     return QDateTime(date, time);
 }
 
@@ -49,7 +50,7 @@ QDateTime FollowupSchedule::GetReminderTime(const QDateTime &start, const QStrin
         return start.addSecs(-60LL * amount);
     if (unit == QLatin1String("hour") || unit == QLatin1String("hours"))
         return start.addSecs(-3600LL * amount);
-    return RecordValues::ZeroDate();
+    return RecordStore::ZeroDate();
 }
 
 void FollowupSchedule::Store(Leadfollowup &followup)

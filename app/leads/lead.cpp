@@ -3,15 +3,9 @@
 #include "modconnection.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
-#include "recordtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;
-
-QDateTime Lead::ZeroDate()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
 
 Lead::Lead() : m_dateSold(ZeroDate()), m_dob(ZeroDate()), m_datein(ZeroDate()) {}
 
@@ -27,14 +21,6 @@ QString Lead::cleanPhone(const QString &v)
     QString s = v;
     s.remove(QLatin1Char('-')).remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char('\t'));
     return s;
-}
-
-QDateTime Lead::toSecond(const QDateTime &v)
-{
-    if (!v.isValid())
-        return ZeroDate();
-    const QTime t = v.time();
-    return QDateTime(v.date(), QTime(t.hour(), t.minute(), t.second()));
 }
 
 void Lead::setStatusid(const QString &v)
@@ -76,14 +62,14 @@ QString Lead::FullName() const
 void Lead::LoadNotes()
 {
     m_notes = std::make_shared<Leadnotes>();
-    m_notes->Load(3, {m_leadId});
+    m_notes->Load(Leadnotes::OfLead, {m_leadId});
 }
 
 void Lead::LoadCustomItems(bool newLead, long leadType)
 {
     m_customItems = std::make_shared<Customdatas>();
     if (!newLead) {
-        m_customItems->Load(3, {m_leadId});
+        m_customItems->Load(Customdatas::OfLead, {m_leadId});
         return;
     }
     QSqlQuery q = Select(GetConnection(),
@@ -106,7 +92,7 @@ void Lead::TwImport(const QString &company, const QString &phone, const QString 
     Execute(GetConnection(),
             QStringLiteral("INSERT INTO tw_import (company, phone, fax, contact, email, userid) "
                            "VALUES (?, ?, ?, ?, ?, ?)"),
-            {StoredText(company), StoredText(phone), StoredText(fax), StoredText(contact), StoredText(email), userId}, QStringLiteral("tw_import"));
+            {company, phone, fax, contact, email, userId}, QStringLiteral("tw_import"));
 }
 
 void Lead::Convert(const QString &companyName)
@@ -124,7 +110,7 @@ bool Lead::IsRepRegion() const
 {
     QSqlQuery q = Select(GetConnection(),
                          QStringLiteral("SELECT repid FROM AutoAssignments WHERE regioncode = ?"),
-                         {StoredText(m_regioncode)}, QStringLiteral("IsRepRegion"));
+                         {m_regioncode}, QStringLiteral("IsRepRegion"));
     while (q.next()) {
         if (Long(q.value(0)) == m_repId)
             return true;
@@ -165,23 +151,24 @@ qint64 Lead::Save(bool quick)
             if (m_datein == ZeroDate() || !m_datein.isValid())
                 m_datein = QDateTime::currentDateTime();
         }
-        SaveRequest r{QStringLiteral("Lead"), QStringLiteral("leadid"), m_leadId, insert, true, {}};
+        SaveRequest r{.table = QStringLiteral("Lead"), .keyColumn = QStringLiteral("leadid"), .key = m_leadId,
+                      .insert = insert, .autoKey = true};
         r.values = {
             ColumnValue(1, NonEmpty(m_fname)),      ColumnValue(2, NonEmpty(m_lname)),
-            ColumnValue(3, NonEmpty(m_mi)),         ColumnValue(4, DateValue(m_dob)),
+            ColumnValue(3, NonEmpty(m_mi)),         ColumnValue(4, m_dob),
             ColumnValue(5, NonEmpty(m_social)),     ColumnValue(6, NonEmpty(m_address1)),
             ColumnValue(7, NonEmpty(m_address2)),   ColumnValue(8, NonEmpty(m_city)),
             ColumnValue(9, NonEmpty(m_state)),      ColumnValue(10, NonEmpty(m_zip)),
             ColumnValue(11, NonEmpty(m_hphone)),    ColumnValue(12, NonEmpty(m_wphone)),
             ColumnValue(13, NonEmpty(m_fax)),       ColumnValue(14, NonEmpty(m_cell)),
             ColumnValue(15, NonEmpty(m_email)),     ColumnValue(16, NonEmpty(m_ownerCode)),
-            ColumnValue(17, qint64(m_leadtype)),    ColumnValue(18, DateValue(m_datein)),
-            ColumnValue(19, StoredText(m_statusid)),            ColumnValue(20, StoredText(m_regioncode)),
-            ColumnValue(21, StoredText(m_leadCode)),            ColumnValue(22, NonEmpty(m_county)),
+            ColumnValue(17, qint64(m_leadtype)),    ColumnValue(18, m_datein),
+            ColumnValue(19, m_statusid),            ColumnValue(20, m_regioncode),
+            ColumnValue(21, m_leadCode),            ColumnValue(22, NonEmpty(m_county)),
             ColumnValue(23, NonEmpty(m_country)),   ColumnValue(24, m_repId),
             ColumnValue(26, m_hasNotes),            ColumnValue(27, m_hasFollowups),
-            ColumnValue(31, DateValue(m_dateSold)), ColumnValue(34, m_soldPrice),
-            ColumnValue(36, StoredText(m_trackingId)),          ColumnValue(37, StoredText(m_ownerEmail)),
+            ColumnValue(31, m_dateSold), ColumnValue(34, m_soldPrice),
+            ColumnValue(36, m_trackingId),          ColumnValue(37, m_ownerEmail),
             ColumnValue(39, m_notifyOnly),
             ColumnValue(QStringLiteral("reserved2"),
                         m_reserved2.isEmpty() ? QStringLiteral("Unknown") : m_reserved2)};

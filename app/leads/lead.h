@@ -5,6 +5,7 @@
 
 #include "customdatas.h"
 #include "leadnotes.h"
+#include "recordstore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,9 +14,7 @@
 class Lead
 {
 public:
-    // The "no date" value a lead holds for a date never set.
-    static QDateTime ZeroDate();
-
+    // A date never set holds RecordStore::ZeroDate().
     Lead();
 
     QString Reserved2() const { return m_reserved2; }
@@ -89,7 +88,7 @@ public:
     qint64 SoldPrice() const { return m_soldPrice; }
     void setSoldPrice(qint64 tenThousandths) { m_soldPrice = tenThousandths; }
     QDateTime DateSold() const { return m_dateSold; }
-    void setDateSold(const QDateTime &v) { m_dateSold = toSecond(v); }
+    void setDateSold(const QDateTime &v) { m_dateSold = RecordStore::WholeSeconds(v); }
     bool OwnedbyManager() const { return m_ownedByManager; }
     void setOwnedbyManager(bool v) { m_ownedByManager = v; }
     QString CurrentState() const { return m_currentState; }
@@ -113,9 +112,9 @@ public:
     QString Email() const { return m_email; }
     void setEmail(const QString &v) { mark(m_email, v); m_email = v; }
     QDateTime Dob() const { return m_dob; }
-    void setDob(const QDateTime &v) { const QDateTime d = toSecond(v); mark(m_dob, d); m_dob = d; }
+    void setDob(const QDateTime &v) { const QDateTime d = RecordStore::WholeSeconds(v); mark(m_dob, d); m_dob = d; }
     QDateTime Datein() const { return m_datein; }
-    void setDatein(const QDateTime &v) { m_datein = toSecond(v); }
+    void setDatein(const QDateTime &v) { m_datein = RecordStore::WholeSeconds(v); }
     QString County() const { return m_county; }
     void setCounty(const QString &v) { mark(m_county, v); m_county = v; }
     QString Country() const { return m_country; }
@@ -136,17 +135,11 @@ public:
 private:
     static QString cleanName(const QString &v);
     static QString cleanPhone(const QString &v);
-    static QDateTime toSecond(const QDateTime &v);
     template <class T> void mark(const T &held, const T &given)
     {
         if (held != given)
             m_dirty = true;
     }
-    long GetAutoLimit();
-    void AssignByGlobalLimit(qint64 leadId);
-    qint64 GetLeastLoadedRep();
-    qint64 GetRepUnderLimit(long limit);
-    void assignByRule(qint64 leadId, qint64 ruleId, const QString &ruleName);
     void applyWorkflowItems(const QString &event, const QString &eventId);
     void QueueLeadUpdate(bool sendToManager, const QString &email, bool hasTW, bool requestReceipt,
                          qint64 repId, qint64 leadId);

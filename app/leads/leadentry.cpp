@@ -58,7 +58,7 @@ void storeCustomValues(Lead &lead, qint64 leadId, const QList<QPair<QString, QSt
             continue;
         if (!columns) {
             columns = std::make_unique<Leadcustomcolumnss>();
-            columns->Load(3, {1});
+            columns->Load(Leadcustomcolumnss::ByLeadType, {1});
         }
         if (!columns->Contains(name))
             throw TwError(TwErr::InvalidCall, QStringLiteral("Save"),

@@ -9,8 +9,9 @@ qint64 Leadhistory::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{QStringLiteral("LeadHistory"), QStringLiteral("leadhistoryid"), m_leadhistoryid,
-                      m_leadhistoryid == 0, true, {ColumnValue(1, m_leadId), ColumnValue(2, m_statusid)}};
+        SaveRequest r{.table = QStringLiteral("LeadHistory"), .keyColumn = QStringLiteral("leadhistoryid"),
+                      .key = m_leadhistoryid, .insert = m_leadhistoryid == 0, .autoKey = true,
+                      .values = {ColumnValue(1, m_leadId), ColumnValue(2, m_statusid)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_leadhistoryid);
     });
     return result;

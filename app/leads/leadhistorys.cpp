@@ -2,14 +2,14 @@
 
 using namespace RecordStore;
 
-void Leadhistorys::Load(int loadType, const QVariantList &values)
+void Leadhistorys::Load(LoadKind loadType, const QVariantList &values)
 {
     const QString select = QStringLiteral("SELECT leadhistoryid, leadid, statusid FROM LeadHistory");
     QString sql;
     QVariantList binds;
-    if (loadType == 1) {
+    if (loadType == All) {
         sql = select;
-    } else if (loadType == 2) {
+    } else if (loadType == ById) {
         sql = select + QStringLiteral(" WHERE leadhistoryid = ?");
         binds = {values.value(0)};
     }

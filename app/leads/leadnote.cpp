@@ -2,7 +2,6 @@
 
 #include "modconnection.h"
 #include "recordstore.h"
-#include "recordtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;
@@ -19,11 +18,11 @@ qint64 Leadnote::Save()
     AsRecordOperation(QStringLiteral("Save"), [&] {
         // The note and its queued forward are one change.
         Transaction tx(GetConnection());
-        SaveRequest r{QStringLiteral("LeadNotes"), QStringLiteral("leadnoteid"), m_leadnoteid,
-                      m_leadnoteid == 0, true, {}};
-        r.values = {ColumnValue(QStringLiteral("notes"), StoredText(m_notes)),
+        SaveRequest r{.table = QStringLiteral("LeadNotes"), .keyColumn = QStringLiteral("leadnoteid"),
+                      .key = m_leadnoteid, .insert = m_leadnoteid == 0, .autoKey = true};
+        r.values = {ColumnValue(QStringLiteral("notes"), m_notes),
                     ColumnValue(QStringLiteral("leadid"), m_leadId),
-                    ColumnValue(QStringLiteral("notedate"), DateValue(m_notesDate)),
+                    ColumnValue(QStringLiteral("notedate"), m_notesDate),
                     ColumnValue(QStringLiteral("notetype"), qint64(m_noteType)),
                     ColumnValue(QStringLiteral("notecode"), QStringLiteral("None"))};
         // A note without a date takes the time it is written.
@@ -59,7 +58,7 @@ void Leadnote::queue(const QString &ownerAddress)
     Execute(GetConnection(),
             QStringLiteral("INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) "
                            "VALUES (?, ?, ?, ?)"),
-            {StoredText(trackingId), m_leadnoteid, StoredText(ownerAddress), m_leadId}, QStringLiteral("ForwardNote"));
+            {trackingId, m_leadnoteid, ownerAddress, m_leadId}, QStringLiteral("ForwardNote"));
 }
 
 bool Leadnote::Delete()

@@ -2,15 +2,15 @@
 
 using namespace RecordStore;
 
-void Leadnotes::Load(int loadType, const QVariantList &values)
+void Leadnotes::Load(LoadKind loadType, const QVariantList &values)
 {
     const QString select = QStringLiteral("SELECT leadnoteid, notes, notedate, leadid, notetype FROM LeadNotes");
     QString sql;
     QVariantList binds;
     switch (loadType) {
-    case 1: sql = select; break;
-    case 2: sql = select + QStringLiteral(" WHERE leadnoteid = ?"); binds = {values.value(0)}; break;
-    case 3: sql = select + QStringLiteral(" WHERE leadid = ?"); binds = {values.value(0)}; break;
+    case All: sql = select; break;
+    case ById: sql = select + QStringLiteral(" WHERE leadnoteid = ?"); binds = {values.value(0)}; break;
+    case OfLead: sql = select + QStringLiteral(" WHERE leadid = ?"); binds = {values.value(0)}; break;
     default: break;
     }
     LoadRows(sql, binds, [&](const QSqlQuery &q) {

@@ -206,7 +206,7 @@ RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QStrin
         binds << trackingId;
     }
     if (conditions.isEmpty())
-        throw TwError(1001, QStringLiteral("Search"), QStringLiteral("Please enter valid search parameters"));
+        throw TwError(TwErr::InvalidSearch, QStringLiteral("Search"), QStringLiteral("Please enter valid search parameters"));
     if (!includeInactive)
         conditions << QStringLiteral("l.deleted = 0 AND l.substate = 0");
     conditions << visibleScope(binds);
@@ -255,19 +255,19 @@ RowArray Leads::LoadCustomColumns(bool &hasData)
 
 // --- the collection ---
 
-void Leads::Load(int loadType, const QVariantList &values)
+void Leads::Load(LoadKind loadType, const QVariantList &values)
 {
     QString where;
     QVariantList binds;
     switch (loadType) {
-    case 1: where = QStringLiteral("1 = 1"); break;
-    case 2: where = QStringLiteral("leadid = ?"); binds = {values.value(0)}; break;
-    case 3: where = QStringLiteral("regioncode = ?"); binds = {values.value(0).toString()}; break;
-    case 4: where = QStringLiteral("statusid = ?"); binds = {values.value(0).toString()}; break;
-    case 5: where = QStringLiteral("repid = ?"); binds = {values.value(0)}; break;
-    case 6: where = QStringLiteral("fname LIKE ?"); binds = {values.value(0).toString()}; break;
-    case 7: where = QStringLiteral("lname LIKE ?"); binds = {values.value(0).toString()}; break;
-    case 8:
+    case All: where = QStringLiteral("1 = 1"); break;
+    case ById: where = QStringLiteral("leadid = ?"); binds = {values.value(0)}; break;
+    case ByRegion: where = QStringLiteral("regioncode = ?"); binds = {values.value(0).toString()}; break;
+    case ByStatus: where = QStringLiteral("statusid = ?"); binds = {values.value(0).toString()}; break;
+    case ByRep: where = QStringLiteral("repid = ?"); binds = {values.value(0)}; break;
+    case FirstNameLike: where = QStringLiteral("fname LIKE ?"); binds = {values.value(0).toString()}; break;
+    case LastNameLike: where = QStringLiteral("lname LIKE ?"); binds = {values.value(0).toString()}; break;
+    case NamesLike:
         where = QStringLiteral("fname LIKE ? AND lname LIKE ?");
         binds = {values.value(0).toString(), values.value(1).toString()};
         break;
@@ -291,7 +291,7 @@ Leads::Ptr Leads::Create(const QVariantMap &c, bool save)
     auto number = [&](const char *name) { return Long(c.value(QLatin1String(name))); };
     auto date = [&](const char *name) {
         const QDateTime d = Date(c.value(QLatin1String(name)));
-        return d.isValid() ? d : Lead::ZeroDate();
+        return d.isValid() ? d : RecordStore::ZeroDate();
     };
     auto lead = std::make_shared<Lead>();
     lead->setCurrentState(text("currstate"));

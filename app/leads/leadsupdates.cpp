@@ -5,7 +5,6 @@
 
 #include "modconnection.h"
 #include "reps.h"
-#include "recordtext.h"
 #include "transaction.h"
 
 using namespace RecordStore;
@@ -34,7 +33,7 @@ const QString kRepUpdateSubject = QStringLiteral("** Rep Update ** Auto-generate
 void Leads::UpdateAllOwnerEmails(const QString &newEmail, const QString &ownerCode)
 {
     asOperation(QStringLiteral("UpdateAllOwnerEmails"), [&] {
-        run(QStringLiteral("UPDATE Lead SET owneremail = ? WHERE ownercode = ?"), {StoredText(newEmail), StoredText(ownerCode)},
+        run(QStringLiteral("UPDATE Lead SET owneremail = ? WHERE ownercode = ?"), {newEmail, ownerCode},
             QStringLiteral("UpdateAllOwnerEmails"));
     });
 }
@@ -85,7 +84,7 @@ void Leads::MarkLeadforDeletion(bool mark, qint64 leadId, const QString &reason)
 void Leads::UpdateStatus(const QString &status, qint64 leadId)
 {
     asOperation(QStringLiteral("UpdateStatus"), [&] {
-        run(QStringLiteral("UPDATE Lead SET statusid = ? WHERE leadid = ?"), {StoredText(status), leadId},
+        run(QStringLiteral("UPDATE Lead SET statusid = ? WHERE leadid = ?"), {status, leadId},
             QStringLiteral("UpdateStatus"));
     });
 }
@@ -93,7 +92,7 @@ void Leads::UpdateStatus(const QString &status, qint64 leadId)
 void Leads::UpdateRegion(const QString &regionCode, qint64 leadId)
 {
     asOperation(QStringLiteral("UpdateRegion"), [&] {
-        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE leadid = ?"), {StoredText(regionCode), leadId},
+        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE leadid = ?"), {regionCode, leadId},
             QStringLiteral("UpdateRegion"));
     });
 }
@@ -101,7 +100,7 @@ void Leads::UpdateRegion(const QString &regionCode, qint64 leadId)
 void Leads::UpdateAdCampaign(const QString &regionCode, const QString &campaignCode)
 {
     asOperation(QStringLiteral("UpdateAdCampaign"), [&] {
-        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE UPPER(LTRIM(leadcode)) = UPPER(?)"), {StoredText(regionCode), StoredText(campaignCode)},
+        run(QStringLiteral("UPDATE Lead SET regioncode = ? WHERE UPPER(LTRIM(leadcode)) = UPPER(?)"), {regionCode, campaignCode},
             QStringLiteral("UpdateAdCampaign"));
     });
 }
@@ -110,11 +109,11 @@ void Leads::SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool re
                           qint64 repId, qint64 leadId)
 {
     asOperation(QStringLiteral("SendLeadtoRep"), [&] {
-        const QVariant now = DateValue(QDateTime::currentDateTime());
+        const QVariant now = QDateTime::currentDateTime();
         run(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, recipienthastw, lastsubmission, "
                            "reqrecpt, transid, origdate, sendtomanager, repid, subtype) "
                            "VALUES (?, ?, ?, ?, ?, '', ?, 0, ?, 1)"),
-            {leadId, StoredText(recipient), recipientHasTW ? 1 : 0, now, receiptRequested ? 1 : 0, now, repId},
+            {leadId, recipient, recipientHasTW ? 1 : 0, now, receiptRequested ? 1 : 0, now, repId},
             QStringLiteral("SendLeadtoRep"));
     });
 }
@@ -123,14 +122,14 @@ void Leads::UpdateRep(qint64 newRepId, qint64 leadId)
 {
     asOperation(QStringLiteral("UpdateRep"), [&] {
         Leads one;
-        one.Load(2, {leadId});
+        one.Load(Leads::ById, {leadId});
         if (one.Count() == 0)
             return;
         const Ptr lead = one.Item(1);
         if (lead->RepID() == newRepId)
             return;
         Reps reps;
-        reps.Load(2, {newRepId});
+        reps.Load(Reps::ById, {newRepId});
         const auto rep = reps.Item(1);
 
         // The lead and its note are saved before the owner installation is told, and the
@@ -163,7 +162,7 @@ void Leads::CopyReptoOwner(const Rep &rep, const QString &ownerAddress, const QS
             + QStringLiteral("repownername: ") + GetOwnerName() + crlf;
         run(QStringLiteral("INSERT INTO OutboundEmailQueue (body, inprogress, origdate, sendto, subject) "
                            "VALUES (?, 0, ?, ?, ?)"),
-            {body, DateValue(QDate::currentDate().startOfDay()), StoredText(ownerAddress), kRepUpdateSubject},
+            {body, QDate::currentDate().startOfDay(), ownerAddress, kRepUpdateSubject},
             QStringLiteral("CopyReptoOwner"));
     });
 }

@@ -33,39 +33,39 @@ RowArray Reps::GetRepStatsManager(qint64 repId)
     return statistics(QStringLiteral("WHERE l.repid = ?"), {repId});
 }
 
-void Reps::Load(int loadType, const QVariantList &values)
+void Reps::Load(LoadKind loadType, const QVariantList &values)
 {
     QString sql;
     QVariantList binds;
     switch (loadType) {
-    case 1: sql = kColumns + QStringLiteral("ORDER BY firstname"); break;
-    case 2: sql = kColumns + QStringLiteral("WHERE repid = ?"); binds = {values.value(0)}; break;
-    case 3: sql = kColumns + QStringLiteral("WHERE issystem = 0 ORDER BY firstname"); break;
-    case 4:
+    case All: sql = kColumns + QStringLiteral("ORDER BY firstname"); break;
+    case ById: sql = kColumns + QStringLiteral("WHERE repid = ?"); binds = {values.value(0)}; break;
+    case NotSystem: sql = kColumns + QStringLiteral("WHERE issystem = 0 ORDER BY firstname"); break;
+    case ActiveManagers:
         sql = kColumns + QStringLiteral("WHERE srvrole = ? AND inactive = 0 AND issystem = 0");
         binds = {qint64(RoleManager)};
         break;
-    case 5:
+    case SignIn:
         sql = kColumns + QStringLiteral("WHERE issystem = 0 AND inactive = 0 AND username = ?");
         binds = {values.value(0).toString()};
         break;
-    case 6:
+    case CurrentUserTeam:
         sql = kColumns + QStringLiteral("WHERE repid = ? OR manager = ?");
         binds = {CurrentUser().RepID(), CurrentUser().RepID()};
         break;
-    case 7: sql = kColumns + QStringLiteral("WHERE hastw = 0 ORDER BY firstname"); break;
-    case 8: sql = kColumns + QStringLiteral("WHERE issystem <> 0 ORDER BY firstname"); break;
+    case WithoutProgram: sql = kColumns + QStringLiteral("WHERE hastw = 0 ORDER BY firstname"); break;
+    case SystemRep: sql = kColumns + QStringLiteral("WHERE issystem <> 0 ORDER BY firstname"); break;
     default: break;
     }
     // An empty user name never signs anybody in.
-    if (loadType == 5 && binds.value(0).toString().isEmpty()) {
+    if (loadType == SignIn && binds.value(0).toString().isEmpty()) {
         sql = kColumns + QStringLiteral("WHERE 1 = 0");
         binds.clear();
     }
     const QString given = values.value(1).toString();
     LoadRows(sql, binds, [&](const QSqlQuery &q) {
         // The stored password is checked here, never in a statement.
-        if (loadType == 5 && !PasswordHash::Verify(Text(q.value(12)), given))
+        if (loadType == SignIn && !PasswordHash::Verify(Text(q.value(12)), given))
             return;
         Create(Text(q.value(5)), Text(q.value(6)), Text(q.value(2)), Text(q.value(7)),
                YesNo(q.value(4)), Text(q.value(1)), Text(q.value(3)), Long(q.value(0)),

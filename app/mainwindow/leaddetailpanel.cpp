@@ -45,7 +45,7 @@ QString LeadDetailPanel::CleanDetailText(const QString &text, bool keepBlanks)
 void LeadDetailPanel::DisplayDetails(qint64 leadId)
 {
     RemoveAll();
-    m_leads->Load(2, {leadId});
+    m_leads->Load(Leads::ById, {leadId});
     if (m_leads->Count() == 0)
         throw TwError(NoLeadFound, QStringLiteral("DisplayDetails"), QStringLiteral("No lead found"));
     const auto lead = m_leads->Item(1);

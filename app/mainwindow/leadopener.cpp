@@ -36,7 +36,7 @@ void LeadOpener::Prepare(frmLead &window, qint64 leadId, const Lists &lists, Mai
             // What a role may not see in its lists, it may not open either.
             if (!Leads::CanOpen(leadId))
                 throw notFound();
-            lists.leads.Load(2, {leadId});
+            lists.leads.Load(Leads::ById, {leadId});
             if (lists.leads.Count() == 0)
                 throw notFound();
             lead = lists.leads.Item(1);

@@ -53,9 +53,9 @@ void RepStatsPanel::RefreshRepStats()
     try {
         const Rep &me = CurrentUser();
         switch (me.Role()) {
-        case RoleManager: m_reps->Load(6); break;
-        case RoleSalesRep: m_reps->Load(2, {me.RepID()}); break;
-        case RoleAdministrator: m_reps->Load(1); break;
+        case RoleManager: m_reps->Load(Reps::CurrentUserTeam); break;
+        case RoleSalesRep: m_reps->Load(Reps::ById, {me.RepID()}); break;
+        case RoleAdministrator: m_reps->Load(Reps::All); break;
         default: break;
         }
         RemoveAll();

@@ -369,7 +369,7 @@ void SDIMain::Load()
 
     m_stages->Load(CurrStates::All);
     m_campaigns->Load(Leadcampaigns::AllCampaigns, {});
-    m_reps->Load(1);
+    m_reps->Load(Reps::All);
     m_regions->Load(Regioncodes::All);
     m_statuses->Load(Statuss::All);
 
@@ -617,7 +617,7 @@ void SDIMain::ReceiveLeads()
     if (answer != QMessageBox::Yes)
         return;
     if (!m_mail)
-        throw TwError(91, QStringLiteral("ReceiveLeads"),
+        throw TwError(TwErr::ObjectNotSet, QStringLiteral("ReceiveLeads"),
                       QStringLiteral("Object variable or With block variable not set"));
 
     bool found = false;
@@ -729,7 +729,7 @@ void SDIMain::onEnableLog()
 {
     // The action toggled its own check mark already.
     const QString value = ui->mnuEnableLog->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Debug"), value);
+    UserSettings::Save(UserSettings::Setting::MailLogDebug, value);
 }
 
 void SDIMain::onSendLogFile()
@@ -821,7 +821,7 @@ void SDIMain::onUsers()
         }
         if (!saved)
             return;
-        m_reps->Load(1);
+        m_reps->Load(Reps::All);
         RefreshRepStats();
     });
 }
@@ -945,8 +945,7 @@ void SDIMain::Unload()
 
     // Each step runs even when an earlier one failed, so the program still ends cleanly.
     MessageService::Guard(this, [] {
-        UserSettings::SaveSetting(AgentSettingsApp(), QStringLiteral("Settings"), QStringLiteral("Quit"),
-                                  QStringLiteral("1"));
+        UserSettings::Save(UserSettings::Setting::EngineQuit, QStringLiteral("1"));
     });
     MessageService::Guard(this, [] { MailLog::Clear(); });
     frmMailReport::CloseAll();

@@ -6,7 +6,6 @@
 #include "twerror.h"
 
 using Col = RecordStore::ColumnValue;
-using RecordValues::Stored;
 
 namespace {
 // True when a rule other than id already carries the name.
@@ -25,14 +24,15 @@ qint64 Autoassignment::Save()
     bool duplicateName = false;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         // Positions 1, 2, 4, 5, 6 (3 is never touched), the exception columns by name.
-        const RecordStore::SaveRequest r{QStringLiteral("AutoAssignments"), QStringLiteral("autoassignid"),
-            m_autoAssignId, m_autoAssignId == 0, true,
-            {Col(1, Stored(m_autoname)), Col(2, Stored(m_columnValue)), Col(4, Stored(m_columnName)),
-             Col(5, Stored(m_tableName)), Col(6, Stored(m_operator)),
-             Col(QStringLiteral("excolvalue"), Stored(m_exColValue)),
-             Col(QStringLiteral("excolname"), Stored(m_exColName)),
-             Col(QStringLiteral("excoloperator"), Stored(m_exOperator)),
-             Col(QStringLiteral("extable"), Stored(m_exTable))}};
+        const RecordStore::SaveRequest r{.table = QStringLiteral("AutoAssignments"),
+                                         .keyColumn = QStringLiteral("autoassignid"), .key = m_autoAssignId,
+                                         .insert = m_autoAssignId == 0, .autoKey = true,
+                                         .values = {Col(1, m_autoname), Col(2, m_columnValue), Col(4, m_columnName),
+                                                    Col(5, m_tableName), Col(6, m_operator),
+                                                    Col(QStringLiteral("excolvalue"), m_exColValue),
+                                                    Col(QStringLiteral("excolname"), m_exColName),
+                                                    Col(QStringLiteral("excoloperator"), m_exOperator),
+                                                    Col(QStringLiteral("extable"), m_exTable)}};
         QVariant key;
         try {
             key = RecordStore::SaveRow(GetConnection(), r);

@@ -2,21 +2,21 @@
 
 #include "recordvalues.h"
 
-void Autoassignments::Load(int kind, const QVariantList &values)
+void Autoassignments::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;
     QVariantList binds;
     switch (kind) {
-    case 1:
+    case All:
         sql = QStringLiteral("SELECT * FROM AutoAssignments");
         break;
-    case 2:
+    case ById:
         sql = QStringLiteral("SELECT * FROM AutoAssignments WHERE autoassignid=?");
         binds << RecordValues::FirstNumber(values);
         break;
-    case 3:
-    case 4:
+    case OfRegion:
+    case OfRegionToo:
         sql = QStringLiteral("SELECT * FROM AutoAssignments WHERE regioncode=?");
         binds << RecordValues::First(values).toString();
         break;

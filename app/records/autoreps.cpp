@@ -2,20 +2,20 @@
 
 #include "recordvalues.h"
 
-void AutoReps::Load(int kind, const QVariantList &values)
+void AutoReps::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;
     QVariantList binds;
     switch (kind) {
-    case 1:
+    case All:
         sql = QStringLiteral("SELECT * FROM Autoreps");
         break;
-    case 2:
+    case OfRule:
         sql = QStringLiteral("SELECT * FROM Autoreps WHERE autoassignid=?");
         binds << RecordValues::FirstNumber(values);
         break;
-    case 3:
+    case ById:
         sql = QStringLiteral("SELECT * FROM Autoreps WHERE repassignid=?");
         binds << RecordValues::FirstNumber(values);
         break;

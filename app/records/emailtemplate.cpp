@@ -5,15 +5,16 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
-using RecordValues::Stored;
 
 qint64 Emailtemplate::Save()
 {
     qint64 result = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        const RecordStore::SaveRequest r{QStringLiteral("EmailTemplate"), QStringLiteral("emailtemplateid"),
-                                         m_emailtemplateid, m_emailtemplateid == 0, true,
-                                         {ColumnValue(1, Stored(m_emailtemplate)), ColumnValue(2, Stored(m_templatedesc))}};
+        const RecordStore::SaveRequest r{.table = QStringLiteral("EmailTemplate"),
+                                         .keyColumn = QStringLiteral("emailtemplateid"),
+                                         .key = m_emailtemplateid, .insert = m_emailtemplateid == 0,
+                                         .autoKey = true,
+                                         .values = {ColumnValue(1, m_emailtemplate), ColumnValue(2, m_templatedesc)}};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_emailtemplateid);
     });
     return result;

@@ -2,14 +2,14 @@
 
 #include "recordvalues.h"
 
-void Emailtemplates::Load(int kind, const QVariantList &values)
+void Emailtemplates::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;
     QVariantList binds;
-    if (kind == 1) {
+    if (kind == All) {
         sql = QStringLiteral("SELECT * FROM EmailTemplate");
-    } else if (kind == 2) {
+    } else if (kind == ById) {
         sql = QStringLiteral("SELECT * FROM EmailTemplate WHERE emailtemplateid=?");
         binds << RecordValues::FirstNumber(values);
     }

@@ -40,14 +40,15 @@ qint64 Importmap::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{QStringLiteral("ImportMap"), QStringLiteral("mapid"), m_MapID, m_MapID == 0, true,
-                      {ColumnValue(1, m_Mapname), ColumnValue(2, NonEmpty(m_Rowdelim)),
-                       ColumnValue(3, m_Coldelim), ColumnValue(4, m_Autosearch),
-                       ColumnValue(5, m_Searchon), ColumnValue(6, m_Searchfortext),
-                       ColumnValue(7, m_Ignorefirstrow), ColumnValue(8, NonEmpty(m_Lasttextfilename)),
-                       ColumnValue(9, m_Maptype), ColumnValue(10, m_Inactive),
-                       ColumnValue(11, m_LeadCode), ColumnValue(12, NonEmpty(m_OlFolder)),
-                       ColumnValue(13, m_LeadFormat)}};
+        SaveRequest r{.table = QStringLiteral("ImportMap"), .keyColumn = QStringLiteral("mapid"),
+                      .key = m_MapID, .insert = m_MapID == 0, .autoKey = true,
+                      .values = {ColumnValue(1, m_Mapname), ColumnValue(2, NonEmpty(m_Rowdelim)),
+                                 ColumnValue(3, m_Coldelim), ColumnValue(4, m_Autosearch),
+                                 ColumnValue(5, m_Searchon), ColumnValue(6, m_Searchfortext),
+                                 ColumnValue(7, m_Ignorefirstrow), ColumnValue(8, NonEmpty(m_Lasttextfilename)),
+                                 ColumnValue(9, m_Maptype), ColumnValue(10, m_Inactive),
+                                 ColumnValue(11, m_LeadCode), ColumnValue(12, NonEmpty(m_OlFolder)),
+                                 ColumnValue(13, m_LeadFormat)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_MapID);
     });
     return result;

@@ -23,10 +23,11 @@ qint64 Importmapcolumn::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{QStringLiteral("ImportMapColumns"), QStringLiteral("Importmapcolumnid"),
-                      m_Importmapcolumnid, m_Importmapcolumnid == 0, true,
-                      {ColumnValue(1, m_Importmapid), ColumnValue(2, StoredSourceName(m_Sourcecolname)),
-                       ColumnValue(3, m_Destcolname)}};
+        SaveRequest r{.table = QStringLiteral("ImportMapColumns"),
+                      .keyColumn = QStringLiteral("Importmapcolumnid"), .key = m_Importmapcolumnid,
+                      .insert = m_Importmapcolumnid == 0, .autoKey = true,
+                      .values = {ColumnValue(1, m_Importmapid), ColumnValue(2, StoredSourceName(m_Sourcecolname)),
+                                 ColumnValue(3, m_Destcolname)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_Importmapcolumnid);
     });
     return result;

@@ -8,7 +8,7 @@
 
 using namespace RecordStore;
 
-void Importmapcolumns::Load(int kind, const QVariantList &values)
+void Importmapcolumns::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;

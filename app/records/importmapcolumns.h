@@ -12,7 +12,7 @@ class Importmapcolumns : public RecordCollection<Importmapcolumn>
 public:
     enum LoadKind { AllPairs = 1, PairsOfMap = 2 };
 
-    void Load(int kind, const QVariantList &values);
+    void Load(LoadKind kind, const QVariantList &values);
 
     // Adds before it saves; with keyed set the element is keyed by the source name as given.
     Ptr Create(qint64 id, qint64 mapId, const QString &sourceName, const QString &destName,

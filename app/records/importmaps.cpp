@@ -11,7 +11,7 @@ void Importmaps::DeleteMaps(qint64 mapId)
             QStringLiteral("DeleteMaps"));
 }
 
-void Importmaps::Load(int kind, const QVariantList &values)
+void Importmaps::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;

@@ -16,7 +16,7 @@ public:
     // here; the list is not changed.
     void DeleteMaps(qint64 mapId);
 
-    void Load(int kind, const QVariantList &values);
+    void Load(LoadKind kind, const QVariantList &values);
 
     // Adds under the id given, then saves when asked.
     Ptr Create(qint64 id, const QString &mapname, const QString &rowdelim, const QString &coldelim,

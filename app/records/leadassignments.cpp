@@ -24,9 +24,9 @@ qint64 LeadAssignments::CheckforConflicts(const QString &leadEventId, const QStr
     return 0;
 }
 
-void LeadAssignments::Load(int kind, const QVariantList &)
+void LeadAssignments::Load(LoadKind kind, const QVariantList &)
 {
-    const QString sql = kind == 1 ? QStringLiteral("SELECT * FROM LeadAssignments") : QString();
+    const QString sql = kind == All ? QStringLiteral("SELECT * FROM LeadAssignments") : QString();
     using RecordStore::Text;
     LoadRows(sql, {}, [this](const QSqlQuery &q) {
         Create(RecordStore::Long(q.value(QStringLiteral("repid"))), Text(q.value(QStringLiteral("leadevent"))),

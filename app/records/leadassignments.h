@@ -14,8 +14,9 @@ public:
     // second one, 0 otherwise. Texts compare without regard to case.
     qint64 CheckforConflicts(const QString &leadEventId, const QString &action, const QString &leadEvent,
                              qint64 repId);
+    enum LoadKind { All = 1 };
     // Only kind 1 (every item) exists.
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<LeadAssignment> Create(qint64 repId, const QString &leadEvent, const QString &action,
                                            const QString &leadEventId, qint64 id, bool save);
     // Removes the item of that id (not the item at that position).

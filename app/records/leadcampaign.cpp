@@ -39,31 +39,29 @@ void Leadcampaign::Edit(const QString &newCode)
         const QString code = NormalisedCode(newCode);
         // An update of the key: the schema's rename trigger and the cost periods' foreign key
         // move everything that carries the old code along in the same statement.
-        SaveRequest r{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode, false, false,
-                      {ColumnValue(QStringLiteral("leadcode"), code),
-                       ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
-                       ColumnValue(QStringLiteral("dateofcampaignend"), DateValue(m_Dateofcampaignend)),
-                       ColumnValue(QStringLiteral("dateofcampaignstart"), DateValue(m_Dateofcampaignstart)),
-                       ColumnValue(QStringLiteral("leadsource"), m_Leadsource),
-                       ColumnValue(QStringLiteral("regioncode"), m_Regioncode)}};
-        if (!SaveRow(GetConnection(), r).isValid())
+        if (!SaveRow(GetConnection(), saveRequest(code, false)).isValid())
             return;
         m_LeadCode = code;
         LoadCosts();
     });
 }
 
+SaveRequest Leadcampaign::saveRequest(const QString &code, bool insert) const
+{
+    return {.table = QStringLiteral("LeadCampaign"), .keyColumn = QStringLiteral("leadcode"), .key = m_LeadCode,
+            .insert = insert, .autoKey = false,
+            .values = {ColumnValue(QStringLiteral("leadcode"), code),
+                       ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
+                       ColumnValue(QStringLiteral("dateofcampaignend"), m_Dateofcampaignend),
+                       ColumnValue(QStringLiteral("dateofcampaignstart"), m_Dateofcampaignstart),
+                       ColumnValue(QStringLiteral("leadsource"), m_Leadsource),
+                       ColumnValue(QStringLiteral("regioncode"), m_Regioncode)}};
+}
+
 void Leadcampaign::Save(bool addNew)
 {
-    SaveRequest r{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), m_LeadCode, addNew, false,
-                  {ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
-                   ColumnValue(QStringLiteral("dateofcampaignend"), DateValue(m_Dateofcampaignend)),
-                   ColumnValue(QStringLiteral("dateofcampaignstart"), DateValue(m_Dateofcampaignstart)),
-                   ColumnValue(QStringLiteral("leadsource"), m_Leadsource),
-                   ColumnValue(QStringLiteral("regioncode"), m_Regioncode),
-                   ColumnValue(QStringLiteral("leadcode"), m_LeadCode)}};
     try {
-        SaveRow(GetConnection(), r);
+        SaveRow(GetConnection(), saveRequest(m_LeadCode, addNew));
     } catch (const TwError &e) {
         // The database refuses a second campaign of an equal code; say so in the editor's words.
         bool duplicate = false;

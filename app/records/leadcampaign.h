@@ -3,6 +3,7 @@
 // rules; its costs are recorded per period.
 
 #include "leadcampcosts.h"
+#include "recordstore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     static constexpr int MaxCodeLength = 100;
 
 private:
+    // The row under the stored code, its code column set to code.
+    RecordStore::SaveRequest saveRequest(const QString &code, bool insert) const;
+
     LeadCampCosts m_CostObject;
     QString m_Leadsource;
     QString m_LeadCode;

@@ -5,7 +5,7 @@
 
 using namespace RecordStore;
 
-void Leadcampaigns::Load(int kind, const QVariantList &values)
+void Leadcampaigns::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;

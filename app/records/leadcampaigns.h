@@ -11,7 +11,7 @@ class Leadcampaigns : public RecordCollection<Leadcampaign>
 public:
     enum LoadKind { AllCampaigns = 1, OneCampaign = 2, EditableCampaigns = 3 };
 
-    void Load(int kind, const QVariantList &values);
+    void Load(LoadKind kind, const QVariantList &values);
 
     // Saves (as a new row) before it adds, so a refused campaign is not listed.
     Ptr Create(qint64 cost, const QDateTime &end, const QDateTime &start, const QString &code,

@@ -30,11 +30,12 @@ qint64 LeadCampCost::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{QStringLiteral("leadcampaigncost"), QStringLiteral("leadcostid"), m_ID, m_ID == 0, true,
-                      {ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
-                       ColumnValue(QStringLiteral("dateofcampaignend"), DateValue(m_Dateofcampaignend)),
-                       ColumnValue(QStringLiteral("dateofcampaignstart"), DateValue(m_Dateofcampaignstart)),
-                       ColumnValue(QStringLiteral("leadcode"), m_LeadCode)}};
+        SaveRequest r{.table = QStringLiteral("leadcampaigncost"), .keyColumn = QStringLiteral("leadcostid"),
+                      .key = m_ID, .insert = m_ID == 0, .autoKey = true,
+                      .values = {ColumnValue(QStringLiteral("costofcampaign"), m_Costofcampaign),
+                                 ColumnValue(QStringLiteral("dateofcampaignend"), m_Dateofcampaignend),
+                                 ColumnValue(QStringLiteral("dateofcampaignstart"), m_Dateofcampaignstart),
+                                 ColumnValue(QStringLiteral("leadcode"), m_LeadCode)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_ID);
     });
     return result;

@@ -6,7 +6,7 @@
 
 using namespace RecordStore;
 
-void LeadCampCosts::Load(int kind, const QVariantList &values)
+void LeadCampCosts::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;

@@ -6,28 +6,27 @@
 #include "systemhelpers.h"
 
 using RecordStore::ColumnValue;
-using RecordValues::Stored;
 
 Leadfollowup::Leadfollowup()
-    : m_reminderDate(RecordValues::ZeroDate()),
-      m_followupdate(RecordValues::ZeroDate()),
-      m_followupDateEnd(RecordValues::ZeroDate())
+    : m_reminderDate(RecordStore::ZeroDate()),
+      m_followupdate(RecordStore::ZeroDate()),
+      m_followupDateEnd(RecordStore::ZeroDate())
 {
 }
 
 void Leadfollowup::setReminderDate(const QDateTime &v)
 {
-    m_reminderDate = RecordValues::WholeSeconds(v);
+    m_reminderDate = RecordStore::WholeSeconds(v);
 }
 
 void Leadfollowup::setFollowupdate(const QDateTime &v)
 {
-    m_followupdate = RecordValues::WholeSeconds(v);
+    m_followupdate = RecordStore::WholeSeconds(v);
 }
 
 void Leadfollowup::setFollowupDateEnd(const QDateTime &v)
 {
-    m_followupDateEnd = RecordValues::WholeSeconds(v);
+    m_followupDateEnd = RecordStore::WholeSeconds(v);
 }
 
 qint64 Leadfollowup::Save()
@@ -36,21 +35,23 @@ qint64 Leadfollowup::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         // Subject, memo and interval are never stored empty; the time texts and the
         // contact name go in as held.
-        const RecordStore::SaveRequest r{QStringLiteral("LeadFollowups"), QStringLiteral("leadfollowupid"),
-            m_leadfollowupid, m_leadfollowupid == 0, true,
-            {ColumnValue(QStringLiteral("followupdate"), m_followupdate),
-             ColumnValue(QStringLiteral("followupmemo"), NonEmpty(m_followupmemo)),
-             ColumnValue(QStringLiteral("followuptype"), NonEmpty(m_followuptype)),
-             ColumnValue(QStringLiteral("completed"), m_completed),
-             ColumnValue(QStringLiteral("followuptime"), Stored(m_followupTime)),
-             ColumnValue(QStringLiteral("reminderset"), m_reminderSet),
-             ColumnValue(QStringLiteral("followupdateend"), m_followupDateEnd),
-             ColumnValue(QStringLiteral("followuptimeend"), Stored(m_followupTimeEnd)),
-             ColumnValue(QStringLiteral("reminderinterval"), NonEmpty(m_reminderValue)),
-             ColumnValue(QStringLiteral("istask"), m_isTask),
-             ColumnValue(QStringLiteral("contactname"), Stored(m_leadFullName)),
-             ColumnValue(QStringLiteral("reminderdatetime"), m_reminderDate),
-             ColumnValue(QStringLiteral("leadid"), m_leadId)}};
+        const RecordStore::SaveRequest r{.table = QStringLiteral("LeadFollowups"),
+                                         .keyColumn = QStringLiteral("leadfollowupid"),
+                                         .key = m_leadfollowupid, .insert = m_leadfollowupid == 0,
+                                         .autoKey = true,
+                                         .values = {ColumnValue(QStringLiteral("followupdate"), m_followupdate),
+                                                    ColumnValue(QStringLiteral("followupmemo"), NonEmpty(m_followupmemo)),
+                                                    ColumnValue(QStringLiteral("followuptype"), NonEmpty(m_followuptype)),
+                                                    ColumnValue(QStringLiteral("completed"), m_completed),
+                                                    ColumnValue(QStringLiteral("followuptime"), m_followupTime),
+                                                    ColumnValue(QStringLiteral("reminderset"), m_reminderSet),
+                                                    ColumnValue(QStringLiteral("followupdateend"), m_followupDateEnd),
+                                                    ColumnValue(QStringLiteral("followuptimeend"), m_followupTimeEnd),
+                                                    ColumnValue(QStringLiteral("reminderinterval"), NonEmpty(m_reminderValue)),
+                                                    ColumnValue(QStringLiteral("istask"), m_isTask),
+                                                    ColumnValue(QStringLiteral("contactname"), m_leadFullName),
+                                                    ColumnValue(QStringLiteral("reminderdatetime"), m_reminderDate),
+                                                    ColumnValue(QStringLiteral("leadid"), m_leadId)}};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_leadfollowupid);
     });
     return result;

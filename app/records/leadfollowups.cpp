@@ -19,29 +19,29 @@ QVariantList monthBounds(const QVariantList &values)
         throw TwError(TwErr::InvalidCall, QStringLiteral("Load"),
                       QStringLiteral("The value '%1' is not a date.").arg(v.toString()));
     const QDate first(day.year(), day.month(), 1);
-    return {RecordStore::DateValue(first.startOfDay()), RecordStore::DateValue(first.addMonths(1).startOfDay())};
+    return {first.startOfDay(), first.addMonths(1).startOfDay()};
 }
 } // namespace
 
-void Leadfollowups::Load(int kind, const QVariantList &values)
+void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;
     QVariantList binds;
     switch (kind) {
-    case 1:
+    case All:
         sql = QStringLiteral("SELECT * FROM LeadFollowups");
         break;
-    case 2:
+    case ById:
         sql = QStringLiteral("SELECT * FROM LeadFollowups WHERE leadfollowupid=?");
         binds << RecordValues::FirstNumber(values);
         break;
-    case 4:
+    case OfMonth:
         sql = QStringLiteral("SELECT * FROM LeadFollowups WHERE followupdate>=? AND followupdate<? "
                              "ORDER BY followupdate, followuptime");
         binds = monthBounds(values);
         break;
-    case 5: {
+    case OfMonthForRep: {
         sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead b "
                              "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=b.leadid AND b.repid=? "
                              "ORDER BY a.followupdate, a.followuptime");
@@ -54,7 +54,7 @@ void Leadfollowups::Load(int kind, const QVariantList &values)
         binds << repId;
         break;
     }
-    case 6:
+    case OfMonthWithLead:
         sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead b "
                              "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=b.leadid "
                              "ORDER BY a.followupdate, a.followuptime");

@@ -10,10 +10,11 @@
 class Leadfollowups : public RecordCollection<Leadfollowup>
 {
 public:
+    enum LoadKind { All = 1, ById = 2, OfMonth = 4, OfMonthForRep = 5, OfMonthWithLead = 6 };
     // 1 every follow-up; 2 the one of id values[0]; 4 those starting in the month of the
     // date values[0]; 6 the same, only those whose lead exists; 5 as 6, only leads of the
     // rep values[1] (the current user's rep id: the caller passes it).
-    void Load(int kind, const QVariantList &values = {});
+    void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Leadfollowup> Create(bool isTask, const QString &reminderInterval, const QString &followupTimeEnd,
                                          const QDateTime &followupDateEnd, bool reminderSet,
                                          const QDateTime &followupdate, const QString &followupmemo,

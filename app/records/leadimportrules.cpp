@@ -14,7 +14,7 @@ QString BlankForNull(const QVariant &v)
 
 } // namespace
 
-void LeadImportRules::Load(int kind, const QVariantList &values)
+void LeadImportRules::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;

@@ -13,7 +13,7 @@ class LeadImportRules : public RecordCollection<LeadImportRule>
 public:
     enum LoadKind { AllRules = 1, OneRule = 2, RulesOfMap = 3 };
 
-    void Load(int kind, const QVariantList &values);
+    void Load(LoadKind kind, const QVariantList &values);
 
     // True when a rule carries exactly this code (letter case counts).
     bool HasCode(const QString &code) const;

@@ -5,26 +5,27 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
-using RecordValues::Stored;
 
-Outboundemailqueue::Outboundemailqueue() : m_origdate(RecordValues::ZeroDate())
+Outboundemailqueue::Outboundemailqueue() : m_origdate(RecordStore::ZeroDate())
 {
 }
 
 void Outboundemailqueue::setOrigdate(const QDateTime &v)
 {
-    m_origdate = RecordValues::WholeSeconds(v);
+    m_origdate = RecordStore::WholeSeconds(v);
 }
 
 qint64 Outboundemailqueue::Save()
 {
     qint64 result = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        const RecordStore::SaveRequest r{QStringLiteral("OutboundEmailQueue"), QStringLiteral("outboundemailid"),
-            m_outboundemailid, m_outboundemailid == 0, true,
-            {ColumnValue(QStringLiteral("body"), Stored(m_body)), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
-             ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), Stored(m_sendto)),
-             ColumnValue(QStringLiteral("subject"), Stored(m_subject))}};
+        const RecordStore::SaveRequest r{.table = QStringLiteral("OutboundEmailQueue"),
+                                         .keyColumn = QStringLiteral("outboundemailid"),
+                                         .key = m_outboundemailid, .insert = m_outboundemailid == 0,
+                                         .autoKey = true,
+                                         .values = {ColumnValue(QStringLiteral("body"), m_body), ColumnValue(QStringLiteral("inprogress"), m_inprogress),
+                                                    ColumnValue(QStringLiteral("origdate"), m_origdate), ColumnValue(QStringLiteral("sendto"), m_sendto),
+                                                    ColumnValue(QStringLiteral("subject"), m_subject)}};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_outboundemailid);
     });
     return result;

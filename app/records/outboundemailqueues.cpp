@@ -2,14 +2,14 @@
 
 #include "recordvalues.h"
 
-void Outboundemailqueues::Load(int kind, const QVariantList &values)
+void Outboundemailqueues::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;
     QVariantList binds;
-    if (kind == 1) {
+    if (kind == All) {
         sql = QStringLiteral("SELECT * FROM OutboundEmailQueue");
-    } else if (kind == 2) {
+    } else if (kind == ById) {
         sql = QStringLiteral("SELECT * FROM OutboundEmailQueue WHERE outboundemailid=?");
         binds << RecordValues::FirstNumber(values);
     }

@@ -5,21 +5,20 @@
 #include "recordvalues.h"
 
 using RecordStore::ColumnValue;
-using RecordValues::Stored;
 
 Outboundleadqueue::Outboundleadqueue()
-    : m_origdate(RecordValues::ZeroDate()), m_lastsubmission(RecordValues::ZeroDate())
+    : m_origdate(RecordStore::ZeroDate()), m_lastsubmission(RecordStore::ZeroDate())
 {
 }
 
 void Outboundleadqueue::setOrigdate(const QDateTime &v)
 {
-    m_origdate = RecordValues::WholeSeconds(v);
+    m_origdate = RecordStore::WholeSeconds(v);
 }
 
 void Outboundleadqueue::setLastsubmission(const QDateTime &v)
 {
-    m_lastsubmission = RecordValues::WholeSeconds(v);
+    m_lastsubmission = RecordStore::WholeSeconds(v);
 }
 
 qint64 Outboundleadqueue::Save()
@@ -28,20 +27,22 @@ qint64 Outboundleadqueue::Save()
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
         // By name: the engine's positions stay where the schema puts them, and a new row
         // takes the schema's subtype (a new lead) and an empty status.
-        const RecordStore::SaveRequest r{QStringLiteral("OutboundLeadQueue"), QStringLiteral("outboundleadid"),
-            m_outboundleadid, m_outboundleadid == 0, true,
-            {ColumnValue(QStringLiteral("attempts"), m_attempts),
-             ColumnValue(QStringLiteral("inprogress"), m_inprogress),
-             ColumnValue(QStringLiteral("lastsubmission"), m_lastsubmission),
-             ColumnValue(QStringLiteral("leadid"), m_leadId),
-             ColumnValue(QStringLiteral("origdate"), m_origdate),
-             ColumnValue(QStringLiteral("receipt"), m_receipt),
-             ColumnValue(QStringLiteral("recipienthastw"), m_recipienthastw),
-             ColumnValue(QStringLiteral("recipientsemail"), Stored(m_recipientsemail)),
-             ColumnValue(QStringLiteral("repid"), m_repId),
-             ColumnValue(QStringLiteral("reqrecpt"), m_reqrecpt),
-             ColumnValue(QStringLiteral("sendtomanager"), m_sendtomanager),
-             ColumnValue(QStringLiteral("transid"), Stored(m_transid))}};
+        const RecordStore::SaveRequest r{.table = QStringLiteral("OutboundLeadQueue"),
+                                         .keyColumn = QStringLiteral("outboundleadid"),
+                                         .key = m_outboundleadid, .insert = m_outboundleadid == 0,
+                                         .autoKey = true,
+                                         .values = {ColumnValue(QStringLiteral("attempts"), m_attempts),
+                                                    ColumnValue(QStringLiteral("inprogress"), m_inprogress),
+                                                    ColumnValue(QStringLiteral("lastsubmission"), m_lastsubmission),
+                                                    ColumnValue(QStringLiteral("leadid"), m_leadId),
+                                                    ColumnValue(QStringLiteral("origdate"), m_origdate),
+                                                    ColumnValue(QStringLiteral("receipt"), m_receipt),
+                                                    ColumnValue(QStringLiteral("recipienthastw"), m_recipienthastw),
+                                                    ColumnValue(QStringLiteral("recipientsemail"), m_recipientsemail),
+                                                    ColumnValue(QStringLiteral("repid"), m_repId),
+                                                    ColumnValue(QStringLiteral("reqrecpt"), m_reqrecpt),
+                                                    ColumnValue(QStringLiteral("sendtomanager"), m_sendtomanager),
+                                                    ColumnValue(QStringLiteral("transid"), m_transid)}};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_outboundleadid);
     });
     return result;

@@ -2,14 +2,14 @@
 
 #include "recordvalues.h"
 
-void Outboundleadqueues::Load(int kind, const QVariantList &values)
+void Outboundleadqueues::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
     QString sql;
     QVariantList binds;
-    if (kind == 1) {
+    if (kind == All) {
         sql = QStringLiteral("SELECT * FROM OutboundLeadQueue");
-    } else if (kind == 2) {
+    } else if (kind == ById) {
         sql = QStringLiteral("SELECT * FROM OutboundLeadQueue WHERE outboundleadid=?");
         binds << RecordValues::FirstNumber(values);
     }

@@ -326,7 +326,7 @@ bool ProcessLeadNote(const QString &senderAddress, const QString &subject, const
         if (!dateText.isEmpty()) {
             noteDate = InstallationMessages::NoteDateFromText(dateText);
             if (!noteDate.isValid())
-                throw TwError(13, source, QStringLiteral("Type mismatch"));
+                throw TwError(TwErr::TypeMismatch, source, QStringLiteral("Type mismatch"));
         }
         qint64 noteType = 0;
         const QString typeText = message.first(QStringLiteral("notetype"));
@@ -334,7 +334,7 @@ bool ProcessLeadNote(const QString &senderAddress, const QString &subject, const
             bool ok = false;
             noteType = typeText.toLongLong(&ok);
             if (!ok)
-                throw TwError(13, source, QStringLiteral("Type mismatch"));
+                throw TwError(TwErr::TypeMismatch, source, QStringLiteral("Type mismatch"));
         }
         if (trackingId.isEmpty())
             return false;
@@ -346,7 +346,7 @@ bool ProcessLeadNote(const QString &senderAddress, const QString &subject, const
             return found == RepLead::NoLead;
         if (!note.isEmpty()) {
             Execute(db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype, notedate) VALUES (?, ?, ?, ?)"),
-                    {note, leadId, noteType, RecordStore::DateValue(noteDate)}, source);
+                    {note, leadId, noteType, noteDate}, source);
         }
         return true;
     } catch (const TwError &e) {
@@ -377,7 +377,7 @@ bool ProcessRepUpdate(const QString &senderAddress, const QString &subject, cons
         Transaction tx(db);
         Execute(db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype, notedate) VALUES (?, ?, 1, ?)"),
                 {ownerName + QStringLiteral(" assigned Lead to ") + first + QLatin1Char(' ') + last, leadId,
-                 RecordStore::DateValue(QDate::currentDate().startOfDay())},
+                 QDate::currentDate().startOfDay()},
                 source);
 
         qint64 repId = 0;
@@ -387,7 +387,8 @@ bool ProcessRepUpdate(const QString &senderAddress, const QString &subject, cons
                 repId = rep.value(0).toLongLong();
         }
         if (repId == 0 && !email.isEmpty() && !first.isEmpty() && !last.isEmpty()) {
-            RecordStore::SaveRequest r{QStringLiteral("Rep"), QStringLiteral("repid"), QVariant(), true, true, {}};
+            RecordStore::SaveRequest r{.table = QStringLiteral("Rep"), .keyColumn = QStringLiteral("repid"),
+                                       .insert = true, .autoKey = true};
             r.values = {RecordStore::ColumnValue(1, last), RecordStore::ColumnValue(2, first),
                         RecordStore::ColumnValue(3, NonEmpty(middle)), RecordStore::ColumnValue(5, email)};
             repId = RecordStore::SaveRow(db, r).toLongLong();

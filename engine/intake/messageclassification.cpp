@@ -74,13 +74,13 @@ long IsValidWeblead(const QString &subject, const QString &senderAddress, const 
         QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, source);
         while (q.next()) {
             if (q.value(1).isNull())
-                throw TwError(94, source, QStringLiteral("Invalid use of Null"));
+                throw TwError(TwErr::InvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
             const QString searchOn = q.value(0).toString();
             for (const QString &item : searchItems(q.value(1).toString())) {
                 if (!itemMatches(searchOn, item, subject, senderAddress, senderName))
                     continue;
                 if (q.value(3).isNull())
-                    throw TwError(94, source, QStringLiteral("Invalid use of Null"));
+                    throw TwError(TwErr::InvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
                 leadCode = q.value(3).toString();
                 return long(q.value(2).toLongLong());
             }

@@ -9,7 +9,7 @@ namespace Engine {
 
 QDateTime TempLead::ZeroDate()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return RecordStore::ZeroDate();
 }
 
 QString TempLead::FullName() const
@@ -48,7 +48,9 @@ qint64 TempLead::Save()
         if (LeadID == 0)
             values.append(ColumnValue(QStringLiteral("trackingid"), NewGuidString()));
         const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
-        RecordStore::SaveRequest request{QStringLiteral("Lead"), names.at(0), LeadID, LeadID == 0, true, values};
+        RecordStore::SaveRequest request{.table = QStringLiteral("Lead"), .keyColumn = names.at(0),
+                                         .key = LeadID, .insert = LeadID == 0, .autoKey = true,
+                                         .values = values};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(db, request), LeadID);
     });
     return result;

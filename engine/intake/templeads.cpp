@@ -80,9 +80,11 @@ qint64 customFieldId(const QSqlDatabase &db, const QString &name)
     if (q.next())
         return q.value(0).toLongLong();
     q.finish();
-    RecordStore::SaveRequest add{QStringLiteral("LeadCustomColumns"), QStringLiteral("leadcustomid"), QVariant(), true, true,
-                                 {RecordStore::ColumnValue(1, name), RecordStore::ColumnValue(2, QStringLiteral("1")),
-                                  RecordStore::ColumnValue(3, 1)}};
+    RecordStore::SaveRequest add{.table = QStringLiteral("LeadCustomColumns"),
+                                 .keyColumn = QStringLiteral("leadcustomid"), .key = QVariant(),
+                                 .insert = true, .autoKey = true,
+                                 .values = {RecordStore::ColumnValue(1, name), RecordStore::ColumnValue(2, QStringLiteral("1")),
+                                           RecordStore::ColumnValue(3, 1)}};
     return RecordStore::SaveRow(db, add).toLongLong();
 }
 } // namespace
@@ -156,7 +158,9 @@ void TempLeads::UpdateDisconnectedRS(const QString &xmlText)
         }
         if (leadId == 0 && !trackingId.isEmpty())
             values.append(RecordStore::ColumnValue(QStringLiteral("trackingid"), trackingId));
-        RecordStore::SaveRequest save{QStringLiteral("Lead"), columns.at(0), leadId, leadId == 0, true, values};
+        RecordStore::SaveRequest save{.table = QStringLiteral("Lead"), .keyColumn = columns.at(0),
+                                      .key = leadId, .insert = leadId == 0, .autoKey = true,
+                                      .values = values};
         leadId = RecordStore::SaveRow(db, save).toLongLong();
 
         RecordStore::Execute(db, QStringLiteral("DELETE FROM customdata WHERE leadid = ?"), {leadId}, kXmlSource);

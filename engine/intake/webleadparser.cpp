@@ -100,7 +100,7 @@ qint64 systemRepId(const QSqlDatabase &db)
 {
     QSqlQuery q = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
     if (!q.next())
-        throw TwError(-2146825267, kSource,
+        throw TwError(TwErr::NoCurrentRecord, kSource,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                                      "Requested operation requires a current record."));
     return q.value(0).toLongLong();
@@ -209,20 +209,19 @@ QString GetCampaignRegion(const QString &leadCode)
 
 StagedLead NewStagedLead(const QSqlDatabase &db, long mapId, const QString &leadCode, const QString &ownerEmail)
 {
-    const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
     const QString campaign = leadCode.trimmed();
     StagedLead lead;
     QMap<QString, QVariant> &row = lead.row;
-    row.insert(names.at(17), 1);
+    row.insert(QStringLiteral("leadtype"), 1);
     row.insert(QStringLiteral("regioncode"), GetCampaignRegion(campaign));
-    row.insert(names.at(21), campaign);
-    row.insert(names.at(24), systemRepId(db));
-    row.insert(names.at(31), RecordStore::DateValue(QDate(1901, 1, 1).startOfDay()));
+    row.insert(QStringLiteral("leadcode"), campaign);
+    row.insert(QStringLiteral("repid"), systemRepId(db));
+    row.insert(QStringLiteral("datesold"), QDate(1901, 1, 1).startOfDay());
     row.insert(QStringLiteral("trackingid"), NewGuidString());
     row.insert(QStringLiteral("ownercode"), GetOwnerCode());
     row.insert(QStringLiteral("owneremail"), ownerEmail);
-    row.insert(QStringLiteral("datein"), RecordStore::DateValue(QDateTime::currentDateTime()));
-    row.insert(names.at(38), QStringLiteral(" -Unknown-"));
+    row.insert(QStringLiteral("datein"), QDateTime::currentDateTime());
+    row.insert(QStringLiteral("currstate"), QStringLiteral(" -Unknown-"));
     row.insert(QStringLiteral("statusid"), QStringLiteral("- New -"));
     row.insert(QStringLiteral("issold"), 0);
     row.insert(QStringLiteral("hasnotes"), 0);
@@ -232,7 +231,6 @@ StagedLead NewStagedLead(const QSqlDatabase &db, long mapId, const QString &lead
 
 qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
 {
-    const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
     QMap<QString, QVariant> &row = lead.row;
     // A name given as "Last, First" in the last-name field, with no first-name label.
     if (!row.contains(QStringLiteral("fname"))) {
@@ -244,7 +242,7 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
         }
     }
 
-    if (row.value(names.at(21)).toString() == kCustomCampaign) {
+    if (row.value(QStringLiteral("leadcode")).toString() == kCustomCampaign) {
         QHash<qint64, QString> firstCustomValue;
         for (const auto &c : lead.custom)
             if (!firstCustomValue.contains(c.customId))
@@ -272,7 +270,7 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
             // Read left to right, the first condition joined to the group of the other two.
             const bool assigns = r.op1.isEmpty() ? c1 : joined(c1, r.op1, r.op2.isEmpty() ? c2 : joined(c2, r.op2, c3));
             if (assigns) {
-                row.insert(names.at(21), r.leadCode);
+                row.insert(QStringLiteral("leadcode"), r.leadCode);
                 break;
             }
         }
@@ -282,7 +280,9 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
     // message leaves nothing behind to be staged twice when it is read again.
     Transaction tx(db);
     DebugLog(kSource, QStringLiteral("Attempting update"));
-    RecordStore::SaveRequest request{QStringLiteral("LEADTemp"), names.at(0), QVariant(), true, true, {}};
+    RecordStore::SaveRequest request{.table = QStringLiteral("LEADTemp"),
+                                     .keyColumn = QStringLiteral("leadid"), .insert = true,
+                                     .autoKey = true};
     for (auto it = row.cbegin(); it != row.cend(); ++it)
         request.values.append(RecordStore::ColumnValue(it.key(), it.value()));
     const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();

@@ -19,7 +19,7 @@ void LogMail(const QString &text, bool isError)
     try {
         RecordStore::Execute(EngineConnection::GetConnection(),
                              QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
-                             {RecordStore::DateValue(QDateTime::currentDateTime()), text, isError ? 1 : 0},
+                             {QDateTime::currentDateTime(), text, isError ? 1 : 0},
                              QStringLiteral("LogMail"));
     } catch (...) {
         // The log must never stop the work it reports on.
@@ -41,12 +41,11 @@ void LogMailOnce(const QString &text, bool isError)
 
 bool IsDebugOn()
 {
-    const QString value = UserSettings::GetSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"),
-                                                   QStringLiteral("Debug"), QStringLiteral("0"));
+    const QString value = UserSettings::Get(UserSettings::Setting::MailLogDebug);
     bool ok = false;
     const long long n = value.trimmed().toLongLong(&ok);
     if (!ok)
-        throw TwError(13, QStringLiteral("IsDebugOn"), QStringLiteral("Type mismatch"));
+        throw TwError(TwErr::TypeMismatch, QStringLiteral("IsDebugOn"), QStringLiteral("Type mismatch"));
     return n != 0;
 }
 

@@ -19,7 +19,7 @@ QVariant firstValue(const QString &sql, const QString &source, const QVariant &w
         return whenNoRow;
     const QVariant v = q.value(0);
     if (v.isNull())
-        throw TwError(94, source, QStringLiteral("Invalid use of Null"));
+        throw TwError(TwErr::InvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
     return v;
 }
 

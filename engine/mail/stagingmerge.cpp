@@ -78,7 +78,7 @@ public:
     void run(QSqlQuery &q, const QVariantList &binds)
     {
         for (int i = 0; i < binds.size(); ++i)
-            q.bindValue(i, binds.at(i));
+            q.bindValue(i, RecordStore::StoredValue(binds.at(i)));
         if (!q.exec())
             throw TwError::fromSql(q.lastError(), kSource);
     }

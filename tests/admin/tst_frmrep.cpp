@@ -46,7 +46,7 @@ QString stored(const char *column, qint64 repId)
 bool signIn(const QString &user, const QString &password)
 {
     Reps reps;
-    reps.Load(5, {user, password});
+    reps.Load(Reps::SignIn, {user, password});
     if (reps.Count() != 1)
         return false;
     CurrentUser() = *reps.Item(1);

@@ -39,8 +39,9 @@ private slots:
 
     void numericKeyInsertThenUpdate()
     {
-        SaveRequest r{QStringLiteral("numbered"), QStringLiteral("id"), 0, true, true,
-                      {ColumnValue(1, QStringLiteral("first")), ColumnValue(QStringLiteral("flag"), true)}};
+        SaveRequest r{.table = QStringLiteral("numbered"), .keyColumn = QStringLiteral("id"), .key = 0,
+                      .insert = true, .autoKey = true,
+                      .values = {ColumnValue(1, QStringLiteral("first")), ColumnValue(QStringLiteral("flag"), true)}};
         const QVariant id = SaveRow(GetConnection(), r);
         QVERIFY(id.toLongLong() > 0);
 
@@ -73,8 +74,9 @@ private slots:
 
     void textKeyRenameAndDuplicate()
     {
-        SaveRequest r{QStringLiteral("texted"), QStringLiteral("code"), QString(), true, false,
-                      {ColumnValue(0, QStringLiteral("East")), ColumnValue(1, 0)}};
+        SaveRequest r{.table = QStringLiteral("texted"), .keyColumn = QStringLiteral("code"), .key = QString(),
+                      .insert = true, .autoKey = false,
+                      .values = {ColumnValue(0, QStringLiteral("East")), ColumnValue(1, 0)}};
         QCOMPARE(SaveRow(GetConnection(), r).toString(), QStringLiteral("East"));
         r.values = {ColumnValue(0, QStringLiteral("EAST")), ColumnValue(1, 0)};
         try {
@@ -94,8 +96,9 @@ private slots:
 
     void unknownColumnIsRefused()
     {
-        SaveRequest r{QStringLiteral("numbered"), QStringLiteral("id"), 0, true, true,
-                      {ColumnValue(QStringLiteral("name; DROP TABLE numbered"), QStringLiteral("x"))}};
+        SaveRequest r{.table = QStringLiteral("numbered"), .keyColumn = QStringLiteral("id"), .key = 0,
+                      .insert = true, .autoKey = true,
+                      .values = {ColumnValue(QStringLiteral("name; DROP TABLE numbered"), QStringLiteral("x"))}};
         QVERIFY_THROWS_EXCEPTION(TwError, SaveRow(GetConnection(), r));
         QCOMPARE(count(QStringLiteral("numbered")), 0);
     }
@@ -148,9 +151,9 @@ private slots:
         QVERIFY(!Date(null).isValid());
         QCOMPARE(YesNo(QVariant(-1)), true);
         const QDateTime d(QDate(2026, 3, 4), QTime(5, 6, 7));
-        QCOMPARE(DateValue(d).toString(), QStringLiteral("2026-03-04 05:06:07"));
-        QCOMPARE(Date(DateValue(d)), d);
-        QVERIFY(DateValue(QDateTime()).isNull());
+        QCOMPARE(StoredValue(d).toString(), QStringLiteral("2026-03-04 05:06:07"));
+        QCOMPARE(Date(StoredValue(d)), d);
+        QVERIFY(StoredValue(QDateTime()).isNull());
         QCOMPARE(Date(QStringLiteral("2026-03-04T05:06:07")), d);
         QCOMPARE(Date(QStringLiteral("2026-03-04")), QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
         QVERIFY(!Date(QStringLiteral("2026-13-04 05:06:07")).isValid());

@@ -35,8 +35,7 @@ void exec(const QString &sql, const QVariantList &binds = {})
 
 QVariant value(const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0) : QVariant();
+    return TestSupport::Value(EngineConnection::GetConnection(), sql, binds);
 }
 
 // Every row of the tables a message could touch, as one text.

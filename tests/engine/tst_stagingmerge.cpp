@@ -25,8 +25,7 @@ void exec(const QString &sql, const QVariantList &binds = {})
 
 QVariant value(const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery q = RecordStore::Select(db(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0) : QVariant();
+    return TestSupport::Value(db(), sql, binds);
 }
 
 QStringList column(const QString &sql, const QVariantList &binds = {})

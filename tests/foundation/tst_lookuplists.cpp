@@ -30,17 +30,7 @@ qint64 addLead(const QString &status, const QString &region)
     return Scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
 }
 
-// Runs fn, which must fail, and returns the error.
-template <class Fn>
-TwError failure(Fn fn)
-{
-    try {
-        fn();
-    } catch (const TwError &e) {
-        return e;
-    }
-    return TwError(0, QStringLiteral("<none>"), QStringLiteral("no error was raised"));
-}
+using TestSupport::ErrorOf;
 } // namespace
 
 class TestLookupLists : public QObject
@@ -146,7 +136,7 @@ private slots:
         // The element is in the list but has no row yet: the row is written, the add fails.
         Regioncodes codes;
         codes.Create(false, QStringLiteral("West"), false);
-        const TwError e = failure([&] { codes.Create(false, QStringLiteral("WEST"), true); });
+        const TwError e = ErrorOf([&] { codes.Create(false, QStringLiteral("WEST"), true); });
         QCOMPARE(e.number(), TwErr::DuplicateKey);
         QCOMPARE(codes.Count(), 1);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode='West'")), 1);
@@ -189,43 +179,43 @@ private slots:
         TwError e(0, {}, {});
         if (what == QLatin1String("regionDuplicate")) {
             Regioncodes other;
-            e = failure([&] { other.Create(false, QStringLiteral("east"), true); });
+            e = ErrorOf([&] { other.Create(false, QStringLiteral("east"), true); });
             QCOMPARE(other.Count(), 0);
         } else if (what == QLatin1String("fieldDuplicate")) {
             Leadcustomcolumnss other;
-            e = failure([&] { other.Create(QStringLiteral("INDUSTRY"), QStringLiteral("1"), 0, 1, true); });
+            e = ErrorOf([&] { other.Create(QStringLiteral("INDUSTRY"), QStringLiteral("1"), 0, 1, true); });
             QCOMPARE(other.Count(), 0);
             QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")), rowsBefore);
         } else if (what == QLatin1String("statusDuplicate")) {
             Statuss other;
-            e = failure([&] { other.Create(false, QStringLiteral("hot"))->Save(QString(), true); });
+            e = ErrorOf([&] { other.Create(false, QStringLiteral("hot"))->Save(QString(), true); });
         } else if (what == QLatin1String("statusRenameOntoOther")) {
             hot->setStatusdescription(QStringLiteral("Cold"));
-            e = failure([&] { hot->Save(QStringLiteral("Hot"), false); });
+            e = ErrorOf([&] { hot->Save(QStringLiteral("Hot"), false); });
             QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Status WHERE statusdescription='Hot'")), 1);
         } else if (what == QLatin1String("stageReadOnly")) {
             readOnly();
             CurrStates stages;
-            e = failure([&] { stages.Create(false, QStringLiteral("Underwriting"), true); });
+            e = ErrorOf([&] { stages.Create(false, QStringLiteral("Underwriting"), true); });
         } else if (what == QLatin1String("sourceReadOnly")) {
             readOnly();
             Leadsources sources;
-            e = failure([&] { sources.Create(false, QStringLiteral("Web"), true); });
+            e = ErrorOf([&] { sources.Create(false, QStringLiteral("Web"), true); });
         } else if (what == QLatin1String("fieldDeleteReadOnly")) {
             readOnly();
-            e = failure([&] { fields.Remove(field->Leadcustomid()); });
+            e = ErrorOf([&] { fields.Remove(field->Leadcustomid()); });
             QCOMPARE(fields.Count(), 1);
         } else if (what == QLatin1String("statusDeleteReadOnly")) {
             readOnly();
-            e = failure([&] { statuses.Remove(QStringLiteral("Hot")); });
+            e = ErrorOf([&] { statuses.Remove(QStringLiteral("Hot")); });
             QCOMPARE(statuses.Count(), 2);
         } else if (what == QLatin1String("regionDeleteReadOnly")) {
             readOnly();
-            e = failure([&] { codes.Remove(QStringLiteral("East")); });
+            e = ErrorOf([&] { codes.Remove(QStringLiteral("East")); });
             QCOMPARE(codes.Count(), 1);
         } else if (what == QLatin1String("fieldCanDeleteNoTable")) {
             Exec(QStringLiteral("DROP TABLE customdata"));
-            e = failure([&] { field->CanDelete(); });
+            e = ErrorOf([&] { field->CanDelete(); });
         }
         QCOMPARE(e.number(), number);
         QCOMPARE(e.source(), source);
@@ -255,7 +245,7 @@ private slots:
             QCOMPARE(items.Count(), 1);
             bool failed = false;
             try {
-                items.Load(kind, {1});
+                items.Load(static_cast<typename std::decay_t<decltype(items)>::LoadKind>(kind), {1});
             } catch (const TwError &) {
                 failed = true;
             }
@@ -374,7 +364,7 @@ private slots:
         Exec(QStringLiteral("UPDATE Lead SET currstate='Underwriting' WHERE leadid=?"), {other});
 
         if (expected.isEmpty()) {
-            failure([&] { stage->Rename(newName); });
+            TestSupport::ErrorOf([&] { stage->Rename(newName); });
             QCOMPARE(stage->StateName(), QStringLiteral("Accounting"));
         } else {
             QCOMPARE(stage->Rename(newName), expected);
@@ -460,7 +450,7 @@ private slots:
         else
             Exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Fair', 'East')"));
 
-        const TwError e = failure([&] { codes.Remove(QStringLiteral("East")); });
+        const TwError e = ErrorOf([&] { codes.Remove(QStringLiteral("East")); });
         QCOMPARE(e.number(), TwErr::Fail);
         QCOMPARE(e.source(), QStringLiteral("Deleting Region Code"));
         QCOMPARE(e.description(), QStringLiteral("There are leads using this region\\distribution code. You can NOT delete."));

@@ -20,7 +20,7 @@ private slots:
         });
         QVERIFY(MessageService::Guard(nullptr, [] {}));
         QVERIFY(boxes.isEmpty());
-        QVERIFY(!MessageService::Guard(nullptr, [] { throw TwError(457, QStringLiteral("Create"), QStringLiteral("dup")); }));
+        QVERIFY(!MessageService::Guard(nullptr, [] { throw TwError(TwErr::DuplicateKey, QStringLiteral("Create"), QStringLiteral("dup")); }));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].title, QStringLiteral("Error in Tarnwick"));
         QCOMPARE(boxes[0].icon, QMessageBox::Critical);

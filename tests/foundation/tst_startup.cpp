@@ -10,6 +10,7 @@
 #include "modconnection.h"
 #include "modsharedobject.h"
 #include "modstartup.h"
+#include "programwindows.h"
 #include "rep.h"
 #include "reps.h"
 #include "roles.h"
@@ -172,7 +173,7 @@ private slots:
     {
         QFETCH(int, step);
         QFETCH(QString, caption);
-        const StartupWindows real = DefaultStartupWindows({});
+        const StartupWindows real = ProgramStartupWindows({});
         const StartupWindows::Dialog &make = step == 1 ? real.customFields : step == 2 ? real.regions : real.campaigns;
         std::unique_ptr<QDialog> dlg = make();
         const int designed = dlg->sizeHint().width();

@@ -66,7 +66,7 @@ qint64 seedFixture()
          "VALUES (?, 0, 'owner@example.org', 'Olga', 'Owner', '(###) ###-####', '###-####')",
          {kAccessCode});
     Generalinfos infos;
-    infos.Load(1);
+    infos.Load(Generalinfos::All);
     CurrentGeneralinfo = infos.Item(1);
     Exec("INSERT INTO Rep (repid, firstname, lastname, srvrole) VALUES (2, 'Sam', 'Seller', 3), (3, 'Tia', 'Trader', 3)");
     Exec("INSERT INTO Status (statusdescription) VALUES ('Hot'), ('Quoted')");
@@ -171,11 +171,11 @@ class TestFrmLead : public QObject
     {
         m_leads = std::make_unique<Leads>();
         m_reps = std::make_unique<Reps>();
-        m_reps->Load(1);
+        m_reps->Load(Reps::All);
         m_regions = std::make_unique<Regioncodes>();
-        m_regions->Load(1);
+        m_regions->Load(Regioncodes::All);
         m_statuses = std::make_unique<Statuss>();
-        m_statuses->Load(1);
+        m_statuses->Load(Statuss::All);
         m_campaigns = std::make_unique<Leadcampaigns>();
         m_campaigns->Load(Leadcampaigns::AllCampaigns, {});
         auto w = std::make_unique<frmLead>();

@@ -6,6 +6,7 @@
 #include "modconnection.h"
 #include "recordstore.h"
 #include "rep.h"
+#include "testsupport.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -13,10 +14,10 @@
 
 namespace LeadFixture {
 
+using TestSupport::Value;
 inline QVariant value(const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0) : QVariant();
+    return Value(sql, binds);
 }
 
 inline qint64 count(const QString &sql, const QVariantList &binds = {})

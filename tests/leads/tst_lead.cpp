@@ -54,7 +54,7 @@ private slots:
                  QStringLiteral("2026-03-04 10:11:12"));
 
         Leads leads;
-        leads.Load(2, {id});
+        leads.Load(Leads::ById, {id});
         QCOMPARE(leads.Count(), 1);
         const auto back = leads.Item(QString::number(id));
         QCOMPARE(back->TrackingID(), lead.TrackingID());
@@ -79,7 +79,7 @@ private slots:
         const QString tracking = back->TrackingID();
         back->setCity(QStringLiteral("Leeds"));
         QCOMPARE(back->Save(), id);
-        leads.Load(2, {id});
+        leads.Load(Leads::ById, {id});
         QCOMPARE(leads.Item(1)->TrackingID(), tracking);
         QCOMPARE(leads.Item(1)->City(), QStringLiteral("Leeds"));
         QCOMPARE(leads.Item(1)->SoldPrice(), qint64(12345678));
@@ -193,12 +193,12 @@ private slots:
                             "datesold=NULL, dob='', datein='', ownercode='', trackingid='' WHERE leadid=?"),
              {bad});
         Leads leads;
-        leads.Load(1);
+        leads.Load(Leads::All);
         QCOMPARE(leads.Count(), 2);
         const auto lead = leads.Item(QString::number(bad));
         QCOMPARE(lead->Lname(), QString());
-        QCOMPARE(lead->Dob(), Lead::ZeroDate());
-        QCOMPARE(lead->DateSold(), Lead::ZeroDate());
+        QCOMPARE(lead->Dob(), RecordStore::ZeroDate());
+        QCOMPARE(lead->DateSold(), RecordStore::ZeroDate());
         QCOMPARE(leads.Item(QString::number(good))->Lname(), QStringLiteral("Good"));
     }
 
@@ -207,18 +207,18 @@ private slots:
         addLead(QStringLiteral("Smith"), 1, {{"fname", "Ann"}, {"regioncode", "North"}});
         addLead(QStringLiteral("Smythe"), 2, {{"fname", "Bob"}, {"statusid", "Hot"}});
         Leads leads;
-        leads.Load(7, {QStringLiteral("sm%")});
+        leads.Load(Leads::LastNameLike, {QStringLiteral("sm%")});
         QCOMPARE(leads.Count(), 2);
-        leads.Load(8, {QStringLiteral("Ann"), QStringLiteral("Sm%")});
+        leads.Load(Leads::NamesLike, {QStringLiteral("Ann"), QStringLiteral("Sm%")});
         QCOMPARE(leads.Count(), 1);
-        leads.Load(3, {QStringLiteral("north")});
+        leads.Load(Leads::ByRegion, {QStringLiteral("north")});
         QCOMPARE(leads.Count(), 1);
-        leads.Load(4, {QStringLiteral("Hot")});
+        leads.Load(Leads::ByStatus, {QStringLiteral("Hot")});
         QCOMPARE(leads.Item(1)->Lname(), QStringLiteral("Smythe"));
-        leads.Load(2, {999});
+        leads.Load(Leads::ById, {999});
         QCOMPARE(leads.Count(), 0);
-        leads.Load(1);
-        QVERIFY_THROWS_EXCEPTION(TwError, leads.Load(9));
+        leads.Load(Leads::All);
+        QVERIFY_THROWS_EXCEPTION(TwError, leads.Load(static_cast<Leads::LoadKind>(9)));
         QCOMPARE(leads.Count(), 0);
     }
 
@@ -263,7 +263,7 @@ private slots:
         // name already held is saved but not added.
         exec(QStringLiteral("DELETE FROM LeadCustomColumns WHERE columnname='Colour'"));
         Customdatas values;
-        values.Load(3, {id});
+        values.Load(Customdatas::OfLead, {id});
         QCOMPARE(values.Count(), 1);
         values.Create(QStringLiteral("again"), 0, size->Leadcustomid(), id, QStringLiteral("SIZE"), true);
         QCOMPARE(values.Count(), 1);

@@ -48,7 +48,7 @@ QStringList customOf(qint64 leadId)
 std::shared_ptr<Lead> loadLead(qint64 leadId)
 {
     Leads leads;
-    leads.Load(2, {leadId});
+    leads.Load(Leads::ById, {leadId});
     auto lead = leads.Item(1);
     lead->LoadCustomItems(false, 0);
     lead->LoadNotes();
@@ -94,7 +94,7 @@ private slots:
         TestSupport::FreshDatabase();
         setSettings("0123456789ABCDEF0123456789ABCDEF", 0, "owner@example.org");
         Generalinfos infos;
-        infos.Load(1);
+        infos.Load(Generalinfos::All);
         CurrentGeneralinfo = infos.Item(1);
         m_rep = addRep("Sam", "Seller", RoleSalesRep);
         exec("INSERT INTO Status (statusdescription) VALUES ('Hot'), ('Quoted')");

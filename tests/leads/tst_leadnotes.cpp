@@ -121,7 +121,7 @@ private slots:
         // Rows written elsewhere without a date or a type.
         exec("INSERT INTO LeadNotes (notes, leadid) VALUES ('bare', ?)", {id});
 
-        notes.Load(3, {id});
+        notes.Load(Leadnotes::OfLead, {id});
         QCOMPARE(notes.Count(), 4);
         notes.Remove(2);
         QCOMPARE(notes.Count(), 3);
@@ -132,10 +132,10 @@ private slots:
         QCOMPARE(bare->NoteType(), 0);
         QVERIFY(qAbs(bare->NotesDate().secsTo(QDateTime::currentDateTime())) < 60);
 
-        notes.Load(3, {9999});
+        notes.Load(Leadnotes::OfLead, {9999});
         QCOMPARE(notes.Count(), 0);
         QVERIFY_THROWS_EXCEPTION(TwError, notes.Item(1));
-        QVERIFY_THROWS_EXCEPTION(TwError, notes.Load(4));
+        QVERIFY_THROWS_EXCEPTION(TwError, notes.Load(static_cast<Leadnotes::LoadKind>(4)));
     }
 
     void saveErrorsAreRecordErrors()
@@ -159,10 +159,10 @@ private slots:
         const auto item = history.Create(0, 7, 3, true);
         QVERIFY(item->Leadhistoryid() > 0);
         history.Create(0, 7, 4, true);
-        history.Load(1);
+        history.Load(Leadhistorys::All);
         QCOMPARE(history.Count(), 2);
         history.Remove(QString::number(item->Leadhistoryid()));
-        history.Load(2, {item->Leadhistoryid()});
+        history.Load(Leadhistorys::ById, {item->Leadhistoryid()});
         QCOMPARE(history.Count(), 0);
     }
 };

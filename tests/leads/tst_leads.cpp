@@ -236,7 +236,7 @@ private slots:
             leads.Search(n, QString(), QString(), QString());
             QFAIL("no error");
         } catch (const TwError &e) {
-            QCOMPARE(e.number(), 1001);
+            QCOMPARE(e.number(), TwErr::InvalidSearch);
             QCOMPARE(e.source(), QStringLiteral("Search"));
             QCOMPARE(e.description(), QStringLiteral("Please enter valid search parameters"));
         }

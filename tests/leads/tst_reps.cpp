@@ -78,7 +78,7 @@ private slots:
         addRep(QStringLiteral("Nopw"), QStringLiteral("N"), RoleSalesRep, 0, QString(), QStringLiteral("nopw"));
 
         Reps login;
-        login.Load(5, {username, password});
+        login.Load(Reps::SignIn, {username, password});
         QCOMPARE(names(login).join(','), found);
         if (!found.isEmpty())
             QVERIFY(login.Item(1)->Password().isEmpty());   // the loaded rep carries no password
@@ -89,7 +89,7 @@ private slots:
         const qint64 id = addRep(QStringLiteral("Old"), QStringLiteral("O"), RoleSalesRep, 0, QString(),
                                  QStringLiteral("old"), QStringLiteral("oldpw"));
         Reps reps;
-        reps.Load(2, {id});
+        reps.Load(Reps::ById, {id});
         reps.Item(1)->setFax(QString());
         reps.Item(1)->Save();
         // Saving without a new password leaves the stored value alone.
@@ -100,28 +100,28 @@ private slots:
         const QString stored = value(QStringLiteral("SELECT pwd FROM Rep WHERE repid=?"), {id}).toString();
         QVERIFY(PasswordHash::IsHashed(stored));
         Reps login;
-        login.Load(5, {QStringLiteral("old"), QStringLiteral("oldpw")});
+        login.Load(Reps::SignIn, {QStringLiteral("old"), QStringLiteral("oldpw")});
         QCOMPARE(login.Count(), 0);
-        login.Load(5, {QStringLiteral("old"), QStringLiteral("newpw")});
+        login.Load(Reps::SignIn, {QStringLiteral("old"), QStringLiteral("newpw")});
         QCOMPARE(login.Count(), 1);
     }
 
     void loadKinds_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<Reps::LoadKind>("kind");
         QTest::addColumn<QString>("expected");
         // Seeded system rep "-Unassigned-" sorts first by first name.
-        QTest::newRow("all") << 1 << "-Unassigned-,Ann,Bea,Cid,Dan,Eve";
-        QTest::newRow("all but system") << 3 << "Ann,Bea,Cid,Dan,Eve";
-        QTest::newRow("active managers") << 4 << "Bea";
-        QTest::newRow("current user and his reps") << 6 << "Bea,Cid";
-        QTest::newRow("without the program") << 7 << "-Unassigned-,Ann,Bea,Cid,Eve";
-        QTest::newRow("system rep") << 8 << "-Unassigned-";
+        QTest::newRow("all") << Reps::All << "-Unassigned-,Ann,Bea,Cid,Dan,Eve";
+        QTest::newRow("all but system") << Reps::NotSystem << "Ann,Bea,Cid,Dan,Eve";
+        QTest::newRow("active managers") << Reps::ActiveManagers << "Bea";
+        QTest::newRow("current user and his reps") << Reps::CurrentUserTeam << "Bea,Cid";
+        QTest::newRow("without the program") << Reps::WithoutProgram << "-Unassigned-,Ann,Bea,Cid,Eve";
+        QTest::newRow("system rep") << Reps::SystemRep << "-Unassigned-";
     }
 
     void loadKinds()
     {
-        QFETCH(int, kind);
+        QFETCH(Reps::LoadKind, kind);
         QFETCH(QString, expected);
         addRep(QStringLiteral("Ann"), QStringLiteral("A"), RoleAdministrator);
         const qint64 bea = addRep(QStringLiteral("Bea"), QStringLiteral("B"), RoleManager);
@@ -134,17 +134,26 @@ private slots:
         Reps reps;
         reps.Load(kind);
         QStringList got = names(reps);
-        if (kind == 6)
+        if (kind == Reps::CurrentUserTeam)
             got.sort();
         QCOMPARE(got.join(','), expected);
     }
 
-    void refusedAndMissing()
+    void unknownLoadKindIsRefused()
     {
         Reps reps;
-        QVERIFY_THROWS_EXCEPTION(TwError, reps.Load(9));
-        reps.Load(2, {999});
+        QVERIFY_THROWS_EXCEPTION(TwError, reps.Load(static_cast<Reps::LoadKind>(9)));
+    }
+
+    void missingRepLoadsNothing()
+    {
+        Reps reps;
+        reps.Load(Reps::ById, {999});
         QCOMPARE(reps.Count(), 0);
+    }
+
+    void saveOfMissingRepStoresNothing()
+    {
         Rep gone;
         gone.setRepID(999);
         QCOMPARE(gone.Save(), 0);
@@ -155,7 +164,7 @@ private slots:
         addRep(QStringLiteral("Ann"), QStringLiteral("A"), RoleSalesRep);
         const qint64 bea = addRep(QStringLiteral("Bea"), QStringLiteral("B"), RoleSalesRep);
         Reps reps;
-        reps.Load(3);
+        reps.Load(Reps::NotSystem);
         reps.Remove(QString::number(bea));
         QCOMPARE(names(reps).join(','), QStringLiteral("Ann"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Rep WHERE repid=?"), {bea}), 0);

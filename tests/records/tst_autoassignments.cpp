@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(q.value(5).toString(), QStringLiteral("Lead"));
         QCOMPARE(q.value(6).toString(), QStringLiteral("Equals"));
 
-        rules.Load(2, {rule->AutoAssignID()});
+        rules.Load(Autoassignments::ById, {rule->AutoAssignID()});
         QCOMPARE(rules.Count(), 1);
         auto loaded = rules.Item(1);
         QCOMPARE(loaded->Autoname(), QStringLiteral("East coast"));
@@ -121,7 +121,7 @@ private slots:
         reps.Clear();
         for (qint64 rep : {1, 2})
             reps.Create(0, rule->AutoAssignID(), rep, true);
-        reps.Load(2, {rule->AutoAssignID()});
+        reps.Load(AutoReps::OfRule, {rule->AutoAssignID()});
         QCOMPARE(reps.Count(), 2);
         QCOMPARE(Scalar(QStringLiteral("SELECT SUM(noassigns) FROM Autoreps")), 0);
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Autoreps WHERE repid=3")), 0);
@@ -152,7 +152,7 @@ private slots:
 
         // A new rule does not inherit anybody's reps.
         auto fresh = newRule(rules, QStringLiteral("North"));
-        fresh->AutoRepObject().Load(2, {fresh->AutoAssignID()});
+        fresh->AutoRepObject().Load(AutoReps::OfRule, {fresh->AutoAssignID()});
         QCOMPARE(fresh->AutoRepObject().Count(), 0);
     }
 
@@ -167,20 +167,20 @@ private slots:
         newRule(rules, QStringLiteral("West"));
         RecordStore::Execute(GetConnection(),
                              QStringLiteral("UPDATE AutoAssignments SET regioncode='North' WHERE description='West'"), {}, "t");
-        rules.Load(3, {QStringLiteral("North")});
+        rules.Load(Autoassignments::OfRegion, {QStringLiteral("North")});
         QCOMPARE(rules.Count(), 1);
         QCOMPARE(rules.Item(1)->Autoname(), QStringLiteral("West"));
 
         rules.RemoveAll(QStringLiteral("State"), QStringLiteral("NY;NJ;"));
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM AutoAssignments")), 0);
 
-        QVERIFY_THROWS_EXCEPTION(TwError, rules.Load(5, {}));
+        QVERIFY_THROWS_EXCEPTION(TwError, rules.Load(static_cast<Autoassignments::LoadKind>(5), {}));
         QCOMPARE(rules.Count(), 0);
         AutoReps reps;
         reps.Create(0, 1, 1, false);
-        QVERIFY_THROWS_EXCEPTION(TwError, reps.Load(4, {1}));
+        QVERIFY_THROWS_EXCEPTION(TwError, reps.Load(static_cast<AutoReps::LoadKind>(4), {1}));
         QCOMPARE(reps.Count(), 0);
-        reps.Load(2, {77});
+        reps.Load(AutoReps::OfRule, {77});
         QCOMPARE(reps.Count(), 0);
     }
 };

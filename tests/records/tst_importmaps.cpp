@@ -39,16 +39,6 @@ class TestImportMaps : public QObject
         return maps.Create(0, "web", " ", ":", autosearch, "Subject:", "Lead from", false, "", maptype, false,
                            "-- Custom --", 1, "", true)->MapID();
     }
-    template <class F>
-    static TwError errorOf(F f)
-    {
-        try {
-            f();
-        } catch (const TwError &e) {
-            return e;
-        }
-        return TwError(0, QString(), QStringLiteral("no error"));
-    }
 
 private slots:
     void init() { TestSupport::FreshDatabase(); }
@@ -87,7 +77,7 @@ private slots:
         QVERIFY(id > 0);
         // A new map sits under the key it was created with.
         QCOMPARE(maps.Item("0").get(), map.get());
-        QCOMPARE(errorOf([&] { maps.Item(QString::number(id)); }).number(), int32_t(TwErr::InvalidCall));
+        QCOMPARE(TestSupport::ErrorOf([&] { maps.Item(QString::number(id)); }).number(), int32_t(TwErr::InvalidCall));
 
         const QVariantList stored = row("SELECT * FROM ImportMap WHERE mapid=?", {id});
         const QVariantList expected{id, "Web form", " ", ":", 1, "From:", "a@b.example;", 0, " ", 2, 1,
@@ -123,16 +113,34 @@ private slots:
         newMap(Importmap::MailFolderMap, false);
         newMap(Importmap::TextFileMap, true);
         Importmaps maps;
-        const QList<QPair<int, int>> kinds{{1, 3}, {3, 1}, {4, 2}, {5, 1}};
+        const QList<QPair<Importmaps::LoadKind, int>> kinds{
+            {Importmaps::AllMaps, 3}, {Importmaps::AutosearchMaps, 1}, {Importmaps::EmailMaps, 2}, {Importmaps::TextFileMaps, 1}};
         for (const auto &[kind, count] : kinds) {
             maps.Load(kind, {});
             QCOMPARE(maps.Count(), count);
         }
+    }
+
+    void oneMapOfMissingIdLoadsNothing()
+    {
+        newMap();
+        Importmaps maps;
         maps.Load(Importmaps::OneMap, {999});
         QCOMPARE(maps.Count(), 0);
-        QCOMPARE(errorOf([&] { maps.Load(Importmaps::OneMap, {}); }).number(), int32_t(TwErr::SubscriptOutOfRange));
-        maps.Load(1, {});
-        QCOMPARE(errorOf([&] { maps.Load(6, {}); }).number(), int32_t(TwErr::Fail));
+    }
+
+    void oneMapWithoutIdIsRefused()
+    {
+        Importmaps maps;
+        QCOMPARE(TestSupport::ErrorOf([&] { maps.Load(Importmaps::OneMap, {}); }).number(), int32_t(TwErr::SubscriptOutOfRange));
+    }
+
+    void unknownKindFailsAndEmptiesTheList()
+    {
+        newMap();
+        Importmaps maps;
+        maps.Load(Importmaps::AllMaps, {});
+        QCOMPARE(TestSupport::ErrorOf([&] { maps.Load(static_cast<Importmaps::LoadKind>(6), {}); }).number(), int32_t(TwErr::Fail));
         QCOMPARE(maps.Count(), 0);
     }
 
@@ -236,7 +244,7 @@ private slots:
 
         loaded.Load(LeadImportRules::OneRule, {id});
         QCOMPARE(loaded.Count(), 1);
-        QCOMPARE(errorOf([&] { loaded.Load(5, {}); }).number(), int32_t(TwErr::Fail));
+        QCOMPARE(TestSupport::ErrorOf([&] { loaded.Load(static_cast<LeadImportRules::LoadKind>(5), {}); }).number(), int32_t(TwErr::Fail));
         QCOMPARE(loaded.Count(), 0);
     }
 

@@ -72,12 +72,12 @@ private slots:
         QCOMPARE(q.value(4).toString(), QStringLiteral("Closing"));
         QVERIFY(!q.next());
 
-        items.Load(1, {});
+        items.Load(LeadAssignments::All, {});
         QCOMPARE(items.Count(), 1);
         QCOMPARE(items.Item(1)->LeadEventID(), QStringLiteral("Closing"));
         QCOMPARE(items.Item(1)->RepID(), 5);
 
-        QVERIFY_THROWS_EXCEPTION(TwError, items.Load(2, {}));
+        QVERIFY_THROWS_EXCEPTION(TwError, items.Load(static_cast<LeadAssignments::LoadKind>(2), {}));
         QCOMPARE(items.Count(), 0);
     }
 
@@ -89,7 +89,7 @@ private slots:
                                             "(12, 1, 'SC', 'Notify', '4')"),
                              {}, "t");
         LeadAssignments items;
-        items.Load(1, {});
+        items.Load(LeadAssignments::All, {});
         QCOMPARE(items.Count(), 3);
         items.Remove(7);
         QCOMPARE(items.Count(), 2);

@@ -270,7 +270,7 @@ private slots:
         QCOMPARE(fair->Costofcampaign(), 1230000);
         QCOMPARE(fair->Dateofcampaignstart(), noDate);
         try {
-            list.Load(4, {});
+            list.Load(static_cast<Leadcampaigns::LoadKind>(4), {});
             QFAIL("an unknown load kind loaded");
         } catch (const TwError &) {
         }

@@ -42,27 +42,27 @@ private slots:
 
     void monthLoads_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<Leadfollowups::LoadKind>("kind");
         QTest::addColumn<QVariant>("day");
         QTest::addColumn<int>("rep");   // 0: none passed, 1: Ann, 2: Bob
         QTest::addColumn<QStringList>("expected");
         const QStringList march{"b-2", "a-10am", "a-6am", "gone", "no lead", "b-31"};
-        QTest::newRow("4: every follow-up of the month") << 4 << QVariant(QDate(2024, 3, 17)) << 0 << march;
-        QTest::newRow("4: month from a date and time") << 4 << QVariant(QDateTime(QDate(2024, 3, 31), QTime(23, 59)))
+        QTest::newRow("4: every follow-up of the month") << Leadfollowups::OfMonth << QVariant(QDate(2024, 3, 17)) << 0 << march;
+        QTest::newRow("4: month from a date and time") << Leadfollowups::OfMonth << QVariant(QDateTime(QDate(2024, 3, 31), QTime(23, 59)))
                                                        << 0 << march;
-        QTest::newRow("4: month from a date text") << 4 << QVariant(QStringLiteral("2024-03-01")) << 0 << march;
-        QTest::newRow("6: only those whose lead exists") << 6 << QVariant(QDate(2024, 3, 1)) << 0
+        QTest::newRow("4: month from a date text") << Leadfollowups::OfMonth << QVariant(QStringLiteral("2024-03-01")) << 0 << march;
+        QTest::newRow("6: only those whose lead exists") << Leadfollowups::OfMonthWithLead << QVariant(QDate(2024, 3, 1)) << 0
                                                          << QStringList{"b-2", "a-10am", "a-6am", "b-31"};
-        QTest::newRow("5: leads of Ann") << 5 << QVariant(QDate(2024, 3, 9)) << 1 << QStringList{"a-10am", "a-6am"};
-        QTest::newRow("5: leads of Bob") << 5 << QVariant(QDate(2024, 3, 9)) << 2 << QStringList{"b-2", "b-31"};
-        QTest::newRow("6: February of a leap year") << 6 << QVariant(QDate(2024, 2, 1)) << 0 << QStringList{"feb"};
-        QTest::newRow("4: December runs to the year's end") << 4 << QVariant(QDate(2023, 12, 5)) << 0
+        QTest::newRow("5: leads of Ann") << Leadfollowups::OfMonthForRep << QVariant(QDate(2024, 3, 9)) << 1 << QStringList{"a-10am", "a-6am"};
+        QTest::newRow("5: leads of Bob") << Leadfollowups::OfMonthForRep << QVariant(QDate(2024, 3, 9)) << 2 << QStringList{"b-2", "b-31"};
+        QTest::newRow("6: February of a leap year") << Leadfollowups::OfMonthWithLead << QVariant(QDate(2024, 2, 1)) << 0 << QStringList{"feb"};
+        QTest::newRow("4: December runs to the year's end") << Leadfollowups::OfMonth << QVariant(QDate(2023, 12, 5)) << 0
                                                             << QStringList{"dec"};
     }
 
     void monthLoads()
     {
-        QFETCH(int, kind);
+        QFETCH(Leadfollowups::LoadKind, kind);
         QFETCH(QVariant, day);
         QFETCH(int, rep);
         QFETCH(QStringList, expected);
@@ -121,7 +121,7 @@ private slots:
 
         // A loaded follow-up never holds the stored reminder moment.
         Leadfollowups list;
-        list.Load(2, {id});
+        list.Load(Leadfollowups::ById, {id});
         QCOMPARE(list.Count(), 1);
         QCOMPARE(list.Item(1)->ReminderDate(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
         QVERIFY(list.Item(1)->ReminderSet());
@@ -139,11 +139,11 @@ private slots:
     {
         Leadfollowups list;
         list.Create(false, {}, {}, {}, false, {}, {}, {}, 0, false, {}, {}, 0, false);
-        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(3, {QDate(2024, 3, 1)}));
+        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(static_cast<Leadfollowups::LoadKind>(3), {QDate(2024, 3, 1)}));
         QCOMPARE(list.Count(), 0);
-        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(4, {QStringLiteral("not a date")}));
-        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(5, {QDate(2024, 3, 1)}));   // no rep id
-        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(2, {}));
+        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(Leadfollowups::OfMonth, {QStringLiteral("not a date")}));
+        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(Leadfollowups::OfMonthForRep, {QDate(2024, 3, 1)}));   // no rep id
+        QVERIFY_THROWS_EXCEPTION(TwError, list.Load(Leadfollowups::ById, {}));
     }
 };
 

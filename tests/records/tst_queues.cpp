@@ -45,16 +45,16 @@ private slots:
         QCOMPARE(q.value(1).toString(), QStringLiteral("Dear customer,"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("Greeting"));
 
-        templates.Load(1, {});
+        templates.Load(Emailtemplates::All, {});
         QCOMPARE(templates.Count(), 2);
         QCOMPARE(templates.Item(1)->Templatedesc(), QStringLiteral("Greeting"));
         const auto byKey = templates.Item(QString::number(empty->Emailtemplateid()));
         QCOMPARE(byKey->Templatedesc(), QStringLiteral("Nothing yet"));
         QCOMPARE(byKey->emailtemplate(), QString());
 
-        templates.Load(2, {9999});
+        templates.Load(Emailtemplates::ById, {9999});
         QCOMPARE(templates.Count(), 0);
-        QVERIFY_THROWS_EXCEPTION(TwError, templates.Load(3, {}));
+        QVERIFY_THROWS_EXCEPTION(TwError, templates.Load(static_cast<Emailtemplates::LoadKind>(3), {}));
     }
 
     void emailQueueKeysAndVanishedRows()
@@ -77,7 +77,7 @@ private slots:
             QCOMPARE(e.number(), int32_t(TwErr::DuplicateKey));
         }
 
-        queue.Load(2, {saved->Outboundemailid()});
+        queue.Load(Outboundemailqueues::ById, {saved->Outboundemailid()});
         QCOMPARE(queue.Count(), 1);
         QCOMPARE(queue.Item(1)->Body(), body);
         QCOMPARE(queue.Item(1)->Origdate(), QDateTime(QDate(2024, 5, 2), QTime(14, 30, 5)));
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(q.value(QStringLiteral("status")).toString(), QString());
         QVERIFY(RecordStore::Date(q.value(11)).isValid());
 
-        queue.Load(1, {});
+        queue.Load(Outboundleadqueues::All, {});
         QCOMPARE(queue.Count(), 2);
         QCOMPARE(queue.Item(2)->Transid(), QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
         QCOMPARE(queue.Item(2)->RepID(), 5);

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace TestSupport {
 
@@ -51,16 +52,37 @@ QString MailFixture(const QString &key)
     return ini.value(key).toString();
 }
 
+namespace {
+// The first column of the first row; nullopt when there is no row (a Null is a row).
+std::optional<QVariant> firstValue(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = RecordStore::Select(db, sql, binds, QStringLiteral("test"));
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0);
+}
+} // namespace
+
+QVariant Value(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    return firstValue(db, sql, binds).value_or(QVariant());
+}
+
+QVariant Value(const QString &sql, const QVariantList &binds)
+{
+    return Value(GetConnection(), sql, binds);
+}
+
 qint64 Scalar(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toLongLong() : -1;
+    const std::optional<QVariant> v = firstValue(GetConnection(), sql, binds);
+    return v ? v->toLongLong() : -1;
 }
 
 QString Text(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    return q.next() ? q.value(0).toString() : QStringLiteral("<no row>");
+    const std::optional<QVariant> v = firstValue(GetConnection(), sql, binds);
+    return v ? v->toString() : QStringLiteral("<no row>");
 }
 
 void Exec(const QString &sql, const QVariantList &binds)

@@ -2,6 +2,9 @@
 // What every test process needs: its own settings and data folders, a fresh database
 // per test, and the mail servers' addresses when the mail fixture runs.
 
+#include "twerror.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -24,6 +27,23 @@ QString MailFixture(const QString &key);
 qint64 Scalar(const QString &sql, const QVariantList &binds = {});
 QString Text(const QString &sql, const QVariantList &binds = {});
 void Exec(const QString &sql, const QVariantList &binds = {});
+
+// The first column of the first row, invalid when there is no row; on the program's
+// connection unless another (the mail engine's) is given.
+QVariant Value(const QString &sql, const QVariantList &binds = {});
+QVariant Value(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+
+// Runs fn, which must fail, and returns its error; number 0 when nothing was raised.
+template <class Fn>
+TwError ErrorOf(Fn fn)
+{
+    try {
+        fn();
+    } catch (const TwError &e) {
+        return e;
+    }
+    return TwError(0, QStringLiteral("<none>"), QStringLiteral("no error was raised"));
+}
 
 } // namespace TestSupport
 

@@ -171,7 +171,7 @@ std::unique_ptr<QWidget> LeadWindow(bool existing, int tab)
                        "VALUES ('0123456789ABCDEF0123456789ABCDEF', 'olga@example.com', 'Olga', 'Owner', "
                        "'(###) ###-####', '(###) ###-####')"));
     Generalinfos infos;
-    infos.Load(1);
+    infos.Load(Generalinfos::All);
     CurrentGeneralinfo = infos.Item(1);
     run(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Spring Mailer', 'Northeast'), "
                        "('www.homebuyerleads.com', 'Midwest')"));
@@ -191,9 +191,9 @@ std::unique_ptr<QWidget> LeadWindow(bool existing, int tab)
     static Regioncodes regions;
     static Statuss statuses;
     static Leadcampaigns campaigns;
-    reps.Load(1);
-    regions.Load(1);
-    statuses.Load(1);
+    reps.Load(Reps::All);
+    regions.Load(Regioncodes::All);
+    statuses.Load(Statuss::All);
     campaigns.Load(Leadcampaigns::AllCampaigns, {});
     auto window = std::make_unique<frmLead>();
     LeadOpener::Prepare(*window, existing ? leadId : 0, {leads, reps, regions, statuses, campaigns}, nullptr);

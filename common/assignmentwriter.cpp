@@ -1,0 +1,207 @@
+#include "assignmentwriter.h"
+
+#include "recordstore.h"
+#include "systemhelpers.h"
+#include "transaction.h"
+#include "twerror.h"
+
+#include <QSqlQuery>
+
+using namespace RecordStore;
+
+namespace {
+
+template <class Fn> auto withSource(const QString &source, Fn fn)
+{
+    try {
+        return fn();
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), source);
+    }
+}
+
+} // namespace
+
+AssignmentWriter::AssignmentWriter(Options options) : m_options(std::move(options)) {}
+
+void AssignmentWriter::step() const
+{
+    if (m_options.betweenSteps)
+        m_options.betweenSteps();
+}
+
+long AssignmentWriter::firstSetting(const QString &column, const QString &source) const
+{
+    return withSource(source, [&] {
+        QSqlQuery q = Select(m_options.db, QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column), {}, source);
+        return q.next() ? long(Long(q.value(0))) : 0L;
+    });
+}
+
+long AssignmentWriter::AutoAssignType() const
+{
+    return firstSetting(QStringLiteral("autoassign"), QStringLiteral("GetAutoAssignType"));
+}
+
+long AssignmentWriter::AutoLimit() const
+{
+    return firstSetting(QStringLiteral("autolimit"), QStringLiteral("GetAutoLimit"));
+}
+
+AssignmentWriter::Settings AssignmentWriter::ReadSettings() const
+{
+    Settings s;
+    s.mode = AutoAssignType();
+    if (s.mode == 1)
+        s.limit = AutoLimit();
+    else if (s.mode != 0)
+        s.rules = AssignmentMatcher::ReadRules(m_options.db, m_options.source);
+    return s;
+}
+
+void AssignmentWriter::Assign(qint64 leadId)
+{
+    Assign(leadId, ReadSettings());
+}
+
+void AssignmentWriter::Assign(qint64 leadId, const Settings &settings)
+{
+    if (settings.mode == 0)
+        return;
+    if (settings.mode == 1) {
+        assignByGlobalLimit(leadId, settings.limit);
+        return;
+    }
+    if (settings.rules.isEmpty())
+        return;
+    const AssignmentMatcher::LeadValues values =
+        AssignmentMatcher::ReadLeadValues(m_options.db, leadId, m_options.source);
+    step();
+    const AssignmentMatcher::Decision d =
+        AssignmentMatcher::FirstAssigningRule(settings.rules, values, m_options.betweenSteps, m_options.match);
+    if (d.leadMissing || d.rule < 0)
+        return;
+    assignByRule(leadId, settings.rules.at(d.rule));
+}
+
+// The candidates are the active reps who do not run the program themselves, fewest leads
+// first. Inactive reps are left out: they cannot sign in, and as their load stops growing
+// they would soon be the least loaded and take every new lead. With nobody to weigh, the
+// lead goes to the first active rep other than the system rep, whether he runs the program
+// himself or not.
+AssignmentMatcher::RepLoads AssignmentWriter::repLoads() const
+{
+    AssignmentMatcher::RepLoads loads;
+    {
+        QSqlQuery q = Select(m_options.db,
+                             QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
+                                            "LEFT JOIN Lead l ON l.repid = r.repid "
+                                            "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
+                                            "GROUP BY r.repid ORDER BY leads, r.repid"),
+                             {}, m_options.source);
+        while (q.next())
+            AssignmentMatcher::AddRepLoad(loads, Long(q.value(0)), Long(q.value(1)));
+    }
+    if (loads.leastLoaded.isEmpty()) {
+        QSqlQuery q = Select(m_options.db,
+                             QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid"),
+                             {}, m_options.source);
+        loads.fallback = q.next() ? Long(q.value(0)) : 0;
+    }
+    return loads;
+}
+
+qint64 AssignmentWriter::LeastLoadedRep() const
+{
+    return AssignmentMatcher::LeastLoadedRep(repLoads());
+}
+
+qint64 AssignmentWriter::RepUnderLimit(long limit) const
+{
+    const AssignmentMatcher::RepLoads loads = repLoads();
+    step();
+    return AssignmentMatcher::RepUnderLimit(loads, limit);
+}
+
+// The notes of an assignment stay at this installation: an assignment is not news to the
+// lead's owner. Their date is the time of insertion.
+void AssignmentWriter::addNote(const QString &text, qint64 leadId, bool typed) const
+{
+    if (typed)
+        Execute(m_options.db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype) VALUES (?, ?, 2)"),
+                {text, leadId}, m_options.source);
+    else
+        Execute(m_options.db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid) VALUES (?, ?)"), {text, leadId},
+                m_options.source);
+}
+
+void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
+{
+    if (CountWhere(m_options.db, QStringLiteral("Lead"), QStringLiteral("leadid"), leadId) == 0)
+        return;
+    qint64 repId = 0;
+    if (limit != 0) {
+        repId = RepUnderLimit(limit);
+        step();
+        if (repId == 0) {
+            addNote(QStringLiteral("Lead unassigned because no Sales Rep found with leads under Global Limit"), leadId,
+                    true);
+            return;
+        }
+    } else {
+        repId = LeastLoadedRep();
+    }
+    if (repId <= 0)
+        return;
+    QSqlQuery q = Select(m_options.db, QStringLiteral("SELECT firstname, lastname FROM Rep WHERE repid = ?"), {repId},
+                         m_options.source);
+    if (!q.next())
+        return;
+    const QString first = Text(q.value(0)), last = Text(q.value(1));
+    q.finish();
+
+    Transaction tx(m_options.db);
+    Execute(m_options.db, QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
+            m_options.source);
+    addNote(QStringLiteral("Lead assigned based on Global Limit"), leadId, true);
+    addNote(QStringLiteral("Lead assigned to ") + first + QLatin1Char(' ') + last, leadId, true);
+    tx.commit();
+    step();
+}
+
+// The rule's active rep who has had the fewest of its leads gets the lead; among equals the
+// one ticked first, so the rule's reps take their turns in a fixed order.
+void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule &rule) const
+{
+    QSqlQuery q = Select(m_options.db,
+                         QStringLiteral("SELECT a.repid, r.hastw, r.email, r.firstname, r.lastname FROM Autoreps a "
+                                        "INNER JOIN Rep r ON r.repid = a.repid "
+                                        "WHERE a.autoassignid = ? AND r.inactive = 0 "
+                                        "ORDER BY a.noassigns, a.repassignid"),
+                         {rule.id}, m_options.source);
+    if (!q.next())
+        return;
+    const qint64 repId = Long(q.value(0));
+    const bool hasTW = YesNo(q.value(1));
+    const QString email = Text(q.value(2)), first = Text(q.value(3)), last = Text(q.value(4));
+    q.finish();
+    if (repId <= 0)
+        return;
+
+    // The queue row, the rep, the counter and the notes stand or fall together, so a
+    // failure never leaves a counter raised for a lead that was not given.
+    Transaction tx(m_options.db);
+    if (m_options.queueRuleLead)
+        Execute(m_options.db,
+                QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "
+                               "VALUES (?, ?, ?, ?, ?)"),
+                {NewGuidString(), leadId, repId, email, hasTW ? 1 : 0}, m_options.source);
+    Execute(m_options.db, QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
+            m_options.source);
+    Execute(m_options.db,
+            QStringLiteral("UPDATE Autoreps SET noassigns = noassigns + 1 WHERE autoassignid = ? AND repid = ?"),
+            {rule.id, repId}, m_options.source);
+    addNote(QStringLiteral("Lead assigned based on ") + rule.name, leadId, m_options.typedRuleNotes);
+    addNote(QStringLiteral("Lead assigned to ") + first + QLatin1Char(' ') + last, leadId, m_options.typedRuleNotes);
+    tx.commit();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Writes a lead's automatic assignment (by global limit or by the assignment rules) as the
+// installation's mode says. The program and the mail engine run this one writer on their
+// own connections; where they differ is in the options.
+
+#include "assignmentmatcher.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+class AssignmentWriter
+{
+public:
+    struct Options
+    {
+        QSqlDatabase db{};
+        QString source = QStringLiteral("FindAssignments");   // of every failure raised
+        AssignmentMatcher::Options match{};
+        // The engine sends a lead a rule gave to its rep: an outbound queue row, written with
+        // the assignment.
+        bool queueRuleLead = false;
+        // The program types its rule notes as automatic assignments (2); the engine leaves
+        // the table's default. Global-limit notes are always typed.
+        bool typedRuleNotes = true;
+        // Run between the steps, never inside a transaction (the program lets its window
+        // breathe there).
+        std::function<void()> betweenSteps{};
+    };
+
+    // What an assignment reads before it looks at the lead: the mode, the global limit and
+    // the rules in the order they are tried.
+    struct Settings
+    {
+        long mode = 0;     // 0 none, 1 global limit, 2 by rule
+        long limit = 0;
+        QList<AssignmentMatcher::Rule> rules;
+    };
+
+    explicit AssignmentWriter(Options options);
+
+    // Assigns the lead; a lead without a row is left alone. Everything the rules look at is
+    // read before anything is decided, and each assignment is one transaction, so a failure
+    // (raised as TwError) assigns nothing.
+    void Assign(qint64 leadId);
+    void Assign(qint64 leadId, const Settings &settings);
+
+    Settings ReadSettings() const;
+
+    // The settings row's "autoassign" and "AutoLimit"; 0 without a row.
+    long AutoAssignType() const;
+    long AutoLimit() const;
+
+    // The global limit's choice of rep (0 for none).
+    qint64 LeastLoadedRep() const;
+    qint64 RepUnderLimit(long limit) const;
+
+private:
+    void assignByGlobalLimit(qint64 leadId, long limit) const;
+    void assignByRule(qint64 leadId, const AssignmentMatcher::Rule &rule) const;
+    AssignmentMatcher::RepLoads repLoads() const;
+    void addNote(const QString &text, qint64 leadId, bool typed) const;
+    long firstSetting(const QString &column, const QString &source) const;
+    void step() const;
+
+    Options m_options;
+};

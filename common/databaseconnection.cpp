@@ -183,6 +183,12 @@ QString QuotedColumn(const QSqlDatabase &db, const QString &table, const QString
     return {};
 }
 
+bool InTransaction(const QSqlDatabase &db)
+{
+    sqlite3 *h = handleOf(db);
+    return h && sqlite3_get_autocommit(h) == 0;
+}
+
 qint64 LastInsertId(const QSqlDatabase &db)
 {
     QSqlQuery q(db);

@@ -31,6 +31,9 @@ QStringList TableColumns(const QSqlDatabase &db, const QString &table);
 // returned quoted for use in a statement; an empty text when the table has no such column.
 QString QuotedColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
+// True while the connection is inside a transaction (outermost scope already begun).
+bool InTransaction(const QSqlDatabase &db);
+
 // The key the last INSERT produced on this connection.
 qint64 LastInsertId(const QSqlDatabase &db);
 

@@ -114,6 +114,11 @@ const std::vector<Step> &Steps()
                 UPDATE Lead SET currstate = new.statename WHERE currstate = old.statename;
             END;
         )sql"},
+        // A staged lead the merge keeps failing on is set aside instead of blocking the
+        // others; every lead staged so far is still to be merged.
+        {4, R"sql(
+            ALTER TABLE LEADTemp ADD COLUMN setaside INTEGER NOT NULL DEFAULT 0;
+        )sql"},
     };
     return steps;
 }

@@ -1,5 +1,6 @@
 #include "transaction.h"
 
+#include "databaseconnection.h"
 #include "twerror.h"
 
 #include <QAtomicInteger>
@@ -17,10 +18,14 @@ void run(const QSqlDatabase &db, const QString &sql)
 }
 } // namespace
 
-Transaction::Transaction(QSqlDatabase db)
-    : m_db(std::move(db)), m_name(QStringLiteral("tw_%1").arg(++g_counter))
+Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    if (DatabaseConnection::InTransaction(m_db)) {
+        m_name = QStringLiteral("tw_%1").arg(++g_counter);
+        run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    } else {
+        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+    }
 }
 
 Transaction::~Transaction()
@@ -28,12 +33,16 @@ Transaction::~Transaction()
     if (m_done)
         return;
     QSqlQuery q(m_db);
-    q.exec(QStringLiteral("ROLLBACK TO ") + m_name);
-    q.exec(QStringLiteral("RELEASE ") + m_name);
+    if (m_name.isEmpty()) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        q.exec(QStringLiteral("RELEASE ") + m_name);
+    }
 }
 
 void Transaction::commit()
 {
-    run(m_db, QStringLiteral("RELEASE ") + m_name);
+    run(m_db, m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_done = true;
 }

@@ -517,7 +517,7 @@ CREATE TABLE maillog (
 -- name for name and in Lead's order, with Lead's types, NOT NULL and
 -- defaults (the parsers write some columns by position, and the merge copies
 -- rows with INSERT ... SELECT, so whatever Lead refuses must not be possible
--- here); the merge's own flag `marked` follows. Change both tables together.
+-- here); the merge's own flags `marked` and `setaside` follow. Change both tables together.
 -- fname and the other contact texts stay nullable without defaults: the name
 -- split needs to tell "no label gave a first name" (Null) from one written empty.
 CREATE TABLE LEADTemp (
@@ -561,7 +561,8 @@ CREATE TABLE LEADTemp (
     owneremail   TEXT COLLATE NOCASE,                                      -- 37
     currstate    TEXT NOT NULL DEFAULT '' COLLATE NOCASE,                  -- 38 by position (" -Unknown-")
     notifyonly   INTEGER NOT NULL DEFAULT 0,                               -- 39
-    marked       INTEGER NOT NULL DEFAULT 0                                -- 40 present when the current merge began
+    marked       INTEGER NOT NULL DEFAULT 0,                               -- 40 present when the current merge began
+    setaside     INTEGER NOT NULL DEFAULT 0                                -- 41 failed in a merge; left for support, not merged again
 );
 
 -- Custom values of staged leads. They leave with their staged lead, and with

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 
 #if defined(TWIMPORT_BUILDING)
 #define TWIMPORT_EXPORT __attribute__((visibility("default")))
@@ -34,6 +35,7 @@ public:
     bool FindLeads();
 
     // Asks the object to stop: a merge in progress or started later does nothing more.
+    // The one member another thread may call while an operation runs.
     QVariant Quit();
 
     // The installation kind of the caller; kept for callers that set it.
@@ -61,6 +63,6 @@ private:
     QString leadText(qint64 leadId, bool hasTW);
     QString noteText(qint64 noteId, const QString &leadTrackingId);
 
-    bool m_quit = false;
+    std::atomic<bool> m_quit = false;
     int m_appType = 0;
 };

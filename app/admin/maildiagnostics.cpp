@@ -10,12 +10,40 @@
 #include "systemhelpers.h"
 #include "twerror.h"
 #include "usersettings.h"
+#include "workerthread.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QSet>
+#include <QWidget>
 
 namespace {
 const QString kTitle = QStringLiteral("Tarnwick");
 const QString kCrLf = QStringLiteral("\r\n");
+
+// A session can wait on the server for many seconds: it runs on a thread of its own so
+// the window that asked keeps repainting, and that window takes no input meanwhile, so the
+// same test cannot start twice.
+template <typename Work>
+auto offWindowThread(QWidget *parent, Work work)
+{
+    QPointer<QWidget> window = parent ? parent->window() : QApplication::activeWindow();
+    const bool wasEnabled = window && window->isEnabled();
+    if (wasEnabled)
+        window->setEnabled(false);
+    decltype(work()) result{};
+    try {
+        WorkerThread worker;
+        worker.Run([&] { result = work(); });
+    } catch (...) {
+        if (wasEnabled && window)
+            window->setEnabled(true);
+        throw;
+    }
+    if (wasEnabled && window)
+        window->setEnabled(true);
+    return result;
+}
 
 void showFailure(QWidget *parent, const QString &heading, const QString &detail)
 {
@@ -31,14 +59,18 @@ QString MailDiagnosticsSetting(UserSettings::Setting setting)
 QString ListFolders(const QString &server, const QString &account, const QString &password)
 {
     const QString source = QStringLiteral("ListFolders");
-    ImapSession session(server, account, password);
-    MailResult r = session.LogOn();
     QList<ImapFolder> folders;
-    if (r.Ok())
-        r = session.Folders(&folders);
+    const MailResult r = offWindowThread(nullptr, [&] {
+        ImapSession session(server, account, password);
+        MailResult result = session.LogOn();
+        if (result.Ok())
+            result = session.Folders(&folders);
+        if (result.Ok())
+            session.LogOff();
+        return result;
+    });
     if (!r.Ok())
         throw TwError(TwErr::Fail, source, MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
-    session.LogOff();
 
     QStringList names;
     QSet<QString> topLevel;
@@ -79,12 +111,15 @@ bool HasInternetConnection()
 bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
                      const QString &popServer)
 {
-    Pop3Session session(popServer, account, password);
-    const MailResult r = session.LogOn();
-    if (r.Ok()) {
-        session.LogOff();
+    const MailResult r = offWindowThread(parent, [&] {
+        Pop3Session session(popServer, account, password);
+        const MailResult result = session.LogOn();
+        if (result.Ok())
+            session.LogOff();
+        return result;
+    });
+    if (r.Ok())
         return true;
-    }
     showFailure(parent, QStringLiteral("There was an error connecting to your POP Server"),
                 MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
     return false;
@@ -93,12 +128,15 @@ bool TestPopSettings(QWidget *parent, const QString &account, const QString &pas
 bool TestImapSettings(QWidget *parent, const QString &account, const QString &password,
                       const QString &imapServer)
 {
-    ImapSession session(imapServer, account, password);
-    const MailResult r = session.LogOn();
-    if (r.Ok()) {
-        session.LogOff();
+    const MailResult r = offWindowThread(parent, [&] {
+        ImapSession session(imapServer, account, password);
+        const MailResult result = session.LogOn();
+        if (result.Ok())
+            session.LogOff();
+        return result;
+    });
+    if (r.Ok())
         return true;
-    }
     showFailure(parent, QStringLiteral("There was an error connecting to your IMAP Server"),
                 MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
     return false;
@@ -117,7 +155,7 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
     std::unique_ptr<SmtpSender> sender = auth
         ? std::make_unique<SmtpSender>(smtpServer, smtpUserName, smtpPassword)
         : std::make_unique<SmtpSender>(smtpServer);
-    const MailResult r = sender->Send(fromAddress, recipient, message);
+    const MailResult r = offWindowThread(parent, [&] { return sender->Send(fromAddress, recipient, message); });
     if (r.Ok())
         return true;
     showFailure(parent, QStringLiteral("There was an error connecting to your SMTP Server"),
@@ -146,7 +184,7 @@ bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &de
         fromAddress, mailbox, QStringLiteral("Customer Support Issue"),
         description + kCrLf + kCrLf + debugLog);
     SmtpSender sender(MailDiagnosticsSetting(UserSettings::Setting::SupportSmtpServer));
-    const MailResult r = sender.Send(fromAddress, mailbox, message);
+    const MailResult r = offWindowThread(parent, [&] { return sender.Send(fromAddress, mailbox, message); });
     if (r.Ok())
         return true;
     const auto info = GetCurrentGeneralinfo();

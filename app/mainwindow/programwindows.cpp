@@ -1,6 +1,7 @@
 #include "programwindows.h"
 
 #include "frmcustomcolumn.h"
+#include "frmimport.h"
 #include "frmleadcampaign.h"
 #include "frmlogin.h"
 #include "frmregion.h"
@@ -15,7 +16,7 @@ StartupWindows ProgramStartupWindows(std::function<std::unique_ptr<QWidget>()> m
     w.customFields = [] { return std::unique_ptr<QDialog>(new frmCustomColumn); };
     w.regions = [] { return std::unique_ptr<QDialog>(new frmRegion); };
     w.campaigns = [] { return std::unique_ptr<QDialog>(new frmLeadCampaign); };
-    // The e-mail import-map editor is not part of the program yet: step 4 is skipped.
+    w.importMaps = [] { return std::unique_ptr<QDialog>(new frmImport); };
     w.login = [] { return std::unique_ptr<QDialog>(new frmLogin); };
     w.mainWindow = std::move(mainWindow);
     return w;

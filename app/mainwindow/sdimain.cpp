@@ -5,6 +5,7 @@
 #include "debuglogtail.h"
 #include "frmabout.h"
 #include "frmcustomcolumn.h"
+#include "frmimport.h"
 #include "frmimporttext.h"
 #include "frmmailreport.h"
 #include "frmmodify.h"
@@ -37,6 +38,7 @@
 #include "roles.h"
 #include "twerror.h"
 #include "usersettings.h"
+#include "workerthread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -133,7 +135,10 @@ SDIMain::SDIMain(QWidget *parent)
     DisableUnavailable();
 }
 
-SDIMain::~SDIMain() = default;
+SDIMain::~SDIMain()
+{
+    ReleaseMailEngine();
+}
 
 QString SDIMain::EditionTitle() const
 {
@@ -234,6 +239,12 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
+    connect(ui->mnuImport, &QAction::triggered, this, [this] {
+        Handle([this] {
+            frmImport dlg(this);
+            dlg.exec();
+        });
+    });
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->tbrSS, &QAction::triggered, this,
@@ -261,7 +272,7 @@ void SDIMain::DisableUnavailable()
     const QList<QAction *> later = {
         ui->mnuAssignments, ui->mnuWorkflow,
         ui->mnuFollowups, ui->mnuReports, ui->mnuUpdateAuto,
-        ui->mnuImport, ui->mnuViewFollowup, ui->mnuFollowupOpen,
+        ui->mnuViewFollowup, ui->mnuFollowupOpen,
         ui->tbrRM, ui->tbrPR};
     for (QAction *a : later)
         a->setEnabled(false);
@@ -402,11 +413,18 @@ void SDIMain::Load()
         splash->hide();
 
     // From here on the window is complete; the mail engine is an extra it can do without.
+    // It works on a thread of its own, which keeps its connection for the window's life.
     try {
-        m_mail = std::make_unique<MailUtil>();
-        m_mail->SetServerString(InstallSettings::BuildConnectionString());
+        const QString connection = InstallSettings::BuildConnectionString();
+        m_mailThread = std::make_unique<WorkerThread>();
+        m_mailThread->RunBlocking([this, connection] {
+            m_mail = std::make_unique<MailUtil>();
+            m_mail->SetServerString(connection);
+        });
+        // The lead window still calls the engine on this thread (its quick queue calls).
+        m_mail->SetServerString(connection);
     } catch (const TwError &e) {
-        m_mail.reset();
+        ReleaseMailEngine();
         MessageService::ShowError(this, e);
     }
 }
@@ -620,34 +638,67 @@ void SDIMain::ReceiveLeads()
         throw TwError(TwErr::ObjectNotSet, QStringLiteral("ReceiveLeads"),
                       QStringLiteral("Object variable or With block variable not set"));
 
-    bool found = false;
+    // The engine runs on its own thread: the window repaints, its clock and poll go on, and
+    // every other command waits until the call is done. A close that comes in meanwhile is
+    // carried out afterwards.
+    QStringList mailErrors, mergeErrors;
     {
-        // The engine may yield to the event loop while it works (the assignment of new
-        // leads does): the poll and every other command wait until it is done.
         LeadGrid::PollPause pause(ui->leadGrid);
         BusyFlag busyFlag(m_busy);
         BusyCursor cursor;
         ShowMailSearching();
-        found = m_mail->FindLeads();
-        m_mail->CleanandMove();
+        // False from FindLeads also means that nothing was recognised; only the error rows
+        // the calls write tell a failure.
+        const qint64 before = MailLog::LastId();
+        RunMail([this] { m_mail->FindLeads(); });
+        const qint64 received = MailLog::LastId();
+        mailErrors = MailLog::ErrorsAfter(before, received);
+        RunMail([this] { m_mail->CleanandMove(); });
+        mergeErrors = MailLog::ErrorsAfter(received);
     }
     if (m_closePending) {
         ClosePending();
         return;
     }
     RefreshLeads();
-    if (found) {
+    if (mailErrors.isEmpty() && mergeErrors.isEmpty()) {
         ShowMailReady();
-    } else {
-        MailError();
-        if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
-                                        QStringLiteral("Checking the Email Inbox for leads did not succeed. "
-                                                       "The mail log tells what went wrong.\n\n"
-                                                       "Do you wish to see the mail log now?"),
-                                        QMessageBox::Yes | QMessageBox::No})
-            == QMessageBox::Yes)
-            ShowMailLog();
+        return;
     }
+    MailError();
+    QStringList parts;
+    if (!mailErrors.isEmpty())
+        parts << QStringLiteral("Checking the Email Inbox for leads did not succeed:\n") + mailErrors.join(QLatin1Char('\n'));
+    if (!mergeErrors.isEmpty())
+        parts << QStringLiteral("Moving the received leads into the lead list did not succeed:\n")
+                + mergeErrors.join(QLatin1Char('\n'));
+    parts << QStringLiteral("Do you wish to see the mail log now?");
+    if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
+                                    parts.join(QStringLiteral("\n\n")), QMessageBox::Yes | QMessageBox::No})
+        == QMessageBox::Yes)
+        ShowMailLog();
+}
+
+void SDIMain::RunMail(const std::function<void()> &call)
+{
+    m_mailThread->Run(call);
+}
+
+void SDIMain::ReleaseMailEngine()
+{
+    if (!m_mailThread)
+        return;
+    if (m_mail)
+        m_mail->SetServerString(QString()); // this thread's engine connection
+    // The engine's connection belongs to its thread and is closed there.
+    m_mailThread->RunBlocking([this] {
+        if (m_mail) {
+            m_mail->Quit();
+            m_mail->SetServerString(QString());
+        }
+        m_mail.reset();
+    });
+    m_mailThread.reset();
 }
 
 void SDIMain::ShowMailReady()
@@ -658,9 +709,6 @@ void SDIMain::ShowMailReady()
 void SDIMain::ShowMailSearching()
 {
     SetMailStatus(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("Searching for leads.."));
-    // Drawn now: the search runs on this thread and the loop may not come round before it ends.
-    m_mailPicture->repaint();
-    m_panels[5]->repaint();
 }
 
 void SDIMain::MailError()
@@ -914,9 +962,9 @@ void SDIMain::onTextImport()
 
 void SDIMain::closeEvent(QCloseEvent *event)
 {
-    // Closing is never refused, but a close that arrives while Receive yields to the event
-    // loop waits for it: the engine object it runs on must outlive the call. The engine is
-    // told to stop now, so the wait is short.
+    // Closing is never refused, but a close that arrives while Receive runs waits for it:
+    // the engine object it runs on must outlive the call. The engine is told to stop now
+    // (it may be asked from this thread), so the wait is short.
     if (m_busy) {
         m_closePending = true;
         if (m_mail)
@@ -951,10 +999,8 @@ void SDIMain::Unload()
     frmMailReport::CloseAll();
     CloseConnection();
     ReleaseCurrentGeneralinfo();
-    if (m_mail)
-        m_mail->Quit();
+    ReleaseMailEngine();
 
-    m_mail.reset();
     m_about.reset();
     m_followups.reset();
     m_stages.reset();

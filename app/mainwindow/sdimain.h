@@ -27,6 +27,7 @@ class QLabel;
 class QListWidgetItem;
 class QSplitter;
 class QTimer;
+class WorkerThread;
 
 class SDIMain : public QMainWindow
 {
@@ -57,7 +58,8 @@ public:
     Leadcampaigns &campaigns() const { return *m_campaigns; }
     CurrStates &stages() const { return *m_stages; }
     Leadfollowups &followups() const { return *m_followups; }
-    // Null when the mail engine could not be set up.
+    // Null when the mail engine could not be set up. It lives on a thread of its own:
+    // the window calls it only through RunMail.
     MailUtil *mailEngine() const { return m_mail.get(); }
 
     // 0 Active, 1 Deleted, 2 Outbox, 3 Archive.
@@ -88,6 +90,9 @@ private:
     void ShowPane(const QString &key);
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
+    // Runs one engine call on the engine's thread while the window stays live.
+    void RunMail(const std::function<void()> &call);
+    void ReleaseMailEngine();
     void EditUserProfile();
     void ShowMailLog();
     void ReloadRegionCodes();
@@ -146,6 +151,7 @@ private:
     std::unique_ptr<Statuss> m_statuses;
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
+    std::unique_ptr<WorkerThread> m_mailThread; // the engine's thread; outlives the engine
     std::unique_ptr<MailUtil> m_mail;
     std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About
 

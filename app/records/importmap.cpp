@@ -4,6 +4,9 @@
 #include "modconnection.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
+#include "transaction.h"
+
+#include <QStringList>
 
 using namespace RecordStore;
 
@@ -52,6 +55,70 @@ qint64 Importmap::Save()
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_MapID);
     });
     return result;
+}
+
+qint64 Importmap::SaveWhole()
+{
+    // Ids given out inside a transaction that is rolled back name no row: put them back.
+    const qint64 mapId = m_MapID;
+    QList<qint64> pairIds, ruleIds, ruleMaps;
+    for (const auto &pair : m_MapColumnObjects)
+        pairIds << pair->Importmapcolumnid();
+    for (const auto &rule : m_RulesObject) {
+        ruleIds << rule->ID();
+        ruleMaps << rule->MapID();
+    }
+    try {
+        const QSqlDatabase db = GetConnection();
+        Transaction tx(db);
+        // A map removed meanwhile (by another window) is stored again rather than lost.
+        if (Save() == 0) {
+            m_MapID = 0;
+            Save();
+        }
+        Execute(db, QStringLiteral("DELETE FROM ImportMapColumns WHERE importmapid=?"), {m_MapID},
+                QStringLiteral("Save"));
+        for (const auto &pair : m_MapColumnObjects) {
+            pair->setImportmapcolumnid(0);
+            pair->setImportmapid(m_MapID);
+            pair->Save();
+        }
+        QStringList kept;
+        QVariantList binds{m_MapID};
+        for (const auto &rule : m_RulesObject) {
+            if (rule->ID() != 0 && rule->MapID() == m_MapID) {
+                kept << QStringLiteral("?");
+                binds << rule->ID();
+            }
+        }
+        Execute(db,
+                QStringLiteral("DELETE FROM leadimportrules WHERE mapid=?")
+                    + (kept.isEmpty() ? QString() : QStringLiteral(" AND id NOT IN (%1)").arg(kept.join(QLatin1Char(',')))),
+                binds, QStringLiteral("Save"));
+        for (const auto &rule : m_RulesObject) {
+            // A rule of another map is stored as a new rule of this one, never taken from it.
+            if (rule->MapID() != m_MapID)
+                rule->setID(0);
+            rule->setMapID(m_MapID);
+            if (rule->Save() == 0) {
+                rule->setID(0);
+                rule->Save();
+            }
+        }
+        tx.commit();
+    } catch (...) {
+        m_MapID = mapId;
+        int i = 0;
+        for (const auto &pair : m_MapColumnObjects)
+            pair->setImportmapcolumnid(pairIds.value(i++));
+        i = 0;
+        for (const auto &rule : m_RulesObject) {
+            rule->setID(ruleIds.value(i));
+            rule->setMapID(ruleMaps.value(i++));
+        }
+        throw;
+    }
+    return m_MapID;
 }
 
 bool Importmap::Delete()

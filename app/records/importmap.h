@@ -19,6 +19,10 @@ public:
     void LoadMapColumnObjects();
     // Inserts (MapID 0) or rewrites the map; returns its id, 0 when the row of MapID is gone.
     qint64 Save();
+    // Stores the map with its column pairs (replacing the stored ones) and its rules (a
+    // stored rule no longer in RulesObject is deleted) as one change: a failure leaves the
+    // stored map as it was and this record's ids as they were. Returns the map's id.
+    qint64 SaveWhole();
     // The map's column pairs and rules go with it.
     bool Delete();
 

@@ -15,10 +15,11 @@ void Importmapcolumns::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case AllPairs:
-        sql = QStringLiteral("SELECT * FROM ImportMapColumns");
+        sql = QStringLiteral("SELECT * FROM ImportMapColumns ORDER BY Importmapcolumnid");
         break;
     case PairsOfMap:
-        sql = QStringLiteral("SELECT * FROM ImportMapColumns WHERE importmapid=?");
+        // In the order the pairs were stored: the map's index would otherwise sort them by label.
+        sql = QStringLiteral("SELECT * FROM ImportMapColumns WHERE importmapid=? ORDER BY Importmapcolumnid");
         binds << Long(FirstLoadValue(values));
         break;
     default:

@@ -28,7 +28,7 @@ void LeadImportRules::Load(LoadKind kind, const QVariantList &values)
         binds << Long(FirstLoadValue(values));
         break;
     case RulesOfMap:
-        sql = QStringLiteral("SELECT * FROM leadimportrules WHERE mapid=?");
+        sql = QStringLiteral("SELECT * FROM leadimportrules WHERE mapid=? ORDER BY id");
         binds << Long(FirstLoadValue(values));
         break;
     default:

@@ -1,9 +1,11 @@
 #pragma once
 // The mail log as the program reads it: the rows the mail engine writes for each step of
-// reading and sending mail, listed newest first, and emptied on request and at exit.
+// reading and sending mail, listed newest first, and emptied on request and at exit; and,
+// around a call of the engine, the error rows that call wrote.
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class MailLog
@@ -22,4 +24,11 @@ public:
 
     // Deletes every row.
     static void Clear();
+
+    // The key of the newest row; 0 when the log is empty.
+    static qint64 LastId();
+
+    // The texts of the error rows written after row `after` (up to and including row
+    // `upTo` when it is positive), oldest first.
+    static QStringList ErrorsAfter(qint64 after, qint64 upTo = 0);
 };

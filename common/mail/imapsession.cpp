@@ -107,6 +107,15 @@ QByteArray Encoded(const QString &folderPath)
     return QUrl::toPercentEncoding(folderPath);
 }
 
+// A folder's server name as an IMAP quoted string.
+QByteArray Quoted(const QString &folderPath)
+{
+    QByteArray name = folderPath.toUtf8();
+    name.replace('\\', "\\\\");
+    name.replace('"', "\\\"");
+    return '"' + name + '"';
+}
+
 struct ParsedId
 {
     QByteArray validity;
@@ -194,22 +203,10 @@ MailResult ImapSession::Folders(QList<ImapFolder> *folders)
     return result;
 }
 
-MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
+namespace {
+// The UIDs of the "* SEARCH" lines of a reply, ascending.
+QList<qulonglong> SearchedUids(const QByteArray &body)
 {
-    ids->clear();
-    QByteArray body;
-    const MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH ALL", true, &body);
-    if (!result.Ok())
-        return result;
-    static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
-    for (const QByteArray &line : m_connection->ReplyLines()) {
-        const QRegularExpressionMatch m = validity.match(QString::fromLatin1(line));
-        if (m.hasMatch())
-            m_uidValidity.insert(folderPath, m.captured(1).toLatin1());
-    }
-    const QByteArray v = m_uidValidity.value(folderPath);
-    if (v.isEmpty())
-        return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
     QList<qulonglong> uids;
     for (const QByteArray &line : body.split('\n')) {
         const QByteArray t = line.trimmed();
@@ -223,7 +220,31 @@ MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
         }
     }
     std::sort(uids.begin(), uids.end());
-    for (const qulonglong uid : uids)
+    return uids;
+}
+} // namespace
+
+MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
+{
+    ids->clear();
+    // Messages flagged deleted are left out: the user's own, and ours that could not be
+    // expunged without also expunging the user's.
+    QByteArray body;
+    if (m_readOnly != folderPath)
+        m_readOnly.clear(); // libcurl selects this folder
+    const MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNDELETED", true, &body);
+    if (!result.Ok())
+        return result;
+    static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
+    for (const QByteArray &line : m_connection->ReplyLines()) {
+        const QRegularExpressionMatch m = validity.match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            m_uidValidity.insert(folderPath, m.captured(1).toLatin1());
+    }
+    const QByteArray v = m_uidValidity.value(folderPath);
+    if (v.isEmpty())
+        return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
+    for (const qulonglong uid : SearchedUids(body))
         ids->append(QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(v)).arg(uid).arg(folderPath));
     return result;
 }
@@ -234,16 +255,40 @@ MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
     ParsedId p;
     if (!ParseId(id, &p))
         return BadId(id);
-    const QByteArray path = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity + "/;UID=" + p.uid;
-    const MailResult result = m_connection->Perform(path, QByteArray(), true, message);
+    const QByteArray mailbox = Encoded(p.folder) + ";UIDVALIDITY=" + p.validity;
+    MailResult result = OpenReadOnly(p.folder, mailbox);
+    if (!result.Ok())
+        return result;
+    result = m_connection->Perform(mailbox + "/;UID=" + p.uid, QByteArray(), true, message);
     if (result.Ok() && message->isEmpty())
         return MailResult(MailResult::InUnspecified, QStringLiteral("no such message: ") + id);
     return result;
 }
 
+// libcurl fetches BODY[], which marks the message read, and a fetch of our own
+// (BODY.PEEK[]) loses the message's literal. So messages are read with their folder
+// opened read-only (EXAMINE), where the server changes no flag. libcurl is not told of
+// the switch: it selected the folder itself first, so it fetches without selecting it
+// again, and Remove opens the folder for writing before it changes flags.
+MailResult ImapSession::OpenReadOnly(const QString &folder, const QByteArray &mailbox)
+{
+    if (m_readOnly == folder)
+        return {};
+    m_readOnly.clear();
+    MailResult r = m_connection->Perform(mailbox, "NOOP", true, nullptr);
+    if (r.Ok())
+        r = m_connection->Perform(QByteArray(), "EXAMINE " + Quoted(folder), true, nullptr);
+    if (r.Ok())
+        m_readOnly = folder;
+    return r;
+}
+
 MailResult ImapSession::Remove(const QStringList &ids)
 {
-    // One STORE and one EXPUNGE per folder, folders in the order they first occur.
+    // One STORE and, where the server can expunge single messages (UIDPLUS), one UID
+    // EXPUNGE per folder, folders in the order they first occur. Without UIDPLUS the
+    // messages stay flagged deleted: a plain EXPUNGE would also remove the messages the
+    // user flagged deleted elsewhere, and the next walk skips flagged messages.
     QList<QPair<QByteArray, QList<QByteArray>>> groups;
     QHash<QByteArray, qsizetype> groupOf;
     for (const QString &id : ids) {
@@ -260,12 +305,16 @@ MailResult ImapSession::Remove(const QStringList &ids)
     MailResult outcome;
     for (const auto &[mailbox, uids] : std::as_const(groups)) {
         const QByteArray set = uids.join(',');
-        MailResult r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
-        if (r.Ok()) {
-            // With UIDPLUS only our own messages go, not others someone flagged meanwhile.
-            const bool uidPlus = m_connection->Capabilities().contains("UIDPLUS");
-            r = m_connection->Perform(mailbox, uidPlus ? "UID EXPUNGE " + set : QByteArray("EXPUNGE"), true, nullptr);
-        }
+        MailResult r;
+        // The folder read-only is the one libcurl has selected: open it for writing again.
+        // Another folder libcurl selects itself, which ends the read-only one.
+        if (!m_readOnly.isEmpty() && Encoded(m_readOnly) == mailbox.left(mailbox.indexOf(';')))
+            r = m_connection->Perform(QByteArray(), "SELECT " + Quoted(m_readOnly), true, nullptr);
+        m_readOnly.clear();
+        if (r.Ok())
+            r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
+        if (r.Ok() && m_connection->Capabilities().contains("UIDPLUS"))
+            r = m_connection->Perform(mailbox, "UID EXPUNGE " + set, true, nullptr);
         if (!r.Ok() && outcome.Ok())
             outcome = r;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // One IMAP session: log on, the account's folder tree, the messages of a folder by ids
 // that stay valid across the session (UIDVALIDITY and UID), retrieve, and remove handled
-// messages (flagged deleted, then expunged). Logs off when destroyed.
+// messages (flagged deleted, then expunged where the server can expunge them alone).
+// The user's mail stays as it was: unread messages stay unread, and messages the user
+// flagged deleted are neither read nor expunged. Logs off when destroyed.
 
 #include "imapfolder.h"
 #include "mailresult.h"
@@ -29,11 +31,13 @@ public:
     MailResult LogOn();
     // Every folder, parents before their subfolders, siblings in the server's order.
     MailResult Folders(QList<ImapFolder> *folders);
-    // Ids of the messages in the folder, oldest first; an id names its folder too.
+    // Ids of the messages in the folder not flagged deleted, oldest first; an id names its
+    // folder too.
     MailResult MessageIds(const QString &folderPath, QStringList *ids);
     MailResult Retrieve(const QString &id, QByteArray *message);
-    // Removes these messages from their folders; a folder whose UIDVALIDITY changed since
-    // its ids were read is left untouched and reported as a failure.
+    // Removes these messages from their folders (without UIDPLUS they stay flagged deleted);
+    // a folder whose UIDVALIDITY changed since its ids were read is left untouched and
+    // reported as a failure.
     MailResult Remove(const QStringList &ids);
     void LogOff();
 
@@ -41,6 +45,9 @@ public:
     static QString FolderOfId(const QString &id);
 
 private:
+    MailResult OpenReadOnly(const QString &folder, const QByteArray &mailbox);
+
     std::unique_ptr<MailConnection> m_connection;
     QHash<QString, QByteArray> m_uidValidity;
+    QString m_readOnly; // the folder the server has open read-only, if any
 };

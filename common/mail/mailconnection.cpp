@@ -1,6 +1,7 @@
 #include "mailconnection.h"
 
 #include "privatefiles.h"
+#include "usersettings.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,6 +49,19 @@ size_t Feed(char *buffer, size_t size, size_t n, void *in)
 bool IsAuthVerb(const QByteArray &verb)
 {
     return verb == "PASS" || verb == "AUTH" || verb == "AUTHENTICATE" || verb == "LOGIN" || verb == "APOP";
+}
+
+// How long a connection may take to open (with greeting and log-on), and how long a server
+// may stay silent afterwards, before the session gives up: a server that takes the connection and never answers must not
+// hold the user for minutes. Per-user settings "TW"/"Mail"/<key> in seconds.
+long TimeLimit(const QString &key, long fallback)
+{
+    bool ok = false;
+    const long seconds = UserSettings::GetSetting(QStringLiteral("TW"), QStringLiteral("Mail"), key,
+                                                  QString::number(fallback))
+                             .trimmed()
+                             .toLong(&ok);
+    return ok && seconds > 0 ? seconds : fallback;
 }
 
 bool IsTlsError(int rc)
@@ -132,12 +146,20 @@ void MailConnection::Prepare(const QByteArray &path)
                          : m_protocol == Protocol::Imap ? "imap,imaps"
                                                         : "smtp,smtps");
         // TLS whenever the server offers it; certificates always verified.
+        // A server line longer than the buffer is cut; an IMAP search of a big folder
+        // answers in one line.
+        if (m_protocol == Protocol::Imap)
+            curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 1024L * 1024L);
         curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 30L);
+        // The connect limit covers the greeting and the log-on too; a reply to a later
+        // command, and data that stops flowing, wait the stall limit.
+        const long stall = TimeLimit(QStringLiteral("StallSeconds"), 15);
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(QStringLiteral("ConnectSeconds"), 15));
+        curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 120L);
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stall);
         if (!m_user.isEmpty()) {
             curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
             curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());

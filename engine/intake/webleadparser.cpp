@@ -145,6 +145,25 @@ bool joined(bool left, const QString &op, bool right)
         return left || right;
     return left;
 }
+
+// A condition without a field drops out with the connector before it, and so does one
+// whose connector is blank; the first condition is joined to the group of the others.
+bool ruleHolds(const Rule &r, bool c1, bool c2, bool c3)
+{
+    const auto used = [](const QString &field, const QString &op) {
+        const QString f = field.trimmed();
+        return !op.isEmpty() && !f.isEmpty() && f != QLatin1String("--");
+    };
+    const bool second = used(r.col[1], r.op1);
+    const bool third = used(r.col[2], r.op2);
+    if (second && third)
+        return joined(c1, r.op1, joined(c2, r.op2, c3));
+    if (second)
+        return joined(c1, r.op1, c2);
+    if (third)
+        return joined(c1, r.op2, c3);
+    return c1;
+}
 } // namespace
 
 QString ProperCase(const QString &text)
@@ -267,8 +286,7 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
             const bool c1 = holds(r.col[0], r.val[0]);
             const bool c2 = holds(r.col[1], r.val[1]);
             const bool c3 = holds(r.col[2], r.val[2]);
-            // Read left to right, the first condition joined to the group of the other two.
-            const bool assigns = r.op1.isEmpty() ? c1 : joined(c1, r.op1, r.op2.isEmpty() ? c2 : joined(c2, r.op2, c3));
+            const bool assigns = ruleHolds(r, c1, c2, c3);
             if (assigns) {
                 row.insert(QStringLiteral("leadcode"), r.leadCode);
                 break;

@@ -71,4 +71,23 @@ void DebugLog(const QString &source, const QString &message)
     f.write(line.toUtf8());
 }
 
+QString ProtocolLogFile(const QString &fileName)
+{
+    const QString folder = InstallSettings::DataFolder() + QStringLiteral("/Reports");
+    const QString path = folder + QLatin1Char('/') + fileName;
+    QDir().mkpath(folder);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        try {
+            DebugLog(QStringLiteral("ProtocolLog"),
+                     QStringLiteral("The protocol log %1 cannot be opened: %2").arg(path, f.errorString()));
+        } catch (const TwError &) {
+            // The receive goes on without either log.
+        }
+        return {};
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
 } // namespace Engine

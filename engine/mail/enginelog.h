@@ -21,4 +21,9 @@ void DebugLog(const QString &source, const QString &message);
 
 QString DebugLogPath();
 
+// The file a mail session writes its protocol dialogue to, in the "Reports" folder of the
+// data folder (made when missing). Empty, after one debug-log line saying why, when the
+// file cannot be opened; the session then keeps no log.
+QString ProtocolLogFile(const QString &fileName);
+
 } // namespace Engine

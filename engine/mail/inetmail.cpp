@@ -34,11 +34,11 @@ bool INetMail::GetLeads()
     try {
         const QString account = Engine::GetPopUserName();
         Pop3Session session(Engine::GetPopServer(), account, Engine::GetPopPassword());
-        session.SetLogFile(InstallSettings::DataFolder() + QStringLiteral("/Reports/POP_Log.txt"));
+        session.SetLogFile(Engine::ProtocolLogFile(QStringLiteral("POP_Log.txt")));
         MailResult result = session.LogOn();
         if (!result.Ok()) {
             const QString text = MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account);
-            Engine::LogMail(QStringLiteral("Error: ") + text, false);
+            Engine::LogMail(QStringLiteral("Error: ") + text, true);
             Engine::DebugLog(kSource, QStringLiteral("Error attempting to Log On: & ") + text);
             return false;
         }
@@ -47,7 +47,7 @@ bool INetMail::GetLeads()
         result = session.List(&items);
         if (!result.Ok()) {
             Engine::LogMail(QStringLiteral("Error: ") + MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account),
-                            false);
+                            true);
             return false;
         }
         Engine::DebugLog(kSource, QStringLiteral("(%1) Messages found").arg(items.size()));

@@ -22,6 +22,7 @@ std::unique_ptr<ImapSession> openSession(QString *failure)
 {
     const QString account = Engine::GetPopUserName();
     auto session = std::make_unique<ImapSession>(Engine::GetPopServer(), account, Engine::GetPopPassword());
+    session->SetLogFile(Engine::ProtocolLogFile(QStringLiteral("IMAP_Log.txt")));
     const MailResult result = session->LogOn();
     if (!result.Ok()) {
         *failure = MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account);
@@ -75,7 +76,7 @@ QStringList OLMail::GetMapFolders()
         while (q.next())
             folders << RecordStore::Text(q.value(0));
     } catch (const TwError &e) {
-        Engine::LogMail(QStringLiteral("Error in GetMapFolders function: ") + e.description(), false);
+        Engine::LogMail(QStringLiteral("Error in GetMapFolders function: ") + e.description(), true);
         folders.clear();
     }
     return folders;
@@ -95,7 +96,7 @@ bool OLMail::GetLeads()
         QString failure;
         const std::unique_ptr<ImapSession> session = openSession(&failure);
         if (!session) {
-            Engine::LogMail(QStringLiteral("Error: ") + failure, false);
+            Engine::LogMail(QStringLiteral("Error: ") + failure, true);
             Engine::DebugLog(source, QStringLiteral("Error attempting to Log On: ") + failure);
             return false;
         }
@@ -103,7 +104,7 @@ bool OLMail::GetLeads()
         const MailResult result = session->Folders(&folders);
         if (!result.Ok()) {
             Engine::LogMail(QStringLiteral("Error: ") + MailResult::IncomingText(result.Code(), MailResult::Wording::Engine),
-                            false);
+                            true);
             return false;
         }
         for (const ImapFolder &folder : walkOrder(folders)) {

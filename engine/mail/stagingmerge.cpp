@@ -3,6 +3,7 @@
 #include "databaseconnection.h"
 #include "engineassignment.h"
 #include "engineconnection.h"
+#include "enginelog.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
 #include "transaction.h"
@@ -114,7 +115,7 @@ QList<StagedLead> markedLeads(const QSqlDatabase &db)
     QList<StagedLead> leads;
     QSqlQuery q = RecordStore::Select(db,
                                       QStringLiteral("SELECT leadid, fname, lname, address1, email FROM LEADTemp "
-                                                     "WHERE marked <> 0 AND deleted = 0 ORDER BY leadid"),
+                                                     "WHERE marked <> 0 AND deleted = 0 AND setaside = 0 ORDER BY leadid"),
                                       {}, kSource);
     while (q.next())
         leads << StagedLead{q.value(0).toLongLong(), comparable(q.value(1)), comparable(q.value(2)),
@@ -142,6 +143,18 @@ void mergeOne(const QSqlDatabase &db, Statements &st, const StagedLead &lead)
     tx.commit();
 }
 
+// A lead that failed would fail again on every call and keep its error in front of the
+// user; it stays staged, whole, for support to look at, and the others go on.
+void setAside(const QSqlDatabase &db, const StagedLead &lead, const TwError &failure)
+{
+    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET setaside = 1 WHERE leadid = ?"), {lead.id}, kSource);
+    const QString name = QStringList{TrimBlanks(lead.fname), TrimBlanks(lead.lname)}.join(QLatin1Char(' ')).trimmed();
+    Engine::LogMail(QStringLiteral("Error in CleanandMove: the staged lead %1 (%2) was set aside and stays staged: %3")
+                        .arg(lead.id)
+                        .arg(name, failure.description()),
+                    true);
+}
+
 } // namespace
 
 void CleanandMove()
@@ -157,18 +170,29 @@ void CleanandMove()
     Statements st(db);
     // Leads are committed in runs of a tenth of a second: committing each one on its own
     // would write the same pages again for every lead, and a longer run would keep the
-    // program waiting to write. A failing lead is undone alone; the run before it stays.
+    // program waiting to write. A failing lead is undone alone and set aside.
     qsizetype next = 0;
     while (next < leads.size()) {
         Transaction run(db);
         QElapsedTimer clock;
         clock.start();
         try {
-            do
-                mergeOne(db, st, leads.at(next++));
-            while (next < leads.size() && clock.elapsed() < 100);
+            do {
+                const StagedLead &lead = leads.at(next++);
+                try {
+                    mergeOne(db, st, lead);
+                } catch (const TwError &e) {
+                    // A failure that cost the whole run (the database rolled it back: disk
+                    // full, I/O) is not this lead's doing: it ends the call instead.
+                    if (!DatabaseConnection::InTransaction(db))
+                        throw;
+                    setAside(db, lead, e);
+                }
+            } while (next < leads.size() && clock.elapsed() < 100);
         } catch (const TwError &) {
-            run.commit();
+            // The leads merged before the failure stay merged when the run still stands.
+            if (DatabaseConnection::InTransaction(db))
+                run.commit();
             throw;
         }
         run.commit();

@@ -6,9 +6,10 @@
 namespace StagingMerge {
 
 // Works through the staged leads present when it starts. Each lead (its duplicate test,
-// copy, assignment and removal from staging) is whole or undone, so a failure leaves that
-// lead staged and the ones before it merged. A failure ends the call and is raised
-// (TwError); the leads after it stay staged for the next call.
+// copy, assignment and removal from staging) is whole or undone; a lead that fails is set
+// aside (it stays staged, is named in the mail log once and is not merged again) and the
+// others are merged. Other failures end the call and are raised (TwError); the leads
+// after them stay staged for the next call.
 void CleanandMove();
 
 } // namespace StagingMerge

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -52,6 +54,8 @@ private slots:
             return QMessageBox::Ok;
         });
         UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("TestRecipient"));
+        for (const char *key : {"ConnectSeconds", "StallSeconds"})
+            UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
     }
 
     void incoming_data()
@@ -92,6 +96,49 @@ private slots:
             QCOMPARE(m_boxes[0].title, QStringLiteral("Tarnwick"));
             QCOMPARE(m_boxes[0].text, failure);
         }
+    }
+
+    // A server that takes the connection and never answers: the window that asked keeps
+    // running its events but takes no input while the test waits, and the test gives up
+    // with the failure text.
+    void silentServer_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::addColumn<QString>("heading");
+        QTest::newRow("pop3") << false << QStringLiteral("There was an error connecting to your POP Server\r\n");
+        QTest::newRow("imap") << true << QStringLiteral("There was an error connecting to your IMAP Server\r\n");
+    }
+
+    void silentServer()
+    {
+        QFETCH(bool, imap);
+        QFETCH(QString, heading);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        for (const char *key : {"ConnectSeconds", "StallSeconds"})
+            UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key), QStringLiteral("1"));
+        QWidget window;
+        window.show();
+        int ticks = 0;
+        bool inputTaken = false;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            ++ticks;
+            inputTaken |= window.isEnabled();
+        });
+        during.start();
+        const bool ok = imap ? TestImapSettings(&window, QStringLiteral("leads"), QStringLiteral("leadspw"), server)
+                             : TestPopSettings(&window, QStringLiteral("leads"), QStringLiteral("leadspw"), server);
+        during.stop();
+        QVERIFY(!ok);
+        QVERIFY(ticks > 0);
+        QVERIFY(!inputTaken);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, heading + QStringLiteral("Could not connect to mail server. Please check your "
+                                                           "Internet connection and or Tarnwick Email settings"));
     }
 
     void smtp_data()

@@ -3,12 +3,15 @@
 // read through the POP3 client and through the IMAP account's folder tree; plus sending.
 
 #include "engineconnection.h"
+#include "enginelog.h"
+#include "installsettings.h"
 #include "installationmessages.h"
 #include "mailutil.h"
 #include "olmail.h"
 #include "inetmail.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +94,37 @@ void deliver(const QByteArray &message, const QString &folder = QString())
     f.close();
     openUp(f.fileName());
     QVERIFY(QFile::rename(f.fileName(), dir + QStringLiteral("/new/") + name));
+}
+
+// A message the user's own mail client has already flagged (Maildir flags: S seen,
+// T deleted).
+void deliverFlagged(const QByteArray &message, const QString &folder, const QString &flags)
+{
+    const QString name = QStringLiteral("%1.%2.tw").arg(QDateTime::currentSecsSinceEpoch()).arg(++g_delivered, 6, 10, QLatin1Char('0'));
+    const QString dir = folderDir(folder);
+    QFile f(dir + QStringLiteral("/tmp/") + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(message);
+    f.close();
+    openUp(f.fileName());
+    QVERIFY(QFile::rename(f.fileName(), dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,") + flags));
+}
+
+// The Maildir flags of the message with this subject ("<gone>" when the folder no longer
+// holds it); a message still in new/ has never been looked at.
+QString flagsOf(const QString &subject, const QString &folder)
+{
+    for (const QString &sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
+        QDir d(folderDir(folder) + sub);
+        for (const QString &name : d.entryList(QDir::Files)) {
+            QFile f(d.filePath(name));
+            if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("Subject: " + subject.toUtf8() + "\r\n"))
+                continue;
+            const qsizetype info = name.indexOf(QStringLiteral(":2,"));
+            return info < 0 ? QString() : name.mid(info + 3);
+        }
+    }
+    return QStringLiteral("<gone>");
 }
 
 // The subjects of the messages a folder still holds, sorted.
@@ -417,6 +451,54 @@ private slots:
         receiveAgain(QStringLiteral("Leads"));
     }
 
+    // What the receive does not handle stays as the user left it: unread mail stays unread,
+    // read mail read, and a message the user flagged deleted is neither handled nor
+    // expunged. Where the server cannot expunge single messages, the handled one stays
+    // flagged deleted and is not read again.
+    void imapLeavesTheUsersMailAlone_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("handledAfter");
+        QTest::newRow("with UIDPLUS") << QStringLiteral("servers/imap") << QStringLiteral("<gone>");
+        QTest::newRow("without UIDPLUS") << QStringLiteral("servers/imapnouidplus") << QStringLiteral("T");
+    }
+
+    void imapLeavesTheUsersMailAlone()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, handledAfter);
+        QString address = TestSupport::MailFixture(server);
+        if (address.isEmpty())
+            QSKIP("the mail fixture has no such server");
+        if (!address.contains(QLatin1Char(':')))
+            address = QStringLiteral("127.0.0.1:") + address;
+        makeFolder(QStringLiteral("Leads"));
+        setUp(1, QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
+        exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {address});
+        const QString folder = QStringLiteral("Leads");
+        const QString lead = QStringLiteral("Web Lead from site");
+        deliver(plain(QStringLiteral("forms@site.example"), lead,
+                      QStringLiteral("First Name: Lena\r\nLast Name: Park\r\nCity: Bath\r\n")),
+                folder);
+        deliver(plain(QStringLiteral("friend@else.example"), QStringLiteral("Unread newsletter"), QStringLiteral("Hi\r\n")),
+                folder);
+        deliverFlagged(plain(QStringLiteral("friend@else.example"), QStringLiteral("Read note"), QStringLiteral("Hi\r\n")),
+                       folder, QStringLiteral("S"));
+        deliverFlagged(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead the user deleted"),
+                             QStringLiteral("First Name: Del\r\nLast Name: Eted\r\nCity: Bath\r\n")),
+                       folder, QStringLiteral("T"));
+
+        for (int pass = 0; pass < 2; ++pass) {
+            m_engine.FindLeads();
+            QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList{QStringLiteral("Park")});
+            QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+            QCOMPARE(flagsOf(lead, folder), handledAfter);
+            QCOMPARE(flagsOf(QStringLiteral("Unread newsletter"), folder), QString());
+            QCOMPARE(flagsOf(QStringLiteral("Read note"), folder), QStringLiteral("S"));
+            QCOMPARE(flagsOf(QStringLiteral("Web Lead the user deleted"), folder), QStringLiteral("T"));
+        }
+    }
+
     void logOnFailure()
     {
         setUp(2, QString(), QString(), QString());
@@ -424,8 +506,39 @@ private slots:
         deliver(plain(QStringLiteral("a@b.example"), QStringLiteral("Web Lead"), QStringLiteral("City: x\n")));
         QVERIFY(!m_engine.FindLeads());
         QCOMPARE(rows(QStringLiteral("SELECT action, iserr FROM maillog")),
-                 QStringList{QStringLiteral("Error: Bad user name or password|0")});
+                 QStringList{QStringLiteral("Error: Bad user name or password|1")});
         QCOMPARE(subjectsIn().size(), 1);
+    }
+
+    // The protocol log's folder is made when it is missing; a log that cannot be opened is
+    // said once in the debug log, and the receive goes on without it. An empty mailbox is
+    // no failure.
+    void protocolLog()
+    {
+        setUp(2, QString(), QString(), QString());
+        const QString reports = InstallSettings::DataFolder() + QStringLiteral("/Reports");
+        const QString log = reports + QStringLiteral("/POP_Log.txt");
+        QDir(reports).removeRecursively();
+        QVERIFY(!m_engine.FindLeads());
+        QVERIFY(QFileInfo(log).size() > 0);
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+
+        QDir(reports).removeRecursively();
+        QVERIFY(QDir().mkpath(log)); // a folder where the file belongs
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("1"));
+        QFile::remove(Engine::DebugLogPath());
+        QVERIFY(!m_engine.FindLeads());
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("0"));
+        QFile debug(Engine::DebugLogPath());
+        QVERIFY(debug.open(QIODevice::ReadOnly));
+        const QStringList said = QString::fromUtf8(debug.readAll()).split(QStringLiteral("\r\n")).filter(log);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.at(0).contains(QLatin1String("cannot be opened")), qPrintable(said.at(0)));
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+        QDir(reports).removeRecursively();
+        QFile::remove(Engine::DebugLogPath());
     }
 
     void sendMail()

@@ -2,15 +2,21 @@
 // new lead: duplicates, what a merged lead carries, how a batch is spread over a rule's reps,
 // and what a failure leaves behind.
 
+#include "databaseconnection.h"
 #include "engineconnection.h"
 #include "mailutil.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "transaction.h"
+#include "twerror.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 QSqlDatabase db()
@@ -96,12 +102,14 @@ class TestStagingMerge : public QObject
     Q_OBJECT
     MailUtil m_engine;
     qint64 m_systemRep = 0;
+    QString m_file;
 
 private slots:
     void init()
     {
         EngineConnection::CloseConnection();
-        m_engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + TestSupport::FreshDatabase());
+        m_file = TestSupport::FreshDatabase();
+        m_engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + m_file);
         m_systemRep = value(QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0")).toLongLong();
     }
 
@@ -320,34 +328,122 @@ private slots:
         QVERIFY2(log.at(0).startsWith(QStringLiteral("Error in FindLeads function: ")), qPrintable(log.at(0)));
     }
 
-    // A lead whose merge fails stays staged whole; the leads before it are merged, the ones
-    // after it wait; the next call takes them without doubling any.
-    void failureMidBatchLeavesTheRestConsistent()
+    // A staged lead the database keeps refusing is set aside whole, named once in the mail
+    // log, and the four others are merged on the same call; later calls leave it alone.
+    void failingLeadIsSetAside()
     {
         const qint64 field = customField(QStringLiteral("Budget"));
-        stage({{"fname", "Al"}, {"lname", "First"}}, {{field, QStringLiteral("a")}});
-        stage({{"fname", "Bo"}, {"lname", "Boom"}}, {{field, QStringLiteral("b")}});
-        stage({{"fname", "Cy"}, {"lname", "Last"}}, {{field, QStringLiteral("c")}});
-        exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON customdata WHEN NEW.customdata = 'b' "
+        const QStringList names = {"First", "Second", "Boom", "Fourth", "Last"};
+        qint64 boomId = 0;
+        for (const QString &name : names) {
+            const qint64 id = stage({{"fname", "Al"}, {"lname", name}}, {{field, name.toLower()}});
+            if (name == QLatin1String("Boom"))
+                boomId = id;
+        }
+        exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON customdata WHEN NEW.customdata = 'boom' "
                             "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
         m_engine.CleanandMove();
 
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead")), QStringList({"First"}));
-        QCOMPARE(column(QStringLiteral("SELECT customdata FROM customdata")), QStringList({"a"}));
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp ORDER BY leadid")), QStringList({"Boom", "Last"}));
-        QCOMPARE(column(QStringLiteral("SELECT customdata FROM customdatatemp ORDER BY customdataid")),
-                 QStringList({"b", "c"}));
-        const QStringList log = errorLog();
+        QCOMPARE(column(QStringLiteral("SELECT lname || ':' || d.customdata FROM Lead l "
+                                       "INNER JOIN customdata d ON d.leadid = l.leadid ORDER BY l.leadid")),
+                 QStringList({"First:first", "Second:second", "Fourth:fourth", "Last:last"}));
+        QCOMPARE(count(QStringLiteral("Lead")), 4);
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp WHERE deleted = 0")), QStringList({"Boom"}));
+        QCOMPARE(column(QStringLiteral("SELECT customdata FROM customdatatemp")), QStringList({"boom"}));
+        QStringList log = errorLog();
         QCOMPARE(log.size(), 1);
         QVERIFY2(log.at(0).startsWith(QStringLiteral("Error in CleanandMove: ")), qPrintable(log.at(0)));
+        QVERIFY2(log.at(0).contains(QString::number(boomId)) && log.at(0).contains(QLatin1String("Al Boom"))
+                     && log.at(0).contains(QLatin1String("disk says no")),
+                 qPrintable(log.at(0)));
+
+        // Set aside for good: no second row, no copy, even once the database would take it.
+        exec(QStringLiteral("DROP TRIGGER boom"));
+        stage({{"fname", "Cy"}, {"lname", "Later"}});
+        m_engine.CleanandMove();
+        QCOMPARE(count(QStringLiteral("Lead")), 5);
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList({"Boom"}));
+        QCOMPARE(errorLog().size(), 1);
+    }
+
+    // A failure that undoes the whole run (as a full disk does) is not the lead's doing: it
+    // ends the call with one row, nothing is set aside, and the next call merges them all.
+    void failureOfTheWholeRunEndsTheCall()
+    {
+        for (const char *name : {"First", "Boom", "Last"})
+            stage({{"fname", "Al"}, {"lname", QString::fromLatin1(name)}});
+        exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON Lead WHEN NEW.lname = 'Boom' "
+                            "BEGIN SELECT RAISE(ROLLBACK, 'disk is full'); END"));
+        m_engine.CleanandMove();
+        QCOMPARE(count(QStringLiteral("LEADTemp"), QStringLiteral("setaside = 0")), 3);
+        const QStringList log = errorLog();
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.at(0).startsWith(QStringLiteral("Error in CleanandMove: ")) && log.at(0).contains(QLatin1String("disk is full")),
+                 qPrintable(log.at(0)));
 
         exec(QStringLiteral("DROP TRIGGER boom"));
         m_engine.CleanandMove();
-        QCOMPARE(column(QStringLiteral("SELECT lname || ':' || d.customdata FROM Lead l "
-                                       "INNER JOIN customdata d ON d.leadid = l.leadid ORDER BY l.leadid")),
-                 QStringList({"First:a", "Boom:b", "Last:c"}));
-        QCOMPARE(count(QStringLiteral("LEADTemp")), 0);
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead ORDER BY leadid")), QStringList({"First", "Boom", "Last"}));
         QCOMPARE(errorLog().size(), 1);
+    }
+
+    // Another connection (the window's, another process) commits short changes the whole time
+    // the merge runs: the merge waits its turn at each write and merges every lead, and so
+    // does the other writer.
+    void mergeWhileAnotherConnectionWrites()
+    {
+        {
+            Transaction tx(db());
+            for (int i = 0; i < 2000; ++i)
+                exec(QStringLiteral("INSERT INTO LEADTemp (fname, lname, email) VALUES (?, ?, ?)"),
+                     {QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i), QStringLiteral("p%1@example.com").arg(i)});
+            tx.commit();
+        }
+        std::atomic<bool> stop = false;
+        std::atomic<int> commits = 0;
+        QStringList writerErrors;
+        std::thread writer([&] {
+            const QString name = QStringLiteral("other-writer");
+            {
+                QSqlDatabase other = DatabaseConnection::Open(name, m_file);
+                while (!stop) {
+                    try {
+                        // Reads first, then writes: the shape that fails when the lock is
+                        // only sought at the first write.
+                        Transaction tx(other);
+                        QSqlQuery q = RecordStore::Select(other, QStringLiteral("SELECT COUNT(*) FROM Lead"), {},
+                                                          QStringLiteral("writer"));
+                        q.next();
+                        const qint64 seen = q.value(0).toLongLong();
+                        q.finish();
+                        RecordStore::Execute(other, QStringLiteral("INSERT INTO maillog (action) VALUES (?)"),
+                                             {QStringLiteral("writer saw %1").arg(seen)}, QStringLiteral("writer"));
+                        tx.commit();
+                        ++commits;
+                        // Another program writes short transactions every few milliseconds;
+                        // one that never pauses would starve any other writer.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    } catch (const TwError &e) {
+                        writerErrors << e.description();
+                        return;
+                    }
+                }
+            }
+            DatabaseConnection::Close(name);
+        });
+        while (commits == 0 && writerErrors.isEmpty())
+            std::this_thread::yield();
+        const int before = commits;
+        m_engine.CleanandMove();
+        const int during = commits - before;
+        stop = true;
+        writer.join();
+
+        QCOMPARE(writerErrors, QStringList());
+        QCOMPARE(errorLog(), QStringList());
+        QCOMPARE(count(QStringLiteral("Lead")), 2000);
+        QCOMPARE(count(QStringLiteral("LEADTemp"), QStringLiteral("deleted = 0")), 0);
+        QVERIFY2(during > 0, "the other connection never wrote while the merge ran");
     }
 
     // Only leads staged before the call begins, not flagged for removal, are merged; after

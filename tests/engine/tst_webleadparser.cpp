@@ -209,6 +209,10 @@ private slots:
         QTest::newRow("and-or group") << "city: bath\r\nstate: ny\r\nBudget: small\r\n" << "Rule Group";
         QTest::newRow("no rule holds") << "city: york\r\n" << "-- Custom --";
         QTest::newRow("empty city does not hold") << "state: ny\r\n" << "-- Custom --";
+        // A blank condition drops out with the connector before it, whichever row it is.
+        QTest::newRow("second condition blank: first and third joined") << "state: ma\r\nBudget: huge\r\n" << "Rule Skip";
+        QTest::newRow("third of a skipped second fails") << "state: ma\r\nBudget: small\r\n" << "-- Custom --";
+        QTest::newRow("blank second with its connector") << "city: york\r\nBudget: tiny\r\n" << "Rule Blank Second";
     }
 
     void campaignRules()
@@ -228,6 +232,12 @@ private slots:
         addRule(map, QStringLiteral("Rule Group"),
                 {QStringLiteral("State"), QStringLiteral("Ny"), QStringLiteral("And"), QStringLiteral("City"),
                  QStringLiteral("Nowhere"), QStringLiteral("Or"), QStringLiteral("Budget"), QStringLiteral("small")});
+        addRule(map, QStringLiteral("Rule Skip"),
+                {QStringLiteral("State"), QStringLiteral("Ma"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                 QStringLiteral("And"), QStringLiteral("Budget"), QStringLiteral("huge")});
+        addRule(map, QStringLiteral("Rule Blank Second"),
+                {QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("And"), QStringLiteral(" "), QStringLiteral(" "),
+                 QStringLiteral("Or"), QStringLiteral("Budget"), QStringLiteral("tiny")});
         QVERIFY(Engine::ProcessWebLead(text, map, QStringLiteral("-- Custom --"), QString()));
         QCOMPARE(value(QStringLiteral("SELECT leadcode FROM LEADTemp")).toString(), leadCode);
         // The region stays the one of the map's own campaign.

@@ -91,7 +91,7 @@ private slots:
         const QStringList lead = info(QStringLiteral("Lead"));
         const QStringList staged = info(QStringLiteral("LEADTemp"));
         QCOMPARE(staged.mid(0, lead.size()), lead);
-        QCOMPARE(staged.size(), lead.size() + 1);
+        QCOMPARE(staged.size(), lead.size() + 2);
     }
 
     void seedRows()

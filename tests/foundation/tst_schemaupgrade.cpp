@@ -48,6 +48,11 @@ const StepCase kStepCases[] = {
         "INSERT INTO Lead (lname, currstate) VALUES ('Stage', 'accounting')",
      "UPDATE state SET statename='Appraisals' WHERE statename='Accounting'",
      "SELECT COUNT(*) FROM Lead WHERE lname='Stage' AND currstate='Appraisals'", 1},
+    // A lead staged before the step is still to be merged after it.
+    {4, "INSERT INTO LEADTemp (fname, lname) VALUES ('Stay', 'Staged')",
+     "INSERT INTO LEADTemp (fname, lname) VALUES ('Staged', 'Later')",
+     "SELECT COUNT(*) FROM LEADTemp WHERE setaside = 0 AND lname IN ('Staged', 'Later')",
+     2},
 };
 
 QString firstSchema()

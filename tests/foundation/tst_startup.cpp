@@ -138,6 +138,16 @@ private slots:
         QTest::newRow("no") << false << QStringList{"User Settings", "SDIMain"};
     }
 
+    // The program's own set-up steps open their editors, the import maps' one included.
+    void defaultSetupWindows()
+    {
+        const StartupWindows w = ProgramStartupWindows({});
+        QStringList names;
+        for (const auto &step : {w.customFields, w.regions, w.campaigns, w.importMaps})
+            names << (step ? step()->objectName() : QString());
+        QCOMPARE(names, (QStringList{"frmCustomColumn", "frmRegion", "frmLeadCampaign", "frmImport"}));
+    }
+
     void firstRunSetup()
     {
         QFETCH(bool, yes);

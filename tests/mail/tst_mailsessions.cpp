@@ -239,6 +239,19 @@ private slots:
         QVERIFY(!later.MessageIds(QStringLiteral("No such folder"), &inbox).Ok());
     }
 
+    // A big folder answers its search in one long line; no id may be lost from it.
+    void imapBigFolder()
+    {
+        MakeFolder(QStringLiteral("Big"));
+        const int messages = 4000;
+        for (int i = 0; i < messages; ++i)
+            Deliver(Message(QStringLiteral("m%1").arg(i)), QStringLiteral("Big"));
+        ImapSession session(ImapServer(), QLatin1String(User), QLatin1String(Password));
+        QStringList ids;
+        QVERIFY(session.MessageIds(QStringLiteral("Big"), &ids).Ok());
+        QCOMPARE(ids.size(), messages);
+    }
+
     void noAccount()
     {
         Pop3Session pop(Pop3Server(), QString(), QStringLiteral("x"));

@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -153,6 +154,8 @@ private slots:
 
     void cleanup()
     {
+        for (const char *key : {"ConnectSeconds", "StallSeconds"})
+            UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
         MessageService::SetResponder({});
         CurrentUser().setRole(RoleAdministrator);
     }
@@ -265,6 +268,8 @@ private slots:
         QTest::newRow("rep Ctrl+R") << RoleSalesRep << "Ctrl+R" << "";
         QTest::newRow("admin Ctrl+M") << RoleAdministrator << "Ctrl+M" << "frmSettings";
         QTest::newRow("manager Ctrl+M") << RoleManager << "Ctrl+M" << "";
+        QTest::newRow("admin Ctrl+I") << RoleAdministrator << "Ctrl+I" << "frmImport";
+        QTest::newRow("manager Ctrl+I") << RoleManager << "Ctrl+I" << "";
         QTest::newRow("admin Ctrl+S") << RoleAdministrator << "Ctrl+S" << "frmRep";
         QTest::newRow("manager Ctrl+S") << RoleManager << "Ctrl+S" << "";
     }
@@ -416,8 +421,8 @@ private slots:
         QCOMPARE(Panel(*w, 6), QString());
     }
 
-    // Without a mail account the mailbox cannot be read: the window says so, points to the
-    // mail log, shows the error state, and still moves what was staged before.
+    // Without a mail account the mailbox cannot be read: the window says so with the mail
+    // log's reason, shows the error state, and still moves what was staged before.
     void receiveFailureReported()
     {
         RecordStore::Execute(GetConnection(),
@@ -430,6 +435,7 @@ private slots:
         QCOMPARE(opened, QStringLiteral("frmLog"));
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].title, QStringLiteral("Search for Incoming Leads"));
+        QVERIFY2(m_boxes[1].text.contains(QLatin1String("no mail account is set up")), qPrintable(m_boxes[1].text));
         QVERIFY(m_boxes[1].text.contains(QLatin1String("mail log")));
         QCOMPARE(m_boxes[1].buttons, QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(Panel(*w, 6), QStringLiteral("Error/Warning"));
@@ -487,10 +493,92 @@ private slots:
         LeadGridModel *grid = w->Grid()->Model();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->Value(0, LeadGridModel::ColLastName).toString(), QStringLiteral("Walker"));
-        // An empty mailbox finds nothing; any offer of the mail log is closed again.
-        ModalOpenedBy([&] { receive->trigger(); });
+        // The mailbox is empty now: nothing recognised is no failure, and no mail log is
+        // offered.
+        QCOMPARE(ModalOpenedBy([&] { receive->trigger(); }), QString());
         QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
         QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(Panel(*w, 6), QString());
+    }
+
+    // A server that does not let the receive through: the window stays live while the engine
+    // waits (its events run, the status bar says what runs, nothing else starts), and the
+    // failure box gives the reason. A close that comes in meanwhile is carried out after.
+    void receiveRefused_data()
+    {
+        QTest::addColumn<bool>("silentServer");
+        QTest::addColumn<bool>("closeDuring");
+        QTest::addColumn<QString>("reason");
+        const QString noConnection = QStringLiteral(
+            "Could not connect to mail server. Please check your Internet connection and or Tarnwick Email settings");
+        QTest::newRow("server that never answers") << true << false << noConnection;
+        QTest::newRow("closed while waiting") << true << true << QString();
+        QTest::newRow("wrong password") << false << false << QStringLiteral("Bad user name or password");
+    }
+
+    void receiveRefused()
+    {
+        QFETCH(bool, silentServer);
+        QFETCH(bool, closeDuring);
+        QFETCH(QString, reason);
+        QTcpServer silent; // listens and never accepts: the connection opens, no greeting comes
+        QString server;
+        if (silentServer) {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            server = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        } else {
+            const QString port = TestSupport::MailFixture(QStringLiteral("servers/pop3"));
+            if (port.isEmpty())
+                QSKIP("the mail fixture is not running");
+            server = QStringLiteral("127.0.0.1:") + port;
+        }
+        // Short limits keep the silent server's case quick; the program's own are some
+        // seconds, which a real server's refusal needs under load.
+        if (silentServer)
+            for (const char *key : {"ConnectSeconds", "StallSeconds"})
+                UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key),
+                                          QStringLiteral("1"));
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, "
+                                            "userfromaddress, accesscode) VALUES (2, ?, 'mainwindow', 'wrong', "
+                                            "'owner@us.example', '11111111111111111111111111111111')"),
+                             {server}, QStringLiteral("test"));
+        auto w = OpenWindow(RoleAdministrator);
+        w->show();
+        int ticks = 0;
+        QStringList panelsSeen;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            if (!w->IsBusy())
+                return;
+            ++ticks;
+            panelsSeen << Panel(*w, 6);
+            if (closeDuring && ticks == 1)
+                w->close();
+        });
+        during.start();
+        // Yes to the question and to the offer of the mail log, which is closed again.
+        const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger(); });
+        during.stop();
+
+        QVERIFY(ticks > 0);
+        QVERIFY2(panelsSeen.contains(QStringLiteral("Searching for leads..")), qPrintable(panelsSeen.join('|')));
+        QVERIFY(!w->IsBusy());
+        QVERIFY(!QApplication::overrideCursor());
+        if (closeDuring) {
+            QVERIFY(!w->isVisible());
+            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(opened, QString());
+            return;
+        }
+        QVERIFY(w->isVisible());
+        QCOMPARE(opened, QStringLiteral("frmLog"));
+        QCOMPARE(m_boxes.size(), 2);
+        QCOMPARE(m_boxes[1].title, QStringLiteral("Search for Incoming Leads"));
+        QVERIFY2(m_boxes[1].text.contains(reason), qPrintable(m_boxes[1].text));
+        QCOMPARE(Panel(*w, 6), QStringLiteral("Error/Warning"));
     }
 
     void forwardLogWithoutLog()

@@ -7,8 +7,13 @@
 #include "frmdept.h"
 #include "frmabout.h"
 #include "frmedit.h"
-#include "frmlead.h"
+#include "frmimport.h"
+#include "frmimportcamp.h"
+#include "frmimportnew.h"
+#include "frmimportselect.h"
+#include "importmaps.h"
 #include "leadcampaigns.h"
+#include "frmlead.h"
 #include "leadopener.h"
 #include "reps.h"
 #include "modsharedobject.h"
@@ -157,6 +162,40 @@ std::unique_ptr<QWidget> MainWindowAs(long role, qint64 repId)
     QTreeView *view = window->Grid()->View();
     view->setCurrentIndex(view->model()->index(0, LeadGridModel::ColLastName));
     return window;
+}
+
+// Campaigns, a custom field and three e-mail maps; the first has pairs and two campaign
+// rules. Returns the first map's id.
+qint64 emailMapFixture()
+{
+    Leadcampaigns campaigns;
+    for (const char *c : {"www.homebuyerleads.com", "Sunday Herald", "Spring Open House"})
+        campaigns.Create(0, frmLeadCampaign::NoDate(), frmLeadCampaign::NoDate(), QString::fromLatin1(c),
+                         QStringLiteral("Internet"), QStringLiteral(" -Unknown-"), true);
+    Leadcustomcolumnss fields;
+    fields.Create(QStringLiteral("Budget"), QStringLiteral("1"), 0, 1, true);
+    Importmaps maps;
+    auto map = maps.Create(0, QStringLiteral("Home buyer web form"), QString(), QStringLiteral(":"), true,
+                           QStringLiteral("Subject:"), QStringLiteral("New request from www.homebuyerleads.com;"), false,
+                           QString(), 1, false, QStringLiteral("-- Custom --"), 1, QString(), true);
+    const QList<std::pair<const char *, const char *>> pairs = {
+        {"First Name", "fname"}, {"Last Name", "lname"}, {"City", "city"}, {"State", "state"},
+        {"E-mail", "email"},     {"Phone", "hphone"},    {"Budget", "Budget"}};
+    for (const auto &[label, column] : pairs)
+        map->MapColumnObjects().Create(0, map->MapID(), QString::fromLatin1(label), QString::fromLatin1(column), true,
+                                       false);
+    map->RulesObject().Create(QStringLiteral("www.homebuyerleads.com"), map->MapID(), QStringLiteral("City"),
+                              QStringLiteral("Dover"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+                              QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "), 0, true);
+    map->RulesObject().Create(QStringLiteral("Spring Open House"), map->MapID(), QStringLiteral("State"),
+                              QStringLiteral("NH"), QStringLiteral("Budget"), QStringLiteral("500,000"),
+                              QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("Or"), QStringLiteral(" "), 0, true);
+    Importmaps().Create(0, QStringLiteral("Contact us page"), QString(), QStringLiteral(":"), true, QStringLiteral("From:"),
+                QStringLiteral("forms@oursite.example;"), false, QString(), 1, false, QStringLiteral("Sunday Herald"), 1,
+                QString(), true);
+    Importmaps().Create(0, QStringLiteral("Agent referrals"), QString(), QStringLiteral(":"), true, QStringLiteral("Subject:"),
+                QStringLiteral("Referral;"), false, QString(), 1, true, QStringLiteral("Sunday Herald"), 2, QString(), true);
+    return map->MapID();
 }
 
 // The lead window as the main window opens it, on the lead fixture with phone formats,
@@ -320,6 +359,48 @@ QMap<QString, Factory> windows()
         list->setCurrentRow(1);
         emit list->itemClicked(list->item(1));
         return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmImport"), [] {
+        const qint64 id = emailMapFixture();
+        auto window = std::make_unique<frmImport>();
+        window->ShowMap(id);
+        return std::unique_ptr<QWidget>(std::move(window));
+    });
+    w.insert(QStringLiteral("frmImportNew"), [] {
+        emailMapFixture();
+        auto dlg = std::make_unique<frmImportNew>();
+        dlg->findChild<QAbstractButton *>(QStringLiteral("Option3"))->click();
+        dlg->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))
+            ->setPlainText(QStringLiteral("New request from www.homebuyerleads.com\nFirst Name: Ann\nLast Name: Lee\n"
+                                          "City: Dover\nBudget: 250,000\n"));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmImportSelect"), [] {
+        emailMapFixture();
+        static Importmaps maps;
+        maps.Load(Importmaps::EmailMaps, {});
+        auto dlg = std::make_unique<frmImportSelect>();
+        dlg->LoadMaps(&maps);
+        dlg->findChild<QListWidget *>(QStringLiteral("lstMaps"))->setCurrentRow(1);
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("frmImportCamp"), [] {
+        static Importmaps maps;
+        maps.Load(Importmaps::OneMap, {emailMapFixture()});
+        maps.Item(1)->LoadRulesObjects();
+        auto dlg = std::make_unique<frmImportCamp>();
+        dlg->SetRulesObject(&maps.Item(1)->RulesObject());
+        const auto pick = [&](const char *name, const QString &text) {
+            auto *c = dlg->findChild<QComboBox *>(QString::fromLatin1(name));
+            c->setCurrentIndex(c->findText(text));
+        };
+        pick("cboCamp", QStringLiteral("Sunday Herald"));
+        pick("cboFld_0", QStringLiteral("State"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtVal_0"))->setText(QStringLiteral("MA"));
+        pick("cboNext_0", QStringLiteral("And"));
+        pick("cboFld_1", QStringLiteral("Budget"));
+        dlg->findChild<QLineEdit *>(QStringLiteral("txtVal_1"))->setText(QStringLiteral("250,000"));
+        return std::unique_ptr<QWidget>(std::move(dlg));
     });
     w.insert(QStringLiteral("frmRep"), [] {
         const auto add = [](const char *first, const char *last, long role, qint64 manager, const char *user) {

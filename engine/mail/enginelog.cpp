@@ -75,9 +75,9 @@ QString ProtocolLogFile(const QString &fileName)
 {
     const QString folder = InstallSettings::DataFolder() + QStringLiteral("/Reports");
     const QString path = folder + QLatin1Char('/') + fileName;
-    QDir().mkpath(folder);
+    PrivateFiles::MakeDataFolder(QStringLiteral("Reports"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!PrivateFiles::Open(f, QIODevice::WriteOnly | QIODevice::Append)) {
         try {
             DebugLog(QStringLiteral("ProtocolLog"),
                      QStringLiteral("The protocol log %1 cannot be opened: %2").arg(path, f.errorString()));
@@ -86,7 +86,6 @@ QString ProtocolLogFile(const QString &fileName)
         }
         return {};
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #include "databaseconnection.h"
 
+#include "privatefiles.h"
 #include "schemaupgrade.h"
 #include "twerror.h"
 
@@ -71,7 +72,7 @@ void ExecScript(QSqlDatabase &db, const QString &script, const QString &source)
 void CreateDatabase(const QString &filePath)
 {
     const QString schema = readSchema();
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    PrivateFiles::MakeFolder(QFileInfo(filePath).absolutePath());
 
     // Build beside the target and move into place, so a failed creation never leaves a
     // half-made file that later opens would take for a database.
@@ -79,10 +80,9 @@ void CreateDatabase(const QString &filePath)
     QFile::remove(temp);
     {
         QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly))
+        if (!PrivateFiles::Open(f, QIODevice::WriteOnly))
             throw TwError(TwErr::Fail, QStringLiteral("CreateDatabase"),
                           QStringLiteral("Cannot create the database file %1: %2").arg(temp, f.errorString()));
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const QString name = QStringLiteral("tw-create-") + filePath;
     {

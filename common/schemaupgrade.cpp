@@ -1,6 +1,7 @@
 #include "schemaupgrade.h"
 
 #include "databaseconnection.h"
+#include "privatefiles.h"
 #include "twerror.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ void writeBackup(const QString &filePath, const QString &backupPath)
         message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
     sqlite3_close(h);
     if (rc == SQLITE_OK) {
-        QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        PrivateFiles::Restrict(temp);
         QFile::remove(backupPath);
         if (!QFile::rename(temp, backupPath))
             message = QStringLiteral("cannot rename %1").arg(temp);

@@ -32,7 +32,8 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(ls "$root/tests/fuzz/corpus")
 fi
-cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}")
+# The machine may be shared: TW_JOBS limits the build's parallel jobs (default 4).
+cmake --build "$build" --target $(printf 'fuzz_%s ' "${targets[@]}") -- -j"${TW_JOBS:-4}" -l 12
 
 for t in "${targets[@]}"; do
   seeds="$root/tests/fuzz/corpus/$t"

@@ -2,6 +2,7 @@
 
 #include "databaseconnection.h"
 #include "installsettings.h"
+#include "privatefiles.h"
 #include "recordstore.h"
 #include "twerror.h"
 
@@ -35,6 +36,8 @@ QSqlDatabase GetConnection()
         if (db.isOpen())
             return db;
     }
+    // The data folder holds the database, logs and lead files: the user's alone.
+    PrivateFiles::MakeDataFolder(QStringLiteral("DB"));
     return DatabaseConnection::Open(kConnectionName, InstallSettings::DatabasePath());
 }
 

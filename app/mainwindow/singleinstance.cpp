@@ -1,6 +1,7 @@
 #include "singleinstance.h"
 
 #include "installsettings.h"
+#include "privatefiles.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -35,8 +36,11 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::TryLock()
 {
-    QDir().mkpath(QFileInfo(m_lock->fileName()).absolutePath());
-    return m_lock->tryLock(0);
+    PrivateFiles::MakeFolder(QFileInfo(m_lock->fileName()).absolutePath());
+    if (!m_lock->tryLock(0))
+        return false;
+    PrivateFiles::Restrict(m_lock->fileName());
+    return true;
 }
 
 QString SingleInstance::ChannelName() const

@@ -1,9 +1,12 @@
 #include "htmltotext.h"
 
 #include "mailcharset.h"
+#include "privatefiles.h"
 #include "twerror.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -180,6 +183,244 @@ private:
     int m_pre = 0;
 };
 
+// Rewrites HTML before libxml2 parses it, keeping what the text needs and nothing that
+// makes the parser's work grow faster than the input: attributes are dropped (libxml2
+// checks each new attribute against all earlier ones of its tag), and an end tag is
+// passed on only when it closes an element that is open. libxml2 searches its whole stack
+// of open elements for every end tag, and for every misplaced <body>; a page of a few
+// hundred thousand stray end tags under deep nesting would otherwise take minutes. The
+// open elements are tracked as libxml2 does for the common cases (implied ends of p, li,
+// table cells and rows, and end tags that a higher-ranked open element blocks).
+class TagReducer
+{
+public:
+    QByteArray Run(const QByteArray &in)
+    {
+        m_out.reserve(in.size());
+        const qsizetype n = in.size();
+        qsizetype i = 0;
+        while (i < n) {
+            const qsizetype lt = in.indexOf('<', i);
+            if (lt < 0) {
+                m_out.append(in.constData() + i, n - i);
+                break;
+            }
+            m_out.append(in.constData() + i, lt - i);
+            i = Tag(in, lt);
+        }
+        return m_out;
+    }
+
+private:
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool IsNameChar(char c)
+    {
+        return IsLetter(c) || (c >= '0' && c <= '9') || c == ':' || c == '-' || c == '_' || c == '.';
+    }
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+    // Rank of an element when an end tag searches the open elements: an end tag stops at
+    // the first open element ranked above its own (libxml2's end priorities).
+    static int Rank(const QByteArray &name)
+    {
+        static const QHash<QByteArray, int> ranks{{"div", 150},   {"td", 160},    {"th", 160},
+                                                  {"tr", 170},    {"thead", 180}, {"tbody", 180},
+                                                  {"tfoot", 180}, {"table", 190}, {"head", 200},
+                                                  {"body", 200},  {"html", 220}};
+        return ranks.value(name, 100);
+    }
+
+    static bool IsVoid(const QByteArray &name)
+    {
+        static const QSet<QByteArray> voids{"area",  "base",  "basefont", "br",   "col",   "embed",
+                                            "frame", "hr",    "img",      "input", "isindex", "keygen",
+                                            "link",  "meta",  "param",    "source", "track", "wbr"};
+        return voids.contains(name);
+    }
+
+    // Whether a start tag NEW ends the open element TOP first.
+    static bool EndsOnStart(const QByteArray &top, const QByteArray &newTag)
+    {
+        static const QSet<QByteArray> endsP{"address", "article", "aside", "blockquote", "center", "dd",
+                                            "dir", "div", "dl", "dt", "fieldset", "figure", "footer",
+                                            "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr",
+                                            "li", "main", "menu", "nav", "ol", "p", "pre", "section",
+                                            "table", "ul"};
+        if (top == "p")
+            return endsP.contains(newTag);
+        if (top == "li")
+            return newTag == "li";
+        if (top == "dt" || top == "dd")
+            return newTag == "dt" || newTag == "dd";
+        if (top == "option")
+            return newTag == "option";
+        if (top == "td" || top == "th")
+            return newTag == "td" || newTag == "th" || newTag == "tr" || newTag == "tbody" || newTag == "thead"
+                   || newTag == "tfoot";
+        if (top == "tr")
+            return newTag == "tr" || newTag == "tbody" || newTag == "thead" || newTag == "tfoot";
+        if (top == "thead" || top == "tbody" || top == "tfoot")
+            return newTag == "tbody" || newTag == "thead" || newTag == "tfoot";
+        return false;
+    }
+
+    void Push(const QByteArray &name)
+    {
+        const int rank = Rank(name);
+        m_open.append({name, rank});
+        m_byName[name].append(m_open.size() - 1);
+        m_byRank[rank].append(m_open.size() - 1);
+    }
+
+    void Pop()
+    {
+        const Element top = m_open.takeLast();
+        QList<qsizetype> &named = m_byName[top.name];
+        named.removeLast();
+        if (named.isEmpty())
+            m_byName.remove(top.name);
+        QList<qsizetype> &ranked = m_byRank[top.rank];
+        ranked.removeLast();
+        if (ranked.isEmpty())
+            m_byRank.remove(top.rank);
+    }
+
+    // The end tag of NAME closes an open element: pops down to it and says yes; says no
+    // (and changes nothing) when none is open or a higher-ranked element stands above it.
+    bool End(const QByteArray &name)
+    {
+        const auto named = m_byName.constFind(name);
+        if (named == m_byName.constEnd())
+            return false;
+        const qsizetype at = named->last();
+        const int rank = Rank(name);
+        for (auto r = m_byRank.constBegin(); r != m_byRank.constEnd(); ++r)
+            if (r.key() > rank && r->last() > at)
+                return false;
+        while (m_open.size() > at)
+            Pop();
+        return true;
+    }
+
+    bool Start(const QByteArray &name)
+    {
+        // libxml2 discards a misplaced <html>, <head> or <body> after looking through all
+        // open elements; such a tag adds no text.
+        if (name == "html" && !m_open.isEmpty())
+            return false;
+        if (name == "head" && !(m_open.isEmpty() || (m_open.size() == 1 && m_open.first().name == "html")))
+            return false;
+        if (name == "body" && m_byName.contains(name))
+            return false;
+        while (!m_open.isEmpty() && EndsOnStart(m_open.last().name, name))
+            Pop();
+        if (!IsVoid(name))
+            Push(name);
+        return true;
+    }
+
+    // Reads a tag name at POS into NAME (lower case, at most libxml2's 100 characters).
+    static qsizetype Name(const QByteArray &in, qsizetype pos, QByteArray &name)
+    {
+        name.clear();
+        while (pos < in.size() && IsNameChar(in[pos])) {
+            if (name.size() < 100)
+                name.append(char(QChar::toLower(uchar(in[pos]))));
+            ++pos;
+        }
+        return pos;
+    }
+
+    // Copies the markup at LT up to and including END (or to the end of the input).
+    qsizetype Verbatim(const QByteArray &in, qsizetype lt, const char *end)
+    {
+        const qsizetype at = in.indexOf(end, lt + 2);
+        const qsizetype stop = at < 0 ? in.size() : at + qsizetype(qstrlen(end));
+        m_out.append(in.constData() + lt, stop - lt);
+        return stop;
+    }
+
+    qsizetype Tag(const QByteArray &in, qsizetype lt)
+    {
+        const qsizetype n = in.size();
+        const char next = lt + 1 < n ? in[lt + 1] : '\0';
+        if (next == '!' && in.mid(lt, 4) == "<!--")
+            return Verbatim(in, lt, "-->");
+        if (next == '!' || next == '?')
+            return Verbatim(in, lt, ">");
+        QByteArray name;
+        if (next == '/') {
+            qsizetype pos = lt + 2;
+            if (pos >= n || !IsLetter(in[pos]))
+                return pos;   // libxml2 reads the rest as text
+            pos = Name(in, pos, name);
+            const qsizetype gt = in.indexOf('>', pos);
+            pos = gt < 0 ? n : gt + 1;
+            if (End(name))
+                m_out.append("</").append(name).append('>');
+            return pos;
+        }
+        if (!IsLetter(next)) {
+            m_out.append('<');
+            return lt + 1;
+        }
+        qsizetype pos = Name(in, lt + 1, name);
+        pos = SkipAttributes(in, pos);
+        if (!Start(name))
+            return pos;
+        m_out.append('<').append(name).append('>');
+        if (name == "script" || name == "style")
+            pos = RawText(in, pos, name);
+        return pos;
+    }
+
+    // Past the attributes and the closing '>' of a start tag; a quoted value may hold '>'.
+    static qsizetype SkipAttributes(const QByteArray &in, qsizetype pos)
+    {
+        const qsizetype n = in.size();
+        while (pos < n) {
+            const char c = in[pos];
+            if (c == '>')
+                return pos + 1;
+            ++pos;
+            if (c != '=')
+                continue;
+            while (pos < n && IsBlank(in[pos]))
+                ++pos;
+            if (pos < n && (in[pos] == '"' || in[pos] == '\'')) {
+                const qsizetype close = in.indexOf(in[pos], pos + 1);
+                pos = close < 0 ? n : close + 1;
+            }
+        }
+        return n;
+    }
+
+    // Script and style content is not markup: copied as it stands up to its end tag.
+    qsizetype RawText(const QByteArray &in, qsizetype pos, const QByteArray &name)
+    {
+        qsizetype at = pos;
+        while ((at = in.indexOf("</", at)) >= 0) {
+            if (in.size() - at - 2 >= name.size()
+                && qstrnicmp(in.constData() + at + 2, name.constData(), uint(name.size())) == 0)
+                break;
+            at += 2;
+        }
+        const qsizetype stop = at < 0 ? in.size() : at;
+        m_out.append(in.constData() + pos, stop - pos);
+        return stop;
+    }
+
+    struct Element
+    {
+        QByteArray name;
+        int rank;
+    };
+    QByteArray m_out;
+    QList<Element> m_open;
+    QHash<QByteArray, QList<qsizetype>> m_byName;
+    QMap<int, QList<qsizetype>> m_byRank;
+};
+
 void InitParser()
 {
     static std::once_flag once;
@@ -197,9 +438,12 @@ QString ConvertUtf8(const QByteArray &utf8)
 {
     InitParser();
     // The text is already Unicode: a <meta> charset inside it must not re-decode it.
+    // Deep nesting is read whole (the huge option lifts libxml2's depth limit of 256): the
+    // size cap bounds it, and the reduced markup keeps the parser's work linear.
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET
-                        | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT;
-    htmlDocPtr doc = htmlReadMemory(utf8.constData(), int(utf8.size()), nullptr, "UTF-8", options);
+                        | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT | XML_PARSE_HUGE;
+    const QByteArray reduced = TagReducer().Run(utf8);
+    htmlDocPtr doc = htmlReadMemory(reduced.constData(), int(reduced.size()), nullptr, "UTF-8", options);
     if (!doc)
         return QString();
     const QString text = TextWalker().Run(doc->children, reinterpret_cast<xmlNode *>(doc));
@@ -249,5 +493,6 @@ QString HtmlToText::HtmlFileToText(const QString &htmlPath)
     QSaveFile out(textPath);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
         throw TwError(TwErr::Fail, QStringLiteral("HtmlFileToText"), QStringLiteral("Cannot write ") + textPath);
+    PrivateFiles::Restrict(textPath);
     return textPath;
 }

@@ -26,12 +26,21 @@ QString MailAttachment::SafeBaseName(const QString &name)
     if (clean.toUtf8().size() > kMaxBytes) {
         const qsizetype dot = clean.lastIndexOf(QLatin1Char('.'));
         const QString ext = (dot > 0 && clean.size() - dot <= 16) ? clean.mid(dot) : QString();
-        QString stem = clean.left(clean.size() - ext.size());
-        while (!stem.isEmpty() && (stem + ext).toUtf8().size() > kMaxBytes)
-            stem.chop(1);
-        if (!stem.isEmpty() && stem.back().isHighSurrogate())
-            stem.chop(1);
-        clean = stem + ext;
+        // One pass over the stem counting UTF-8 bytes, so a name of any length costs its
+        // length once; a surrogate pair is kept whole or left out whole.
+        const qsizetype stemEnd = clean.size() - ext.size();
+        qsizetype budget = kMaxBytes - ext.toUtf8().size();
+        qsizetype keep = 0;
+        while (keep < stemEnd) {
+            const char16_t u = clean.at(keep).unicode();
+            const bool pair = QChar::isHighSurrogate(u) && keep + 1 < stemEnd && clean.at(keep + 1).isLowSurrogate();
+            const qsizetype bytes = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+            if (bytes > budget)
+                break;
+            budget -= bytes;
+            keep += pair ? 2 : 1;
+        }
+        clean = clean.left(keep) + ext;
     }
     return clean;
 }

@@ -1,5 +1,6 @@
 #include "mailconnection.h"
 
+#include "privatefiles.h"
 #include "usersettings.h"
 
 #include <QDateTime>
@@ -427,7 +428,7 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
     if (m_logFile.isEmpty())
         return;
     QFile f(m_logFile);
-    if (!f.open(QIODevice::Append | QIODevice::WriteOnly))
+    if (!PrivateFiles::Open(f, QIODevice::Append | QIODevice::WriteOnly))
         return;
     f.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + prefix
             + Scrubbed(line) + '\n');

@@ -5,6 +5,7 @@
 #include "enginelog.h"
 #include "enginesettings.h"
 #include "installationreceivers.h"
+#include "privatefiles.h"
 #include "installsettings.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
@@ -106,9 +107,8 @@ void FileMon::ScanFolders()
         LogMail(QStringLiteral("Testing existence of folder: ") + old, false);
         if (!QDir(old).exists()) {
             LogMail(QStringLiteral("Creating new folder: ") + old, false);
-            if (!QDir().mkpath(old))
+            if (!PrivateFiles::MakeDataFolder(QStringLiteral("OLD_FILE")))
                 throw TwError(TwErr::Fail, kSource, QStringLiteral("The folder %1 cannot be created").arg(old));
-            QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         for (const Map &map : maps) {
             LogMail(QStringLiteral("Attempting to view folder: ") + map.folder, false);
@@ -248,12 +248,14 @@ void FileMon::MoveToOldFiles(const QStringList &paths)
 {
     const QDir old(OldFileFolder());
     if (!old.exists())
-        QDir().mkpath(old.path());
+        PrivateFiles::MakeDataFolder(QStringLiteral("OLD_FILE"));
     for (const QString &path : paths) {
         const QString target = old.filePath(FreeName(old, QFileInfo(path).fileName()));
         if (!QFile::rename(path, target))
             throw TwError(TwErr::Fail, QStringLiteral("MoveToOldFiles"),
                           QStringLiteral("The file %1 could not be moved to %2").arg(path, target));
+        // A lead file taken into the data folder is the installation's now, not the share's.
+        PrivateFiles::Restrict(target);
     }
 }
 

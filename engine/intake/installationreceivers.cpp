@@ -173,7 +173,9 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
     const QString messageOwnerEmail = message.first(QStringLiteral("owneremail"));
     const QString messageOwnerCode = message.first(QStringLiteral("ownercode"));
     QString why;
-    if (!messageOwnerEmail.isNull() && !sameText(messageOwnerEmail, senderAddress))
+    if (messageOwnerEmail.trimmed().isEmpty() || messageOwnerCode.trimmed().isEmpty())
+        why = QStringLiteral("the message does not name its owner installation");
+    else if (!sameText(messageOwnerEmail, senderAddress))
         why = QStringLiteral("the sender is not the owner the message names");
     else if (sameText(messageOwnerCode, GetOwnerCode()))
         why = QStringLiteral("the lead is owned by this installation");
@@ -188,12 +190,14 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
 
     const QStringList columns = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
     const QSqlRecord columnTypes = db.record(QStringLiteral("Lead"));
-    // Which column a key names, checked against the table; the lead's identity and its rep
-    // are this installation's to decide, never the message's.
+    // Which column a key names, checked against the table; the lead's identity, its rep and
+    // its state (sold, deleted, marked) are this installation's to decide, never the message's.
     auto columnOf = [&](const QString &key) -> QString {
+        static const QStringList kState{QStringLiteral("leadid"), QStringLiteral("repid"), QStringLiteral("trackingid"),
+                                        QStringLiteral("issold"), QStringLiteral("deleted"), QStringLiteral("marked")};
         for (const QString &c : columns) {
             if (c.compare(key, Qt::CaseInsensitive) == 0) {
-                if (c == QLatin1String("leadid") || c == QLatin1String("repid") || c == QLatin1String("trackingid"))
+                if (kState.contains(c, Qt::CaseInsensitive))
                     return {};
                 return c;
             }

@@ -41,9 +41,9 @@ QString BrokerForumLines(const QString &body)
     return out;
 }
 
-void ParseBrokerForumRFQ(const QString &body, long mapId, const QString &ownerEmail)
+bool ParseBrokerForumRFQ(const QString &body, long mapId, const QString &ownerEmail)
 {
-    ProcessWebLead(BrokerForumLines(body), mapId, QStringLiteral("Broker Forum"), ownerEmail);
+    return ProcessWebLead(BrokerForumLines(body), mapId, QStringLiteral("Broker Forum"), ownerEmail);
 }
 
 } // namespace Engine

@@ -13,7 +13,7 @@ namespace Engine {
 QString BrokerForumLines(const QString &body);
 
 // Stages the rewritten request through the map's pairs under the campaign "Broker Forum";
-// failures are raised.
-void ParseBrokerForumRFQ(const QString &body, long mapId, const QString &ownerEmail);
+// false when no field of it could be read (nothing staged); failures are raised.
+bool ParseBrokerForumRFQ(const QString &body, long mapId, const QString &ownerEmail);
 
 } // namespace Engine

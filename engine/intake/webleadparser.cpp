@@ -337,19 +337,36 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
             leadData = true;
         }
         if (!leadData)
-            return true;
+            return false;
 
-        // Custom values, each label line its own row.
+        // Custom values, each label line its own row, up to a bound: a message repeating one
+        // label a hundred thousand times must not stage as many rows.
+        QHash<QString, qint64> customIds;
+        qsizetype dropped = 0;
         for (const LabelLine &l : lines) {
             const QString dest = pairs.value(l.label.toLower());
             if (dest.isEmpty())
                 continue;
-            const qint64 customId = GetLeadCustomID(dest);
-            if (customId == 0)
+            auto id = customIds.constFind(dest);
+            if (id == customIds.constEnd())
+                id = customIds.insert(dest, GetLeadCustomID(dest));
+            if (*id == 0)
                 continue;
-            lead.custom.append({customId, CleanCustomValue(l.value)});
+            if (lead.custom.size() >= MaxCustomValues) {
+                ++dropped;
+                continue;
+            }
+            lead.custom.append({*id, CleanCustomValue(l.value)});
         }
         StoreStagedLead(db, lead, mapId);
+        if (dropped > 0)
+            LogMail(QStringLiteral("A web lead of map %1 carried %2 custom values; the %3 beyond the first %4 were "
+                                   "dropped")
+                        .arg(mapId)
+                        .arg(MaxCustomValues + dropped)
+                        .arg(dropped)
+                        .arg(MaxCustomValues),
+                    true);
         return true;
     } catch (const TwError &e) {
         try {

@@ -12,10 +12,14 @@
 
 namespace Engine {
 
-// True when the message is done with, also when it carried no mapped lead data (nothing is
-// staged then). A failure stages nothing at all and is raised (source "ProcessWebLead"), so
-// the message stays in the mailbox and is read again at the next receive.
+// True when the lead was staged. False when the text carried no mapped lead data: nothing is
+// staged, and the message stays in the mailbox rather than vanish as a lost lead. A failure
+// stages nothing at all and is raised (source "ProcessWebLead"), so the message stays in the
+// mailbox and is read again at the next receive.
 bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail);
+
+// The most custom values one staged lead keeps; the rest are dropped with one mail-log row.
+constexpr qsizetype MaxCustomValues = 100;
 
 // One lead about to be staged: LEADTemp columns (as the table spells them) to values, and
 // its custom values in the order read.

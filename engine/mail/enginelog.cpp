@@ -2,6 +2,7 @@
 
 #include "engineconnection.h"
 #include "installsettings.h"
+#include "privatefiles.h"
 #include "recordstore.h"
 #include "twerror.h"
 #include "usersettings.h"
@@ -25,6 +26,19 @@ void LogMail(const QString &text, bool isError)
     }
 }
 
+void LogMailOnce(const QString &text, bool isError)
+{
+    try {
+        if (RecordStore::CountWhere(EngineConnection::GetConnection(), QStringLiteral("maillog"),
+                                    QStringLiteral("action"), text)
+            > 0)
+            return;
+    } catch (...) {
+        // Logging twice beats not logging.
+    }
+    LogMail(text, isError);
+}
+
 bool IsDebugOn()
 {
     const QString value = UserSettings::Get(UserSettings::Setting::MailLogDebug);
@@ -44,9 +58,9 @@ void DebugLog(const QString &source, const QString &message)
 {
     if (!IsDebugOn())
         return;
-    QDir().mkpath(InstallSettings::DataFolder());
+    PrivateFiles::MakeDataFolder();
     QFile f(DebugLogPath());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!PrivateFiles::Open(f, QIODevice::WriteOnly | QIODevice::Append))
         throw TwError(TwErr::Fail, QStringLiteral("DebugLog"),
                       QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));
     const QLocale locale;
@@ -61,9 +75,9 @@ QString ProtocolLogFile(const QString &fileName)
 {
     const QString folder = InstallSettings::DataFolder() + QStringLiteral("/Reports");
     const QString path = folder + QLatin1Char('/') + fileName;
-    QDir().mkpath(folder);
+    PrivateFiles::MakeDataFolder(QStringLiteral("Reports"));
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!PrivateFiles::Open(f, QIODevice::WriteOnly | QIODevice::Append)) {
         try {
             DebugLog(QStringLiteral("ProtocolLog"),
                      QStringLiteral("The protocol log %1 cannot be opened: %2").arg(path, f.errorString()));
@@ -72,7 +86,6 @@ QString ProtocolLogFile(const QString &fileName)
         }
         return {};
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return path;
 }
 

@@ -9,6 +9,10 @@ namespace Engine {
 // Appends a maillog row; never fails (a row that cannot be written is lost).
 void LogMail(const QString &text, bool isError);
 
+// Appends a maillog row unless one with exactly this text is there already: for a message
+// that stays in the mailbox and is met again at every receive. Never fails.
+void LogMailOnce(const QString &text, bool isError);
+
 // Reads "TWAGENT"/"Settings"/"Debug" afresh; a value that is not a whole number fails.
 bool IsDebugOn();
 

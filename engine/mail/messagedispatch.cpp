@@ -35,6 +35,17 @@ QString bodyText(const MailMessage &message)
     return CrLfLines(HtmlToText::HtmlStringToText(body));
 }
 
+// A web-lead message of which no field could be read stays in the mailbox; the mail log
+// names it once, not at every receive that finds it there again.
+void logUnreadWebLead(const MailMessage &message)
+{
+    constexpr qsizetype kShown = 200;
+    const QString text = QStringLiteral("No lead field could be read from the message from %1, subject \"%2\"; "
+                                        "it stays in the mailbox")
+                             .arg(message.SenderAddress().left(kShown), message.Subject().left(kShown));
+    LogMailOnce(text, true);
+}
+
 QString textAttachment(const QByteArray &data)
 {
     QByteArray bytes = data;
@@ -74,16 +85,15 @@ QString HtmlAttachmentText(const QByteArray &data)
     return CrLfLines(HtmlToText::HtmlStringToText(MailCharset::Decode(bytes, charset)));
 }
 
-bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode)
+namespace {
+bool dispatchWebLead(const MailMessage &message, long kind, long mapId, const QString &leadCode)
 {
     switch (kind) {
     case WebLeadInBody:
     case WebLeadInNonBlankBody: {
         const QString text = bodyText(message);
-        if (isMarketplace(leadCode)) {
-            ParseBrokerForumRFQ(text, mapId, GetUserFromAddress());
-            return true;
-        }
+        if (isMarketplace(leadCode))
+            return ParseBrokerForumRFQ(text, mapId, GetUserFromAddress());
         if (kind == WebLeadInNonBlankBody) {
             if (text.trimmed().isEmpty())
                 return false;
@@ -110,6 +120,23 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
         }
         return handled;
     }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode)
+{
+    switch (kind) {
+    case WebLeadInBody:
+    case WebLeadInNonBlankBody:
+    case WebLeadInTextAttachment:
+    case WebLeadInHtmlAttachment:
+        if (dispatchWebLead(message, kind, mapId, leadCode))
+            return true;
+        logUnreadWebLead(message);
+        return false;
     case NewLead:
     case LeadUpdate:
         DebugLog(kSource, QStringLiteral("Attempting to Parse Lead"));

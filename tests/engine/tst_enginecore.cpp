@@ -7,6 +7,7 @@
 #include "mailpassword.h"
 #include "modconnection.h"
 #include "recordstore.h"
+#include "installsettings.h"
 #include "testsupport.h"
 #include "twerror.h"
 #include "usersettings.h"
@@ -113,6 +114,12 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].endsWith(" ProcessWebLead:Update complete\r"));
         QVERIFY(lines[1].endsWith(" FindLeads:second\r"));
+        // Prospects' details pass through the trace: it and its folder are the user's alone.
+        QCOMPARE(f.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(InstallSettings::DataFolder())
+                     & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         setDebug(QStringLiteral("yes"));
         QVERIFY_THROWS_EXCEPTION(TwError, Engine::DebugLog(QStringLiteral("x"), QStringLiteral("y")));
     }

@@ -241,7 +241,9 @@ private slots:
         // A lead meant for a person reaches an installation: its labels are read, and a name
         // given as one text with an empty first name is split.
         const QString body = QStringLiteral("Lead Info\r\nTracking ID: FEDCBA9876543210FEDCBA9876543210\r\n"
-                                            "Last Name: Jane Doe\r\nFirst Name: \r\nCity: Salem\r\n");
+                                            "Last Name: Jane Doe\r\nFirst Name: \r\nCity: Salem\r\n"
+                                            "owneremail: someone@c.example\r\nownercode: %1\r\n")
+                                 .arg(QString(32, QLatin1Char('C')));
         use(m_b);
         QVERIFY(Engine::ParseLeadText(QStringLiteral("someone@c.example"), InstallationMessages::NewLeadSubject, body));
         QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
@@ -272,6 +274,12 @@ private slots:
                                                    << QStringLiteral("trackingid: %1\r\ncity: Nowhere\r\n");
         QTest::newRow("new lead claiming this installation") << "B" << 5 << kOwnerA
                                                              << update.arg(QStringLiteral("99999999999999999999999999999999"), kOwnerA, kCodeB);
+        QTest::newRow("new lead without owner lines")
+            << "B" << 5 << "mallory@x.example"
+            << QStringLiteral("trackingid: 88888888888888888888888888888888\r\ncity: Nowhere\r\nissold: 1\r\n");
+        QTest::newRow("new lead from another sender than its owner")
+            << "B" << 5 << "mallory@x.example"
+            << update.arg(QStringLiteral("88888888888888888888888888888888"), kOwnerA, ownerCode);
         QTest::newRow("note from a stranger") << "A" << 7 << "mallory@x.example"
                                               << QStringLiteral("trackingid: %1\r\nnotedate: 2024-01-01\r\nnotetype: 1\r\nnote: hi\r\n");
         QTest::newRow("rep change from a stranger") << "A" << 8 << "mallory@x.example"
@@ -305,6 +313,7 @@ private slots:
         const qint64 leadB = value(QStringLiteral("SELECT leadid FROM Lead WHERE trackingid = ?"), {kTracking}).toLongLong();
         const QString otherBefore = value(QStringLiteral("SELECT fname || lname || repid FROM Lead WHERE leadid = ?"), {other}).toString();
         const QString body = QStringLiteral("trackingid: %1\r\nleadid: %2\r\nrepid: 42\r\nLEADID: %2\r\nleadtype: many\r\n"
+                                            "issold: 1\r\nDeleted: 1\r\n"
                                             "city: Kent\r\nowneremail: %3\r\nownercode: %4\r\n")
                                  .arg(kTracking).arg(other).arg(kOwnerA, kCodeA);
         QVERIFY(Engine::ParseLeadText(kOwnerA, InstallationMessages::LeadUpdateSubject, body));
@@ -313,6 +322,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadB}).toLongLong(),
                  value(QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0")).toLongLong());
         QCOMPARE(value(QStringLiteral("SELECT leadtype FROM Lead WHERE leadid = ?"), {leadB}).toLongLong(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT issold + deleted FROM Lead WHERE leadid = ?"), {leadB}).toLongLong(), 0);
         QCOMPARE(value(QStringLiteral("SELECT fname || lname || repid FROM Lead WHERE leadid = ?"), {other}).toString(), otherBefore);
     }
 };

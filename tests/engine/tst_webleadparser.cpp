@@ -163,9 +163,18 @@ private slots:
     void nothingMappedStagesNothing()
     {
         QFETCH(QString, text);
-        QVERIFY(Engine::ProcessWebLead(text, m_map, QStringLiteral("Web"), QString()));
+        QVERIFY(!Engine::ProcessWebLead(text, m_map, QStringLiteral("Web"), QString()));
         QCOMPARE(count(QStringLiteral("LEADTemp")), 0);
         QCOMPARE(count(QStringLiteral("customdatatemp")), 0);
+    }
+
+    void repeatedLabelStagesBoundedRows()
+    {
+        const QString text = QStringLiteral("CITY: dover\r\n") + QStringLiteral("Budget: 5\r\n").repeated(100000);
+        QVERIFY(Engine::ProcessWebLead(text, m_map, QStringLiteral("Web"), QString()));
+        QCOMPARE(count(QStringLiteral("LEADTemp")), 1);
+        QCOMPARE(count(QStringLiteral("customdatatemp")), qint64(Engine::MaxCustomValues));
+        QCOMPARE(count(QStringLiteral("maillog")), 1);
     }
 
     void nameSplit_data()
@@ -282,6 +291,41 @@ private slots:
                                                        + "; charset=utf-8\r\n\r\n" + body);
         QVERIFY(Engine::DispatchMessage(message, 1, m_map, QStringLiteral("Web")));
         QCOMPARE(value(QStringLiteral("SELECT city FROM LEADTemp")).toString(), QStringLiteral("Dover"));
+    }
+
+    // A web-lead mail of which no field can be read is not a lead to throw away: it stays
+    // in the mailbox, and the mail log names it once however often it is met again.
+    void unreadableWebLeadStaysWithOneLogRow_data()
+    {
+        QTest::addColumn<long>("kind");
+        QTest::addColumn<QString>("leadCode");
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray head = "From: form@web.example\r\nSubject: Web lead 7\r\nMIME-Version: 1.0\r\n";
+        QTest::newRow("headers only") << 1L << "Web" << head + "\r\n";
+        QTest::newRow("invalid base64")
+            << 1L << "Web"
+            << head + "Content-Type: text/plain\r\nContent-Transfer-Encoding: base64\r\n\r\n!!!!\r\n";
+        QTest::newRow("no mapped label") << 1L << "Web" << head + "\r\nHello: there\r\n";
+        QTest::newRow("HTML without labels")
+            << 1L << "Web" << head + "Content-Type: text/html\r\n\r\n<div><img src=x></div>\r\n";
+        QTest::newRow("marketplace request without markers") << 1L << "Broker Forum" << head + "\r\nPlease call\r\n";
+        QTest::newRow("no attachment") << 2L << "Web" << head + "\r\nCity: dover\r\n";
+    }
+
+    void unreadableWebLeadStaysWithOneLogRow()
+    {
+        QFETCH(long, kind);
+        QFETCH(QString, leadCode);
+        QFETCH(QByteArray, message);
+        const MailMessage m = MailMessage::Parse(message);
+        QVERIFY(!Engine::DispatchMessage(m, kind, m_map, leadCode));
+        QVERIFY(!Engine::DispatchMessage(m, kind, m_map, leadCode));
+        QCOMPARE(count(QStringLiteral("LEADTemp")), 0);
+        QCOMPARE(count(QStringLiteral("maillog")), 1);
+        const QString action = value(QStringLiteral("SELECT action FROM maillog")).toString();
+        QVERIFY2(action.contains(QLatin1String("form@web.example")) && action.contains(QLatin1String("Web lead 7")),
+                 qPrintable(action));
+        QCOMPARE(value(QStringLiteral("SELECT iserr FROM maillog")).toInt(), 1);
     }
 
     void marketplaceLines()

@@ -57,6 +57,18 @@ private slots:
         QTest::newRow("meta charset does not re-decode")
             << QString::fromUtf8("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"><p>Müller</p>")
             << QString::fromUtf8("Müller\n");
+        QTest::newRow("attributes dropped, a quoted '>' included")
+            << "<table><tr><td title=\"a > b\" class='x>y' nowrap>Name:</td><td data-x=1>Ann</td></tr></table>"
+            << "Name: Ann\n";
+        QTest::newRow("tags inside a script are not markup")
+            << "<p>Name: Ann</p><script>if (a<b) document.write('</div><p x=\"')</script><p>Zip: 0150</p>"
+            << "Name: Ann\nZip: 0150\n";
+        QTest::newRow("unclosed rows and cells")
+            << "<table><tr><td>Name:<td>Ann<tr><td>Zip:<td>0150</table>"
+            << "Name: Ann\nZip: 0150\n";
+        QTest::newRow("stray and blocked end tags")
+            << "<div><span>Name: Ann</i></td></div></body></html><p>Zip: 0150</span></p>"
+            << "Name: Ann\nZip: 0150\n";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("plain text") << "Name: Ann" << "Name: Ann\n";
     }
@@ -79,6 +91,34 @@ private slots:
         QCOMPARE(lines.size(), 5000);
         QCOMPARE(lines.first(), QStringLiteral("Field 0: value 0"));
         QCOMPARE(lines.last(), QStringLiteral("Field 4999: value 4999"));
+    }
+
+    // Shapes that once made the HTML library fail or slow down: nesting deeper than its
+    // default limit came back as empty text; one element with tens of thousands of
+    // attributes, stray end tags under deep nesting and repeated <body> tags cost time
+    // growing with the square of the input.
+    void hostileShapesKeepTheirText_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QString attributes = QStringLiteral("<p");
+        for (int i = 0; i < 50000; ++i)
+            attributes += QStringLiteral(" a%1=\"x\"").arg(i);
+        QTest::newRow("50,000 attributes") << attributes + QStringLiteral(">Name: Ann</p>") << "Name: Ann\n";
+        QTest::newRow("nested 20,000 deep")
+            << QStringLiteral("<div>").repeated(20000) + QStringLiteral("Name: Ann") << "Name: Ann\n";
+        QTest::newRow("stray end tags under deep nesting")
+            << QStringLiteral("<span>").repeated(50000) + QStringLiteral("Name: Ann") + QStringLiteral("</i>").repeated(50000)
+            << "Name: Ann\n";
+        QTest::newRow("repeated body tags")
+            << QStringLiteral("<span>").repeated(20000) + QStringLiteral("<body>").repeated(50000) + QStringLiteral("Zip: 0150")
+            << "Zip: 0150\n";
+    }
+
+    void hostileShapesKeepTheirText()
+    {
+        QFETCH(QString, html);
+        QTEST(HtmlToText::HtmlStringToText(html), "text");
     }
 
     void tooLargeIsRefused()

@@ -162,12 +162,28 @@ private slots:
         QTEST(MailAttachment::SafeBaseName(name), "expected");
     }
 
+    // Names are cut to the file system's 255 bytes in one pass: a name of a million
+    // characters costs no more than reading it.
+    void safeBaseNameCutsLongNamesKeepingExtension_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two-byte letters")
+            << QString(300, QChar(0x00E9)) + QStringLiteral(".txt") << QString(125, QChar(0x00E9)) + QStringLiteral(".txt");
+        QTest::newRow("a million characters")
+            << QString(1000000, QLatin1Char('a')) + QStringLiteral(".htm") << QString(251, QLatin1Char('a')) + QStringLiteral(".htm");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("surrogate pairs kept whole")
+            << smile.repeated(100) + QStringLiteral(".txt") << smile.repeated(62) + QStringLiteral(".txt");
+        QTest::newRow("no extension") << QString(256, QLatin1Char('b')) << QString(255, QLatin1Char('b'));
+    }
+
     void safeBaseNameCutsLongNamesKeepingExtension()
     {
-        const QString name = QString(300, QChar(0x00E9)) + QStringLiteral(".txt");
+        QFETCH(QString, name);
         const QString safe = MailAttachment::SafeBaseName(name);
         QVERIFY(safe.toUtf8().size() <= 255);
-        QVERIFY(safe.endsWith(QLatin1String(".txt")));
+        QTEST(safe, "expected");
     }
 
     void composeRoundTrip_data()

@@ -8,7 +8,13 @@ set(expected
   include/tarnwick/mailutil.h
   lib/pkgconfig/twimport.pc
   share/applications/tarnwick.desktop
-  share/icons/hicolor/scalable/apps/tarnwick.svg)
+  share/icons/hicolor/scalable/apps/tarnwick.svg
+  share/tarnwick/help/Tarnwick.html
+  "share/tarnwick/reports/Lead List.html"
+  share/tarnwick/reports/AdSummary.html
+  share/tarnwick/reports/Labels2.html
+  "share/tarnwick/reports/Lead Summary.html"
+  share/tarnwick/reports/Lead.html)
 
 function(fail text)
   message(FATAL_ERROR "${text}")

@@ -9,6 +9,7 @@
 
 #include "systemhelpers.h"
 #include "currentuser.h"
+#include "benchdatabase.h"
 #include "installsettings.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
@@ -69,19 +70,6 @@ const char *const kIdsSql =
 void exec(const QString &sql, const QVariantList &binds = {})
 {
     RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("bench"));
-}
-
-QString openDatabase(const QString &root)
-{
-    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (root + QStringLiteral("/sysconfig")).toUtf8());
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Tarnwick"));
-    s.setValue(InstallSettings::settingsGroup(InstallSettings::appType()) + QStringLiteral("/DBProd"),
-               QStringLiteral("bench"));
-    s.sync();
-    GetConnection();
-    return InstallSettings::DatabasePath();
 }
 
 // Users 2..21: one Administrator, two Managers, seventeen Sales Reps under them.
@@ -183,7 +171,7 @@ void paint(LeadGrid &grid)
 // One figure in this process: prints "seconds heap-MB rows".
 int child(const QString &kind, const QString &root)
 {
-    openDatabase(root);
+    OpenBenchDatabase(root);
     CurrentUser().setRole(RoleAdministrator);
     CurrentUser().setRepID(2);
     GridSettings::Save(kind == QLatin1String("grouped") ? GridSettings::ByRep : GridSettings::NoGrouping);
@@ -250,7 +238,7 @@ bool benchmark(int leadCount)
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
     QElapsedTimer t;
     t.start();
-    openDatabase(root.path());
+    OpenBenchDatabase(root.path());
     fill(leadCount);
     CloseConnection();
     std::printf("\n%d leads over %d users, filled in %.1f s\n", leadCount, kReps, t.nsecsElapsed() / 1e9);

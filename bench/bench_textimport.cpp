@@ -5,6 +5,7 @@
 // size runs in its own process, so the peak memory printed is the import's own.
 // Usage: bench_textimport [existing leads] [rows...]   (defaults: 100000; 10000 100000)
 
+#include "benchdatabase.h"
 #include "installsettings.h"
 #include "modconnection.h"
 #include "recordstore.h"
@@ -36,19 +37,6 @@ constexpr int kColumns = 18;
 void exec(const QString &sql, const QVariantList &binds = {})
 {
     RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("bench"));
-}
-
-QString openFreshDatabase(const QString &root)
-{
-    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_DIRS", (root + QStringLiteral("/sysconfig")).toUtf8());
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"), QStringLiteral("Tarnwick"));
-    s.setValue(InstallSettings::settingsGroup(InstallSettings::appType()) + QStringLiteral("/DBProd"),
-               QStringLiteral("bench"));
-    s.sync();
-    GetConnection();
-    return InstallSettings::DatabasePath();
 }
 
 void seed(int existing)
@@ -172,7 +160,7 @@ double floorSeconds(const QString &dbPath, int rows)
 int child(int existing, int rows)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
-    const QString dbPath = openFreshDatabase(root.path());
+    const QString dbPath = OpenBenchDatabase(root.path());
     seed(existing);
     const QString file = root.filePath(QStringLiteral("leads.csv"));
     writeFile(file, rows);

@@ -191,7 +191,7 @@ void addMap(const QString &searchFor, int format, bool imap)
              {id, p.first, p.second});
 }
 
-int engineSide(const Fixture &fx, bool imap, int count)
+int engineSide(const Fixture &fx, bool imap)
 {
     QTemporaryDir root;
     qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
@@ -264,6 +264,8 @@ int bareSide(const Fixture &fx, bool imap, int count)
         curl_easy_setopt(c.h, CURLOPT_PASSWORD, kPassword);
         curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, collect);
         curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &c.body);
+        // As the engine's transport: a search of a big folder answers in one long line.
+        curl_easy_setopt(c.h, CURLOPT_BUFFERSIZE, 1024L * 1024L);
         const QByteArray base = (imap ? "imap://" : "pop3://") + fx.host.toLatin1() + ':' + (imap ? fx.imap : fx.pop3).toLatin1();
         if (!imap) {
             QList<int> numbers;
@@ -351,7 +353,7 @@ int main(int argc, char *argv[])
     if (args.size() == 5 && args[0] == QLatin1String("--child")) {
         const Fixture fx = readFixture(args[3]);
         const bool imap = args[2] == QLatin1String("imap");
-        return args[1] == QLatin1String("engine") ? engineSide(fx, imap, args[4].toInt())
+        return args[1] == QLatin1String("engine") ? engineSide(fx, imap)
                                                   : bareSide(fx, imap, args[4].toInt());
     }
     QList<bool> protocols = {false, true};

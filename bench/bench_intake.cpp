@@ -236,6 +236,18 @@ struct Curl
 {
     CURL *h = curl_easy_init();
     QByteArray body;
+    // The options of the run; a reset (which keeps the open connection) sets them again.
+    void configure()
+    {
+        curl_easy_setopt(h, CURLOPT_USERNAME, kUser);
+        curl_easy_setopt(h, CURLOPT_PASSWORD, kPassword);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+        // As the engine's transport: a search of a big folder answers in one long line.
+        curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 1024L * 1024L);
+        if (qEnvironmentVariableIsSet("TW_BENCH_VERBOSE"))
+            curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    }
     ~Curl() { curl_easy_cleanup(h); } // QUIT / LOGOUT: the server removes what was deleted
     bool perform(const QByteArray &url, const char *command, bool wantBody)
     {
@@ -260,12 +272,7 @@ int bareSide(const Fixture &fx, bool imap, int count)
     int fetched = 0;
     {
         Curl c;
-        curl_easy_setopt(c.h, CURLOPT_USERNAME, kUser);
-        curl_easy_setopt(c.h, CURLOPT_PASSWORD, kPassword);
-        curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &c.body);
-        // As the engine's transport: a search of a big folder answers in one long line.
-        curl_easy_setopt(c.h, CURLOPT_BUFFERSIZE, 1024L * 1024L);
+        c.configure();
         const QByteArray base = (imap ? "imap://" : "pop3://") + fx.host.toLatin1() + ':' + (imap ? fx.imap : fx.pop3).toLatin1();
         if (!imap) {
             QList<int> numbers;
@@ -297,8 +304,13 @@ int bareSide(const Fixture &fx, bool imap, int count)
                 bytes += c.body.size();
                 ++fetched;
             }
-            if (!uids.isEmpty()) {
-                const QByteArray set = uids.first() + ':' + uids.last();
+            // The server answers an expunge with one line per message, and libcurl refuses
+            // a reply of many such lines ("Too large response headers"): the set goes in
+            // slices, as the engine sends it.
+            constexpr qsizetype kSlice = 100;
+            for (qsizetype from = 0; from < uids.size(); from += kSlice) {
+                const qsizetype to = qMin(uids.size(), from + kSlice) - 1;
+                const QByteArray set = uids.at(from) + ':' + uids.at(to);
                 if (!c.perform(folder, ("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)").constData(), true)
                     || !c.perform(folder, ("UID EXPUNGE " + set).constData(), true))
                     return 1;
@@ -358,12 +370,15 @@ int main(int argc, char *argv[])
     }
     QList<bool> protocols = {false, true};
     int rounds = 1;
+    bool bareOnly = false; // the floor alone, to try it out
     QList<int> counts;
     for (const QString &a : args) {
         if (a == QLatin1String("--pop3"))
             protocols = {false};
         else if (a == QLatin1String("--imap"))
             protocols = {true};
+        else if (a == QLatin1String("--bare"))
+            bareOnly = true;
         else if (a.startsWith(QLatin1String("--rounds=")))
             rounds = qMax(1, a.mid(9).toInt());
         else
@@ -395,7 +410,7 @@ int main(int argc, char *argv[])
                 const Outcome bare = runSide(fixtureDir, "bare", imap, count);
                 const int bareLeft = messagesLeft(fx, imap);
                 seed(fx, imap, count);
-                const Outcome engine = runSide(fixtureDir, "engine", imap, count);
+                const Outcome engine = bareOnly ? bare : runSide(fixtureDir, "engine", imap, count);
                 const int engineLeft = messagesLeft(fx, imap);
                 const double ratio = bare.seconds > 0 ? engine.seconds / bare.seconds : 0;
                 std::printf("%-4s %5d mails: engine %7.3f s (receive %6.3f s, merge %6.3f s) %6.0f mails/s peak %5.1f MB | "

@@ -1,10 +1,19 @@
 #include "enginecall.h"
 
+#include "engineconnection.h"
 #include "enginelog.h"
+#include "recordstore.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 // Per thread, like the engine's connection: each thread's objects share one engine.
 thread_local QString t_running;
+thread_local QHash<QString, QVariant> t_cache;
+thread_local QStringList t_uncached; // key prefixes no longer kept in this call
 } // namespace
 
 EngineCall::EngineCall(const QString &operation)
@@ -14,16 +23,68 @@ EngineCall::EngineCall(const QString &operation)
         return;
     }
     t_running = operation;
+    t_cache.clear();
+    t_uncached.clear();
     m_admitted = true;
 }
 
 EngineCall::~EngineCall()
 {
-    if (m_admitted)
+    if (m_admitted) {
         t_running.clear();
+        t_cache.clear();
+        t_uncached.clear();
+    }
 }
 
 bool EngineCall::IsBusy()
 {
     return !t_running.isEmpty();
 }
+
+namespace CallCache {
+
+QVariant Value(const QString &key, const std::function<QVariant()> &read)
+{
+    if (t_running.isEmpty())
+        return read();
+    const auto it = t_cache.constFind(key);
+    if (it != t_cache.constEnd())
+        return *it;
+    QVariant value = read();
+    for (const QString &prefix : std::as_const(t_uncached))
+        if (key.startsWith(prefix))
+            return value;
+    t_cache.insert(key, value);
+    return value;
+}
+
+void Forget(const QString &prefix)
+{
+    if (!t_running.isEmpty() && !t_uncached.contains(prefix))
+        t_uncached.append(prefix);
+    t_cache.removeIf([&](const QHash<QString, QVariant>::iterator &it) { return it.key().startsWith(prefix); });
+}
+
+QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantList &binds, const QString &source)
+{
+    const QVariant rows = Value(key, [&] {
+        QVariantList out;
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, source);
+        const int columns = q.record().count();
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.append(q.value(i));
+            out.append(QVariant(row));
+        }
+        return QVariant(out);
+    });
+    QList<QVariantList> out;
+    for (const QVariant &row : rows.toList())
+        out.append(row.toList());
+    return out;
+}
+
+} // namespace CallCache

@@ -4,6 +4,8 @@
 // first call returned; that second call is refused rather than interleaved with the first.
 
 #include <QString>
+#include <QVariant>
+#include <functional>
 
 class EngineCall
 {
@@ -23,3 +25,20 @@ public:
 private:
     bool m_admitted = false;
 };
+
+// What the engine reads again and again while one operation runs (the debug switch, the
+// settings row, the maps and their column pairs, custom field ids, the staging table's
+// columns): read once per call and kept until the call ends. Outside a call every ask
+// reads afresh, so a program that changes a setting between calls is always seen.
+namespace CallCache {
+// The value kept under `key` in the running call, read by `read` at the first ask; a read
+// that throws keeps nothing.
+QVariant Value(const QString &key, const std::function<QVariant()> &read);
+// Drops the values whose key starts with `prefix` and keeps no such value again until the
+// call ends: for code that changes what they hold, inside a transaction that may yet be
+// rolled back.
+void Forget(const QString &prefix);
+// The rows of a read-only query on the engine's connection (each row its values in column
+// order), kept under `key`; a failure is raised with `source`.
+QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantList &binds, const QString &source);
+} // namespace CallCache

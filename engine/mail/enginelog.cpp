@@ -1,5 +1,6 @@
 #include "enginelog.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "installsettings.h"
 #include "privatefiles.h"
@@ -41,7 +42,10 @@ void LogMailOnce(const QString &text, bool isError)
 
 bool IsDebugOn()
 {
-    const QString value = UserSettings::Get(UserSettings::Setting::MailLogDebug);
+    // Opening the settings file for every trace line cost more than the work traced.
+    const QString value = CallCache::Value(QStringLiteral("debug"), [] {
+                              return QVariant(UserSettings::Get(UserSettings::Setting::MailLogDebug));
+                          }).toString();
     bool ok = false;
     const long long n = value.trimmed().toLongLong(&ok);
     if (!ok)

@@ -13,7 +13,8 @@ void LogMail(const QString &text, bool isError);
 // that stays in the mailbox and is met again at every receive. Never fails.
 void LogMailOnce(const QString &text, bool isError);
 
-// Reads "TWAGENT"/"Settings"/"Debug" afresh; a value that is not a whole number fails.
+// Reads "TWAGENT"/"Settings"/"Debug" once per engine call; a value that is not a whole
+// number fails.
 bool IsDebugOn();
 
 // Appends "date time source:message" and CR LF when the switch is on.

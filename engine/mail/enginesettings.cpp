@@ -1,5 +1,6 @@
 #include "enginesettings.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "mailpassword.h"
 #include "recordstore.h"
@@ -23,9 +24,12 @@ QVariant firstValue(const QString &sql, const QString &source, const QVariant &w
     return v;
 }
 
+// The engine never writes the settings row, so within one call a value read once holds.
 QString text(const QString &column, const QString &source)
 {
-    return firstValue(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column), source, QString()).toString();
+    return CallCache::Value(QStringLiteral("settings/") + column, [&] {
+               return firstValue(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column), source, QString());
+           }).toString();
 }
 } // namespace
 

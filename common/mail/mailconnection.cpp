@@ -312,6 +312,10 @@ int MailConnection::SendCode(int rc) const
 
 void MailConnection::OnTrace(int type, const char *data, size_t size)
 {
+    // Message contents (data in and out) are neither kept nor logged, and libcurl's own
+    // remarks only go to the log.
+    if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN && (type != CURLINFO_TEXT || m_logFile.isEmpty()))
+        return;
     const QByteArray chunk(data, qsizetype(size));
     if (type == CURLINFO_TEXT) {
         Log("* ", chunk.trimmed());
@@ -330,7 +334,6 @@ void MailConnection::OnTrace(int type, const char *data, size_t size)
             NoteServerLine(line);
         }
     }
-    // Message contents (data in and out) are neither kept nor logged.
 }
 
 void MailConnection::NoteClientLine(const QByteArray &line)
@@ -423,13 +426,26 @@ QByteArray MailConnection::Scrubbed(QByteArray line) const
     return line;
 }
 
+void MailConnection::SetLogFile(const QString &path)
+{
+    if (path == m_logFile)
+        return;
+    m_log.close();
+    m_logFile = path;
+}
+
 void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
 {
     if (m_logFile.isEmpty())
         return;
-    QFile f(m_logFile);
-    if (!PrivateFiles::Open(f, QIODevice::Append | QIODevice::WriteOnly))
-        return;
-    f.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + prefix
-            + Scrubbed(line) + '\n');
+    // Opened once per session rather than once per protocol line; a log that cannot be
+    // opened is tried again at the next line.
+    if (!m_log.isOpen()) {
+        m_log.setFileName(m_logFile);
+        if (!PrivateFiles::Open(m_log, QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return;
+    }
+    // Unbuffered, so every line is in the file as soon as it is written, as before.
+    m_log.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + prefix
+                + Scrubbed(line) + '\n');
 }

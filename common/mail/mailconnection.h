@@ -6,6 +6,7 @@
 #include "mailresult.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ public:
     MailConnection &operator=(const MailConnection &) = delete;
 
     // Appends the dialogue to this file when set (passwords and message contents left out).
-    void SetLogFile(const QString &path) { m_logFile = path; }
+    void SetLogFile(const QString &path);
 
     // One request below the server address: `path` is already URL-encoded; `command` is a
     // custom command or empty for the protocol's default for the path; `body` receives what
@@ -59,6 +60,7 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     QString m_logFile;
+    QFile m_log;               // opened at the first line written, kept for the session
     CURL *m_curl = nullptr;
     char m_error[256] = {};
 

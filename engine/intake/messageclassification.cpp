@@ -1,5 +1,6 @@
 #include "messageclassification.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "installationmessages.h"
 #include "recordstore.h"
@@ -71,18 +72,18 @@ long IsValidWeblead(const QString &subject, const QString &senderAddress, const 
             binds << folderName;
         }
         sql += QStringLiteral(" ORDER BY mapid");
-        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, source);
-        while (q.next()) {
-            if (q.value(1).isNull())
+        // The maps are read once per call and folder, not once per message.
+        for (const QVariantList &map : CallCache::Rows(QStringLiteral("maps/") + folderName, sql, binds, source)) {
+            if (map.at(1).isNull())
                 throw TwError(TwErr::InvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
-            const QString searchOn = q.value(0).toString();
-            for (const QString &item : searchItems(q.value(1).toString())) {
+            const QString searchOn = map.at(0).toString();
+            for (const QString &item : searchItems(map.at(1).toString())) {
                 if (!itemMatches(searchOn, item, subject, senderAddress, senderName))
                     continue;
-                if (q.value(3).isNull())
+                if (map.at(3).isNull())
                     throw TwError(TwErr::InvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
-                leadCode = q.value(3).toString();
-                return long(q.value(2).toLongLong());
+                leadCode = map.at(3).toString();
+                return long(map.at(2).toLongLong());
             }
         }
         return 0;
@@ -93,12 +94,12 @@ long IsValidWeblead(const QString &subject, const QString &senderAddress, const 
 
 long GetLeadFormat(long mapId)
 {
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
-                                      QStringLiteral("SELECT leadformat FROM ImportMap WHERE mapid = ?"), {qint64(mapId)},
-                                      QStringLiteral("GetLeadFormat"));
-    if (!q.next())
+    const QList<QVariantList> rows = CallCache::Rows(QStringLiteral("leadformat/%1").arg(mapId),
+                                                     QStringLiteral("SELECT leadformat FROM ImportMap WHERE mapid = ?"),
+                                                     {qint64(mapId)}, QStringLiteral("GetLeadFormat"));
+    if (rows.isEmpty())
         return 0;
-    return long(RecordStore::Long(q.value(0)));
+    return long(RecordStore::Long(rows.first().at(0)));
 }
 
 } // namespace Engine

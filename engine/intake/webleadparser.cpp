@@ -1,6 +1,7 @@
 #include "webleadparser.h"
 
 #include "databaseconnection.h"
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
@@ -63,17 +64,18 @@ QList<LabelLine> labelLines(const QString &text)
 // The map's column pairs: label (without regard to case) to destination.
 QHash<QString, QString> mapColumns(const QSqlDatabase &db, long mapId)
 {
+    Q_UNUSED(db);
     QHash<QString, QString> pairs;
-    QSqlQuery q = Select(db,
-                         QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
-                                        "WHERE importmapid = ? ORDER BY Importmapcolumnid"),
-                         {qint64(mapId)}, kSource);
-    while (q.next()) {
-        const QString key = q.value(0).toString().toLower();
+    const QList<QVariantList> rows = CallCache::Rows(QStringLiteral("mapcolumns/%1").arg(mapId),
+                                                     QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
+                                                                    "WHERE importmapid = ? ORDER BY Importmapcolumnid"),
+                                                     {qint64(mapId)}, kSource);
+    for (const QVariantList &row : rows) {
+        const QString key = row.at(0).toString().toLower();
         if (pairs.contains(key))
             throw TwError(TwErr::DuplicateKey, kSource,
                           QStringLiteral("This key is already associated with an element of this collection"));
-        pairs.insert(key, q.value(1).toString());
+        pairs.insert(key, row.at(1).toString());
     }
     return pairs;
 }
@@ -85,25 +87,30 @@ QHash<QString, QString> WritableStagingColumns(const QSqlDatabase &db)
 {
     static const QStringList dates = {QStringLiteral("dob"), QStringLiteral("datein"), QStringLiteral("datesold"),
                                       QStringLiteral("dateassigned")};
-    QHash<QString, QString> columns;
-    const QSqlRecord record = db.record(QStringLiteral("LEADTemp"));
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        if (field.metaType().id() == QMetaType::QString && !dates.contains(field.name(), Qt::CaseInsensitive))
-            columns.insert(field.name().toLower(), field.name());
-    }
-    return columns;
+    return CallCache::Value(QStringLiteral("stagingcolumns"), [&] {
+               QHash<QString, QString> columns;
+               const QSqlRecord record = db.record(QStringLiteral("LEADTemp"));
+               for (int i = 0; i < record.count(); ++i) {
+                   const QSqlField field = record.field(i);
+                   if (field.metaType().id() == QMetaType::QString && !dates.contains(field.name(), Qt::CaseInsensitive))
+                       columns.insert(field.name().toLower(), field.name());
+               }
+               return QVariant::fromValue(columns);
+           })
+        .value<QHash<QString, QString>>();
 }
 
 namespace {
 qint64 systemRepId(const QSqlDatabase &db)
 {
-    QSqlQuery q = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
-    if (!q.next())
+    Q_UNUSED(db);
+    const QList<QVariantList> rows = CallCache::Rows(
+        QStringLiteral("systemrep"), QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
+    if (rows.isEmpty())
         throw TwError(TwErr::NoCurrentRecord, kSource,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                                      "Requested operation requires a current record."));
-    return q.value(0).toLongLong();
+    return rows.first().at(0).toLongLong();
 }
 
 struct Rule
@@ -204,13 +211,13 @@ QString CleanCustomValue(const QString &value)
 
 QString GetMapOrigin(long mapId)
 {
-    QSqlQuery q = Select(EngineConnection::GetConnection(),
-                         QStringLiteral("SELECT olfolder, maptype FROM ImportMap WHERE mapid = ?"), {qint64(mapId)},
-                         QStringLiteral("GetMapOrigin"));
-    if (!q.next())
+    const QList<QVariantList> rows = CallCache::Rows(QStringLiteral("maporigin/%1").arg(mapId),
+                                                     QStringLiteral("SELECT olfolder, maptype FROM ImportMap WHERE mapid = ?"),
+                                                     {qint64(mapId)}, QStringLiteral("GetMapOrigin"));
+    if (rows.isEmpty())
         return QStringLiteral("Unknown");
-    switch (RecordStore::Long(q.value(1))) {
-    case 2: return RecordStore::Text(q.value(0));
+    switch (RecordStore::Long(rows.first().at(1))) {
+    case 2: return RecordStore::Text(rows.first().at(0));
     case 3: return QStringLiteral("Text Import");
     default: return QStringLiteral("Internet Email");
     }
@@ -218,12 +225,12 @@ QString GetMapOrigin(long mapId)
 
 QString GetCampaignRegion(const QString &leadCode)
 {
-    QSqlQuery q = Select(EngineConnection::GetConnection(),
-                         QStringLiteral("SELECT regioncode FROM LeadCampaign WHERE leadcode = ?"), {leadCode},
-                         QStringLiteral("GetCampaignRegion"));
-    if (!q.next() || q.value(0).isNull())
+    const QList<QVariantList> rows = CallCache::Rows(QStringLiteral("campaignregion/") + leadCode,
+                                                     QStringLiteral("SELECT regioncode FROM LeadCampaign WHERE leadcode = ?"),
+                                                     {leadCode}, QStringLiteral("GetCampaignRegion"));
+    if (rows.isEmpty() || rows.first().at(0).isNull())
         return QStringLiteral(" -Unknown-");
-    return q.value(0).toString();
+    return rows.first().at(0).toString();
 }
 
 StagedLead NewStagedLead(const QSqlDatabase &db, long mapId, const QString &leadCode, const QString &ownerEmail)

@@ -1,6 +1,7 @@
 #include "installationreceivers.h"
 
 #include "databaseconnection.h"
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
@@ -138,10 +139,12 @@ QString GetSystemRegion()
 
 qint64 GetLeadCustomID(const QString &columnName)
 {
-    QSqlQuery q = Select(EngineConnection::GetConnection(),
-                         QStringLiteral("SELECT leadcustomid FROM LeadCustomColumns WHERE columnname = ?"), {columnName},
-                         QStringLiteral("GetLeadCustomID"));
-    return q.next() ? q.value(0).toLongLong() : 0;
+    // Every label of every web lead asks, most of them for no field at all: each name is
+    // read once per call.
+    const QList<QVariantList> rows = CallCache::Rows(
+        QStringLiteral("customid/") + columnName, QStringLiteral("SELECT leadcustomid FROM LeadCustomColumns WHERE columnname = ?"),
+        {columnName}, QStringLiteral("GetLeadCustomID"));
+    return rows.isEmpty() ? 0 : rows.first().at(0).toLongLong();
 }
 
 bool ParseLeadText(const QString &senderAddress, const QString &subject, const QString &body)
@@ -292,6 +295,7 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
             try {
                 qint64 customId = GetLeadCustomID(l.key);
                 if (customId == 0) {
+                    CallCache::Forget(QStringLiteral("customid/"));
                     Execute(db,
                             QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) "
                                            "VALUES (?, 'NA', 1)"),

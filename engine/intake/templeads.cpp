@@ -1,6 +1,7 @@
 #include "templeads.h"
 
 #include "databaseconnection.h"
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "installationmessages.h"
 #include "recordstore.h"
@@ -80,6 +81,7 @@ qint64 customFieldId(const QSqlDatabase &db, const QString &name)
     if (q.next())
         return q.value(0).toLongLong();
     q.finish();
+    CallCache::Forget(QStringLiteral("customid/"));
     RecordStore::SaveRequest add{.table = QStringLiteral("LeadCustomColumns"),
                                  .keyColumn = QStringLiteral("leadcustomid"), .key = QVariant(),
                                  .insert = true, .autoKey = true,

@@ -3,9 +3,13 @@
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "recordstore.h"
+#include "twerror.h"
 
 #include <QHash>
 #include <QStringList>
+#include <memory>
+#include <unordered_map>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -14,6 +18,15 @@ namespace {
 thread_local QString t_running;
 thread_local QHash<QString, QVariant> t_cache;
 thread_local QStringList t_uncached; // key prefixes no longer kept in this call
+thread_local std::unordered_map<QString, std::unique_ptr<QSqlQuery>> t_statements;
+
+void endCall()
+{
+    t_running.clear();
+    t_cache.clear();
+    t_uncached.clear();
+    t_statements.clear();
+}
 } // namespace
 
 EngineCall::EngineCall(const QString &operation)
@@ -22,19 +35,15 @@ EngineCall::EngineCall(const QString &operation)
         Engine::LogMail(QStringLiteral("%1 was refused: %2 is still running.").arg(operation, t_running), true);
         return;
     }
+    endCall();
     t_running = operation;
-    t_cache.clear();
-    t_uncached.clear();
     m_admitted = true;
 }
 
 EngineCall::~EngineCall()
 {
-    if (m_admitted) {
-        t_running.clear();
-        t_cache.clear();
-        t_uncached.clear();
-    }
+    if (m_admitted)
+        endCall();
 }
 
 bool EngineCall::IsBusy()
@@ -85,6 +94,29 @@ QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantL
     for (const QVariant &row : rows.toList())
         out.append(row.toList());
     return out;
+}
+
+QVariant Execute(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    std::unique_ptr<QSqlQuery> once; // outside a call nothing is kept
+    QSqlQuery *q = nullptr;
+    if (const auto it = t_statements.find(sql); it != t_statements.end()) {
+        q = it->second.get();
+    } else {
+        auto prepared = std::make_unique<QSqlQuery>(EngineConnection::GetConnection());
+        if (!prepared->prepare(sql))
+            throw TwError::fromSql(prepared->lastError(), source);
+        q = prepared.get();
+        if (t_running.isEmpty())
+            once = std::move(prepared);
+        else
+            t_statements.emplace(sql, std::move(prepared));
+    }
+    for (int i = 0; i < binds.size(); ++i)
+        q->bindValue(i, RecordStore::StoredValue(binds.at(i)));
+    if (!q->exec())
+        throw TwError::fromSql(q->lastError(), source);
+    return q->lastInsertId();
 }
 
 } // namespace CallCache

@@ -41,4 +41,8 @@ void Forget(const QString &prefix);
 // The rows of a read-only query on the engine's connection (each row its values in column
 // order), kept under `key`; a failure is raised with `source`.
 QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantList &binds, const QString &source);
+// Runs a writing statement on the engine's connection, prepared at its first run in the
+// call and kept by its text; values bound as RecordStore::Execute binds them. Returns the
+// id of the row it inserted.
+QVariant Execute(const QString &sql, const QVariantList &binds, const QString &source);
 } // namespace CallCache

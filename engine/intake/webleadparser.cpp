@@ -305,17 +305,24 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
     // message leaves nothing behind to be staged twice when it is read again.
     Transaction tx(db);
     DebugLog(kSource, QStringLiteral("Attempting update"));
-    RecordStore::SaveRequest request{.table = QStringLiteral("LEADTemp"),
-                                     .keyColumn = QStringLiteral("leadid"), .insert = true,
-                                     .autoKey = true};
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        request.values.append(RecordStore::ColumnValue(it.key(), it.value()));
-    const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();
+    // The row's columns are the staging table's own (its writable columns and the fixed
+    // ones above), so the statement is the same for every lead of a map and is kept for
+    // the call.
+    QString names, marks;
+    QVariantList values;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        names += (names.isEmpty() ? QStringLiteral("\"") : QStringLiteral(",\"")) + it.key() + QLatin1Char('"');
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
+        values.append(it.value());
+    }
+    const qint64 leadId =
+        CallCache::Execute(QStringLiteral("INSERT INTO \"LEADTemp\" (%1) VALUES (%2)").arg(names, marks), values,
+                           QStringLiteral("Save"))
+            .toLongLong();
     DebugLog(kSource, QStringLiteral("Update complete"));
     for (const auto &c : lead.custom)
-        RecordStore::Execute(db,
-                             QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
-                             {c.value, leadId, c.customId}, kSource);
+        CallCache::Execute(QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
+                           {c.value, leadId, c.customId}, kSource);
     tx.commit();
     return leadId;
 }

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <curl/curl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -56,6 +57,15 @@ double peakMegabytes()
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
+}
+
+// The process's own processor time, user and system: what the client costs, apart from
+// the server and the disk it waits for.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // --- the mailbox -----------------------------------------------------------------------
@@ -210,6 +220,7 @@ int engineSide(const Fixture &fx, bool imap)
     addMap(QStringLiteral("Text Lead;"), 2, imap);
 
     const double before = peakMegabytes();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer t;
     t.start();
     engine.FindLeads();
@@ -219,8 +230,8 @@ int engineSide(const Fixture &fx, bool imap)
     const qint64 leads = scalar(QStringLiteral("SELECT COUNT(*) FROM Lead"));
     const qint64 custom = scalar(QStringLiteral("SELECT COUNT(*) FROM customdata"));
     const qint64 errors = scalar(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0"));
-    std::printf("RESULT %.6f %.1f %lld %lld %lld %.6f %.1f\n", seconds, peakMegabytes(), leads, custom, errors, findSeconds,
-                before);
+    std::printf("RESULT %.6f %.1f %lld %lld %lld %.6f %.1f %.6f\n", seconds, peakMegabytes(), leads, custom, errors, findSeconds,
+                before, cpuSeconds() - cpuBefore);
     EngineConnection::CloseConnection();
     return 0;
 }
@@ -266,6 +277,7 @@ int bareSide(const Fixture &fx, bool imap, int count)
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const double before = peakMegabytes();
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer t;
     t.start();
     qint64 bytes = 0;
@@ -318,7 +330,8 @@ int bareSide(const Fixture &fx, bool imap, int count)
         }
     }
     const double seconds = t.nsecsElapsed() / 1e9;
-    std::printf("RESULT %.6f %.1f %d %lld 0 %.6f %.1f\n", seconds, peakMegabytes(), fetched, bytes, seconds, before);
+    std::printf("RESULT %.6f %.1f %d %lld 0 %.6f %.1f %.6f\n", seconds, peakMegabytes(), fetched, bytes, seconds, before,
+                cpuSeconds() - cpuBefore);
     curl_global_cleanup();
     return fetched == count ? 0 : 1;
 }
@@ -327,7 +340,7 @@ int bareSide(const Fixture &fx, bool imap, int count)
 struct Outcome
 {
     bool ok = false;
-    double seconds = 0, peak = 0, findSeconds = 0;
+    double seconds = 0, peak = 0, findSeconds = 0, cpu = 0;
     qint64 items = 0, extra = 0, errors = 0;
 };
 
@@ -350,6 +363,7 @@ Outcome runSide(const QString &fixtureDir, const char *side, bool imap, int coun
         o.extra = w.value(3).toLongLong();
         o.errors = w.value(4).toLongLong();
         o.findSeconds = w.value(5).toDouble();
+        o.cpu = w.value(7).toDouble();
         o.ok = p.exitCode() == 0;
     }
     return o;
@@ -414,10 +428,12 @@ int main(int argc, char *argv[])
                 const int engineLeft = messagesLeft(fx, imap);
                 const double ratio = bare.seconds > 0 ? engine.seconds / bare.seconds : 0;
                 std::printf("%-4s %5d mails: engine %7.3f s (receive %6.3f s, merge %6.3f s) %6.0f mails/s peak %5.1f MB | "
-                            "bare %6.3f s %6.0f mails/s peak %5.1f MB | ratio %5.2f (goal at most %.1f)\n",
+                            "bare %6.3f s %6.0f mails/s peak %5.1f MB | ratio %5.2f (goal at most %.1f)\n"
+                            "                 client CPU per mail: engine %.3f ms, bare %.3f ms\n",
                             imap ? "IMAP" : "POP3", count, engine.seconds, engine.findSeconds,
                             engine.seconds - engine.findSeconds, count / engine.seconds, engine.peak, bare.seconds,
-                            count / bare.seconds, bare.peak, ratio, imap ? 2.0 : 1.5);
+                            count / bare.seconds, bare.peak, ratio, imap ? 2.0 : 1.5, engine.cpu * 1000 / count,
+                            bare.cpu * 1000 / count);
                 const bool right = engine.ok && bare.ok && engine.items == count && engine.errors == 0
                                    && engine.extra == 3LL * count && bare.items == count && engineLeft == 0 && bareLeft == 0;
                 if (!right)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QUrl>
 
+#include <cstdio>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -129,6 +130,7 @@ void MailConnection::Close()
         m_curl = nullptr;
         Log("* ", "closed");
     }
+    FlushLog();
     m_capabilities.clear();
 }
 
@@ -197,7 +199,9 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, expectBody ? 0L : 1L);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, body);
     const CURLcode rc = curl_easy_perform(m_curl);
-    return Outcome(rc);
+    const MailResult result = Outcome(rc);
+    FlushLog();
+    return result;
 }
 
 MailResult MailConnection::Upload(const QString &from, const QStringList &recipients, const QByteArray &message)
@@ -220,7 +224,9 @@ MailResult MailConnection::Upload(const QString &from, const QStringList &recipi
     curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(rcpt);
-    return Outcome(rc);
+    const MailResult result = Outcome(rc);
+    FlushLog();
+    return result;
 }
 
 MailResult MailConnection::Outcome(int curlCode)
@@ -439,13 +445,27 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
     if (m_logFile.isEmpty())
         return;
     // Opened once per session rather than once per protocol line; a log that cannot be
-    // opened is tried again at the next line.
+    // opened is tried again at the next line. The lines of a request reach the file
+    // together when it ends (FlushLog).
     if (!m_log.isOpen()) {
         m_log.setFileName(m_logFile);
-        if (!PrivateFiles::Open(m_log, QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (!PrivateFiles::Open(m_log, QIODevice::Append | QIODevice::WriteOnly))
             return;
     }
-    // Unbuffered, so every line is in the file as soon as it is written, as before.
-    m_log.write(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")).toUtf8() + prefix
-                + Scrubbed(line) + '\n');
+    // The date and time down to the second change rarely; formatting them for every line
+    // cost more than writing it.
+    const qint64 msecs = QDateTime::currentMSecsSinceEpoch();
+    if (msecs / 1000 != m_logSecond) {
+        m_logSecond = msecs / 1000;
+        m_logStamp = QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.")).toUtf8();
+    }
+    char millis[16];
+    std::snprintf(millis, sizeof millis, "%03d ", int(msecs % 1000));
+    m_log.write(m_logStamp + millis + prefix + Scrubbed(line) + '\n');
+}
+
+void MailConnection::FlushLog()
+{
+    if (m_log.isOpen())
+        m_log.flush();
 }

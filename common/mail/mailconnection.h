@@ -52,6 +52,7 @@ private:
     void NoteClientLine(const QByteArray &line);
     void NoteServerLine(const QByteArray &line);
     void Log(const QByteArray &prefix, const QByteArray &line);
+    void FlushLog();
     QByteArray Scrubbed(QByteArray line) const;
 
     Protocol m_protocol;
@@ -61,6 +62,8 @@ private:
     QByteArray m_password;
     QString m_logFile;
     QFile m_log;               // opened at the first line written, kept for the session
+    qint64 m_logSecond = -1;   // the second m_logStamp shows
+    QByteArray m_logStamp;     // "yyyy-MM-dd HH:mm:ss."
     CURL *m_curl = nullptr;
     char m_error[256] = {};
 

@@ -13,6 +13,16 @@ namespace EngineConnection {
 namespace {
 QThreadStorage<QString> g_serverString;
 
+// The open connection of this thread and the server string it was opened for: every
+// statement of the engine asks for the connection, and looking it up by name each time
+// (under Qt's lock) cost as much as a small query.
+struct Opened
+{
+    QString serverString;
+    QSqlDatabase db;
+};
+thread_local Opened t_opened;
+
 QString connectionName()
 {
     return QStringLiteral("twimport-%1").arg(quintptr(QThread::currentThreadId()));
@@ -33,6 +43,8 @@ QString ServerString()
 
 QSqlDatabase GetConnection()
 {
+    if (t_opened.db.isOpen() && t_opened.serverString == ServerString())
+        return t_opened.db;
     const QString path = InstallSettings::DatabasePathFromConnectionString(ServerString());
     if (path.isEmpty())
         throw TwError(TwErr::InvalidCall, QStringLiteral("GetConnection"),
@@ -53,11 +65,13 @@ QSqlDatabase GetConnection()
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     }
+    t_opened = {ServerString(), db};
     return db;
 }
 
 void CloseConnection()
 {
+    t_opened = {};
     DatabaseConnection::Close(connectionName());
 }
 

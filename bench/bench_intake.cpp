@@ -382,6 +382,12 @@ int main(int argc, char *argv[])
         return args[1] == QLatin1String("engine") ? engineSide(fx, imap)
                                                   : bareSide(fx, imap, args[4].toInt());
     }
+    // For a profiler: fills the mailbox of a running fixture and ends, so that the engine's
+    // side can be run alone ("--child engine pop3|imap FIXTURE N").
+    if (args.size() == 3 && args[0] == QLatin1String("--seed")) {
+        seed(readFixture(qEnvironmentVariable("TW_MAIL_FIXTURE")), args[1] == QLatin1String("imap"), args[2].toInt());
+        return 0;
+    }
     QList<bool> protocols = {false, true};
     int rounds = 1;
     bool bareOnly = false; // the floor alone, to try it out

@@ -315,10 +315,9 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
         marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(",?");
         values.append(it.value());
     }
-    const qint64 leadId =
-        CallCache::Execute(QStringLiteral("INSERT INTO \"LEADTemp\" (%1) VALUES (%2)").arg(names, marks), values,
-                           QStringLiteral("Save"))
-            .toLongLong();
+    qint64 leadId = 0;
+    CallCache::Execute(QStringLiteral("INSERT INTO \"LEADTemp\" (%1) VALUES (%2)").arg(names, marks), values,
+                       QStringLiteral("Save"), &leadId);
     DebugLog(kSource, QStringLiteral("Update complete"));
     for (const auto &c : lead.custom)
         CallCache::Execute(QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),

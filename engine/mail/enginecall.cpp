@@ -96,7 +96,7 @@ QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantL
     return out;
 }
 
-QVariant Execute(const QString &sql, const QVariantList &binds, const QString &source)
+int Execute(const QString &sql, const QVariantList &binds, const QString &source, qint64 *insertId)
 {
     std::unique_ptr<QSqlQuery> once; // outside a call nothing is kept
     QSqlQuery *q = nullptr;
@@ -116,7 +116,9 @@ QVariant Execute(const QString &sql, const QVariantList &binds, const QString &s
         q->bindValue(i, RecordStore::StoredValue(binds.at(i)));
     if (!q->exec())
         throw TwError::fromSql(q->lastError(), source);
-    return q->lastInsertId();
+    if (insertId)
+        *insertId = q->lastInsertId().toLongLong();
+    return q->numRowsAffected();
 }
 
 } // namespace CallCache

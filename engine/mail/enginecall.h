@@ -43,6 +43,6 @@ void Forget(const QString &prefix);
 QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantList &binds, const QString &source);
 // Runs a writing statement on the engine's connection, prepared at its first run in the
 // call and kept by its text; values bound as RecordStore::Execute binds them. Returns the
-// id of the row it inserted.
-QVariant Execute(const QString &sql, const QVariantList &binds, const QString &source);
+// rows affected, and gives the id of the row it inserted to `insertId` when asked.
+int Execute(const QString &sql, const QVariantList &binds, const QString &source, qint64 *insertId = nullptr);
 } // namespace CallCache

@@ -16,6 +16,10 @@
 
 namespace {
 const QString kOwnerCode = QStringLiteral("C0DEC0DEC0DEC0DEC0DEC0DEC0DEC0DE");
+const QString kFixedValuesText = QStringLiteral("Intro line without label\r\nfname: ann\r\nLNAME:lee\r\n"
+                                                "\tcity: ignored, the label starts with a tab\r\nComments: ignored\r\n"
+                                                "Unmapped: ignored\r\nBudget: 5\r\nBudget: 7\r\nemail: ANN@LEE.EXAMPLE\r\n"
+                                                "email: second@lee.example");
 
 void exec(const QString &sql, const QVariantList &binds = {})
 {
@@ -172,11 +176,7 @@ private slots:
 
     void stagedLeadHasItsFixedValues()
     {
-        const QString text = QStringLiteral("Intro line without label\r\nfname: ann\r\nLNAME:lee\r\n"
-                                            "\tcity: ignored, the label starts with a tab\r\nComments: ignored\r\n"
-                                            "Unmapped: ignored\r\nBudget: 5\r\nBudget: 7\r\nemail: ANN@LEE.EXAMPLE\r\n"
-                                            "email: second@lee.example");
-        QVERIFY(Engine::ProcessWebLead(text, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
+        QVERIFY(Engine::ProcessWebLead(kFixedValuesText, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
         QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
             QStringLiteral("SELECT fname, lname, city, email, leadtype, leadcode, regioncode, repid, datesold, currstate, "
                            "statusid, issold, hasnotes, reserved2, ownercode, owneremail, trackingid, marked, deleted, leadid "
@@ -201,10 +201,13 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(q.value(16).toString()).hasMatch());
         QCOMPARE(q.value(17).toInt(), 0);
         QCOMPARE(q.value(18).toInt(), 0);
-        const qint64 leadId = q.value(19).toLongLong();
         QVERIFY(!q.next());
-        q.finish();
-        // A repeated custom label gives a row each.
+    }
+
+    void repeatedCustomLabelGivesRowEach()
+    {
+        QVERIFY(Engine::ProcessWebLead(kFixedValuesText, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
+        const qint64 leadId = value(QStringLiteral("SELECT leadid FROM LEADTemp")).toLongLong();
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM customdatatemp WHERE leadid = ?"), {leadId}).toLongLong(), 2);
     }
 

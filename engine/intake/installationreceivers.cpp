@@ -7,16 +7,20 @@
 #include "installationmessages.h"
 #include "intakelimits.h"
 #include "leadmessagestore.h"
+#include "leadnotemessage.h"
 #include "messageclassification.h"
 #include "messagelines.h"
 #include "recordstore.h"
+#include "repupdatemessage.h"
 #include "systemhelpers.h"
 #include "transaction.h"
 #include "twerror.h"
 
 #include <QSqlQuery>
 
-using RecordStore::Execute;
+using RecordStore::ColumnValue;
+using RecordStore::SaveRequest;
+using RecordStore::SaveRow;
 using RecordStore::Select;
 
 namespace Engine {
@@ -55,6 +59,15 @@ QString whyNotFromRep(const QSqlDatabase &db, const QString &leadOwnerCode, qint
 }
 
 enum class RepLead { Found, NoLead, Refused };
+
+void addNote(const QSqlDatabase &db, qint64 leadId, const QString &note, qint64 type, const QDateTime &date)
+{
+    SaveRow(db, SaveRequest{.table = QStringLiteral("LeadNotes"), .keyColumn = QStringLiteral("leadnoteid"), .insert = true,
+                            .autoKey = true,
+                            .values = {ColumnValue(QStringLiteral("notes"), note), ColumnValue(QStringLiteral("leadid"), leadId),
+                                       ColumnValue(QStringLiteral("notetype"), type),
+                                       ColumnValue(QStringLiteral("notedate"), date)}});
+}
 
 // The lead a note or rep change names, when it is ours and the sender is its rep; a refusal
 // is logged with its reason.
@@ -163,38 +176,17 @@ bool ProcessLeadNote(const QString &senderAddress, const QString &subject, const
 {
     const QString source = QStringLiteral("ProcessLeadNote");
     try {
-        const MessageLines message(body);
-        const QString trackingId = message.first(QStringLiteral("trackingid"));
-        // The note is the last line of its message and may hold colons and line breaks of
-        // its own: it runs to the end of the body.
-        const QString note = message.rest(QStringLiteral("note"));
-        QDateTime noteDate = QDate(1899, 12, 30).startOfDay();
-        const QString dateText = message.first(QStringLiteral("notedate"));
-        if (!dateText.isEmpty()) {
-            noteDate = InstallationMessages::NoteDateFromText(dateText);
-            if (!noteDate.isValid())
-                throw TwError(TwErr::TypeMismatch, source, QStringLiteral("Type mismatch"));
-        }
-        qint64 noteType = 0;
-        const QString typeText = message.first(QStringLiteral("notetype"));
-        if (!typeText.isEmpty()) {
-            bool ok = false;
-            noteType = typeText.toLongLong(&ok);
-            if (!ok)
-                throw TwError(TwErr::TypeMismatch, source, QStringLiteral("Type mismatch"));
-        }
-        if (trackingId.isEmpty())
+        const LeadNoteMessage message = LeadNoteMessage::Read(body);
+        if (message.trackingId.isEmpty())
             return false;
 
         const QSqlDatabase db = EngineConnection::GetConnection();
         qint64 leadId = 0;
-        const RepLead found = leadFromItsRep(db, trackingId, senderAddress, subject, source, leadId);
+        const RepLead found = leadFromItsRep(db, message.trackingId, senderAddress, subject, source, leadId);
         if (found != RepLead::Found)
             return found == RepLead::NoLead;
-        if (!note.isEmpty()) {
-            Execute(db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype, notedate) VALUES (?, ?, ?, ?)"),
-                    {note, leadId, noteType, noteDate}, source);
-        }
+        if (!message.note.isEmpty())
+            addNote(db, leadId, message.note, message.noteType, message.noteDate);
         return true;
     } catch (const TwError &e) {
         DebugLog(source, QStringLiteral("Note not applied: ") + e.description());
@@ -206,42 +198,37 @@ bool ProcessRepUpdate(const QString &senderAddress, const QString &subject, cons
 {
     const QString source = QStringLiteral("ProcessRepUpdate");
     try {
-        const MessageLines message(body);
-        const QString trackingId = message.first(QStringLiteral("trackingid"));
-        const QString email = message.first(QStringLiteral("repemail"));
-        const QString first = message.first(QStringLiteral("repfirst"));
-        const QString last = message.first(QStringLiteral("replast"));
-        const QString middle = message.first(QStringLiteral("repmi"));
-        const QString ownerName = message.first(QStringLiteral("repownername"));
-        if (trackingId.isEmpty())
+        const RepUpdateMessage message = RepUpdateMessage::Read(body);
+        if (message.trackingId.isEmpty())
             return false;
 
         const QSqlDatabase db = EngineConnection::GetConnection();
         qint64 leadId = 0;
-        if (leadFromItsRep(db, trackingId, senderAddress, subject, source, leadId) != RepLead::Found)
+        if (leadFromItsRep(db, message.trackingId, senderAddress, subject, source, leadId) != RepLead::Found)
             return false;
 
         Transaction tx(db);
-        Execute(db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype, notedate) VALUES (?, ?, 1, ?)"),
-                {ownerName + QStringLiteral(" assigned Lead to ") + first + QLatin1Char(' ') + last, leadId,
-                 QDate::currentDate().startOfDay()},
-                source);
+        addNote(db, leadId, message.NoteText(), 1, QDate::currentDate().startOfDay());
 
         qint64 repId = 0;
-        if (!email.isEmpty()) {
-            QSqlQuery rep = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE email = ? ORDER BY repid"), {email}, source);
+        if (!message.email.isEmpty()) {
+            QSqlQuery rep = Select(db, QStringLiteral("SELECT repid FROM Rep WHERE email = ? ORDER BY repid"),
+                                   {message.email}, source);
             if (rep.next())
                 repId = rep.value(0).toLongLong();
         }
-        if (repId == 0 && !email.isEmpty() && !first.isEmpty() && !last.isEmpty()) {
-            RecordStore::SaveRequest r{.table = QStringLiteral("Rep"), .keyColumn = QStringLiteral("repid"),
-                                       .insert = true, .autoKey = true};
-            r.values = {RecordStore::ColumnValue(1, last), RecordStore::ColumnValue(2, first),
-                        RecordStore::ColumnValue(3, NonEmpty(middle)), RecordStore::ColumnValue(5, email)};
-            repId = RecordStore::SaveRow(db, r).toLongLong();
+        if (repId == 0 && !message.email.isEmpty() && !message.first.isEmpty() && !message.last.isEmpty()) {
+            repId = SaveRow(db, SaveRequest{.table = QStringLiteral("Rep"), .keyColumn = QStringLiteral("repid"),
+                                            .insert = true, .autoKey = true,
+                                            .values = {ColumnValue(QStringLiteral("lastname"), message.last),
+                                                       ColumnValue(QStringLiteral("firstname"), message.first),
+                                                       ColumnValue(QStringLiteral("middle"), NonEmpty(message.middle)),
+                                                       ColumnValue(QStringLiteral("email"), message.email)}})
+                        .toLongLong();
         }
         if (repId != 0)
-            Execute(db, QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId}, source);
+            SaveRow(db, SaveRequest{.table = QStringLiteral("Lead"), .keyColumn = QStringLiteral("leadid"), .key = leadId,
+                                    .values = {ColumnValue(QStringLiteral("repid"), repId)}});
         tx.commit();
         return true;
     } catch (const TwError &e) {

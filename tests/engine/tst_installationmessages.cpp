@@ -8,6 +8,9 @@
 #include "installationreceivers.h"
 #include "intakelimits.h"
 #include "leadmessage.h"
+#include "leadnotemessage.h"
+#include "repupdatemessage.h"
+#include "twerror.h"
 #include "mailutil.h"
 #include "recordstore.h"
 #include "testsupport.h"
@@ -80,6 +83,7 @@ QString repeated(const QString &line, int times)
 } // namespace
 
 Q_DECLARE_METATYPE(Engine::LeadMessage)
+Q_DECLARE_METATYPE(Engine::LeadNoteMessage)
 
 namespace QTest {
 template <>
@@ -479,6 +483,59 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Lead")).toLongLong(), 1);
         QCOMPARE(value(count).toLongLong() - before, added);
         QCOMPARE(errorRows(), logRows);
+    }
+
+    void readsLeadNote_data()
+    {
+        using Engine::LeadNoteMessage;
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<LeadNoteMessage>("read");
+        QTest::newRow("as written, the note running to the end")
+            << InstallationMessages::NoteBody(kTracking, QStringLiteral("2024-03-05 14:45:00"), 1,
+                                              QStringLiteral("Call back at 10:30\r\nthen send: the quote"))
+            << LeadNoteMessage{kTracking, QStringLiteral("Call back at 10:30\r\nthen send: the quote"),
+                               QDateTime(QDate(2024, 3, 5), QTime(14, 45)), 1};
+        QTest::newRow("no date, no type") << QStringLiteral("trackingid: %1\r\nnote: hi\r\n").arg(kTracking)
+                                          << LeadNoteMessage{kTracking, QStringLiteral("hi"), RecordStore::ZeroDate(), 0};
+    }
+
+    void readsLeadNote()
+    {
+        QFETCH(QString, body);
+        QFETCH(Engine::LeadNoteMessage, read);
+        QCOMPARE(Engine::LeadNoteMessage::Read(body), read);
+    }
+
+    void leadNoteWithBadDateOrTypeIsRefused_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("date") << QStringLiteral("trackingid: %1\r\nnotedate: someday\r\nnote: hi\r\n").arg(kTracking);
+        QTest::newRow("type") << QStringLiteral("trackingid: %1\r\nnotetype: first\r\nnote: hi\r\n").arg(kTracking);
+    }
+
+    void leadNoteWithBadDateOrTypeIsRefused()
+    {
+        QFETCH(QString, body);
+        try {
+            Engine::LeadNoteMessage::Read(body);
+            QFAIL("no error raised");
+        } catch (const TwError &e) {
+            QCOMPARE(e.number(), TwErr::TypeMismatch);
+        }
+        use(m_a);
+        QVERIFY(!Engine::ProcessLeadNote(kRepB, InstallationMessages::LeadNoteSubject, body));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LeadNotes")).toLongLong(), 0);
+    }
+
+    void readsRepUpdate()
+    {
+        const QString body = InstallationMessages::RepText(kTracking, QStringLiteral("carol@b.example"), QStringLiteral("Carol"),
+                                                           QStringLiteral("Jones"), QStringLiteral("Q"), QStringLiteral("Rita Rep"));
+        const Engine::RepUpdateMessage expected{.trackingId = kTracking, .email = QStringLiteral("carol@b.example"),
+                                                .first = QStringLiteral("Carol"), .last = QStringLiteral("Jones"),
+                                                .middle = QStringLiteral("Q"), .ownerName = QStringLiteral("Rita Rep")};
+        QVERIFY(Engine::RepUpdateMessage::Read(body) == expected);
+        QCOMPARE(expected.NoteText(), QStringLiteral("Rita Rep assigned Lead to Carol Jones"));
     }
 
     void forgedMessagesChangeNothing_data()

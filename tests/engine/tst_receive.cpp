@@ -208,13 +208,15 @@ QStringList rows(const QString &sql)
     return out;
 }
 
-// Relays the engine's connections to a mail server and cuts the first one just after the
-// server answered its `cutAfterDeletes`-th DELE, as a server or a network that goes away in
-// the middle of a session would; later connections pass whole.
+// Relays the engine's connections to a mail server and cuts the first one at the `count`-th
+// client line holding `command`: just after the server answered it, or, when `swallow` is
+// set, instead of passing it on. So a server or a network goes away in the middle of a
+// session; later connections pass whole.
 class CuttingRelay
 {
 public:
-    CuttingRelay(quint16 serverPort, int cutAfterDeletes) : m_serverPort(serverPort), m_cutAfter(cutAfterDeletes)
+    CuttingRelay(quint16 serverPort, const QByteArray &command, int count, bool swallow)
+        : m_serverPort(serverPort), m_command(command), m_count(count), m_swallow(swallow)
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = loopback(0);
@@ -253,12 +255,12 @@ private:
             const int client = ::accept(m_listen, nullptr, nullptr);
             if (client < 0)
                 continue;
-            relay(client, first ? m_cutAfter : -1);
+            relay(client, first);
             first = false;
         }
     }
 
-    void relay(int client, int cutAfterDeletes)
+    void relay(int client, bool cutting)
     {
         const int server = ::socket(AF_INET, SOCK_STREAM, 0);
         const sockaddr_in a = loopback(m_serverPort);
@@ -267,7 +269,7 @@ private:
             ::close(client);
             return;
         }
-        int deletes = 0;
+        int seen = 0;
         bool cut = false;
         char buffer[65536];
         while (!m_stop && !cut) {
@@ -276,15 +278,19 @@ private:
                 continue;
             if (p[0].revents) {
                 const ssize_t n = ::read(client, buffer, sizeof buffer);
-                if (n <= 0 || ::write(server, buffer, size_t(n)) != n)
+                if (n <= 0)
                     break;
-                deletes += int(QByteArray::fromRawData(buffer, n).count("DELE "));
+                seen += int(QByteArray::fromRawData(buffer, n).count(m_command));
+                if (cutting && m_swallow && seen >= m_count)
+                    break;
+                if (::write(server, buffer, size_t(n)) != n)
+                    break;
             }
             if (p[1].revents) {
                 const ssize_t n = ::read(server, buffer, sizeof buffer);
                 if (n <= 0 || ::write(client, buffer, size_t(n)) != n)
                     break;
-                cut = cutAfterDeletes >= 0 && deletes >= cutAfterDeletes;
+                cut = cutting && seen >= m_count;
             }
         }
         ::close(server);
@@ -292,7 +298,9 @@ private:
     }
 
     quint16 m_serverPort;
-    int m_cutAfter;
+    QByteArray m_command;
+    int m_count;
+    bool m_swallow;
     quint16 m_port = 0;
     int m_listen = -1;
     std::atomic<bool> m_stop{false};
@@ -599,33 +607,68 @@ private slots:
         }
     }
 
-    // A session that breaks off is a failed receive: the messages deleted in it are still
-    // in the mailbox (the server forgets deletions of a session that did not log off), and
-    // the next receive removes them without staging them again.
+    // A session that breaks off is a failed receive, and the next receive stages nothing
+    // twice: over POP3 the messages deleted in the lost session are still in the mailbox (the
+    // server forgets the deletions of a session that did not log off) and are removed unread.
+    void droppedConnectionIsAFailure_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("swallow");
+        QTest::addColumn<QStringList>("stagedFirst");
+        QTest::addColumn<int>("leftAfterCut");
+        QTest::addColumn<QString>("logged");
+        const QString lost = QStringLiteral("Error obtaining leads: the connection to the mail server was lost; the "
+                                            "messages handled so far leave the mailbox at the next receive");
+        const QStringList two{QStringLiteral("Ames"), QStringLiteral("Bell")};
+        const QStringList four{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")};
+        QTest::newRow("POP3, after the second deletion")
+            << 2 << QString() << QByteArray("DELE ") << 2 << false << two << 5 << lost;
+        QTest::newRow("POP3, at the log-off") << 2 << QString() << QByteArray("QUIT") << 1 << true << four << 5
+                                              << QStringLiteral("Error obtaining leads: ");
+        QTest::newRow("IMAP, after the second removal")
+            << 1 << QStringLiteral("Leads") << QByteArray("UID EXPUNGE ") << 2 << false << two << 3 << lost;
+    }
+
     void droppedConnectionIsAFailure()
     {
-        setUp(2, QString(), QString(), QString());
+        QFETCH(int, mailSet);
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, command);
+        QFETCH(int, count);
+        QFETCH(bool, swallow);
+        QFETCH(QStringList, stagedFirst);
+        QFETCH(int, leftAfterCut);
+        QFETCH(QString, logged);
+        if (!folder.isEmpty())
+            makeFolder(folder);
+        setUp(mailSet, folder, folder, folder);
         const QString site = QStringLiteral("Web Site <forms@site.example>");
         for (const char *name : {"Ames", "Bell", "Cole", "Dunn"})
             deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
-                          QStringLiteral("First Name: Kim\nLast Name: %1\nCity: Bath\n").arg(QLatin1String(name))));
-        deliver(plain(QStringLiteral("friend@example.com"), QStringLiteral("Lunch on Friday?"), QStringLiteral("Hi\n")));
+                          QStringLiteral("First Name: Kim\nLast Name: %1\nCity: Bath\n").arg(QLatin1String(name))),
+                    folder);
+        deliver(plain(QStringLiteral("friend@example.com"), QStringLiteral("Lunch on Friday?"), QStringLiteral("Hi\n")),
+                folder);
         const QString server = value(QStringLiteral("SELECT userpopserver FROM GeneralInfo")).toString();
 
         {
-            CuttingRelay relay(quint16(TestSupport::MailFixture(QStringLiteral("servers/pop3")).toUInt()), 2);
+            CuttingRelay relay(quint16(server.section(QLatin1Char(':'), 1).toUInt()), command, count, swallow);
             exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {relay.address()});
             QVERIFY(!m_engine.FindLeads());
         }
-        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")),
-                 QStringList{QStringLiteral("Error obtaining leads: the connection to the mail server was lost; the "
-                                            "messages handled so far leave the mailbox at the next receive")});
-        QCOMPARE(subjectsIn().size(), 5);
-        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell")}));
+        const QStringList errors = rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.at(0).startsWith(logged) && errors.at(0).endsWith(QLatin1String("at the next receive")),
+                 qPrintable(errors.at(0)));
+        QCOMPARE(subjectsIn(folder).size(), leftAfterCut);
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), stagedFirst);
 
         exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {server});
         QVERIFY(m_engine.FindLeads());
-        QCOMPARE(subjectsIn(), QStringList{QStringLiteral("Lunch on Friday?")});
+        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Lunch on Friday?")});
         QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")),
                  (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")}));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong(), 1);

@@ -167,10 +167,15 @@ bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const 
 void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where)
 {
     Transaction tx(EngineConnection::GetConnection());
-    LogMail(QStringLiteral("Error obtaining leads: a message of %1 bytes in %2 is larger than the %3 bytes a receive "
-                           "reads; it stays in the mailbox")
-                .arg(QLocale::c().toString(size), where, QLocale::c().toString(HandledMessages::MaxMessageBytes)),
-            true);
+    const QString text = QStringLiteral("Error obtaining leads: a message of %1 bytes in %2 is larger than the %3 bytes "
+                                        "a receive reads; it stays in the mailbox")
+                             .arg(QLocale::c().toString(size), where,
+                                  QLocale::c().toString(HandledMessages::MaxMessageBytes));
+    // A message without an id cannot be remembered: its row at least is written only once.
+    if (messageId.isEmpty())
+        LogMailOnce(text, true);
+    else
+        LogMail(text, true);
     known.Record(messageId, HandledMessages::State::TooLarge);
     tx.commit();
 }

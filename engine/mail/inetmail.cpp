@@ -9,6 +9,7 @@
 #include "messageclassification.h"
 #include "messagedispatch.h"
 #include "pop3session.h"
+#include "receivebatch.h"
 #include "smtpdelivery.h"
 #include "twerror.h"
 
@@ -66,9 +67,28 @@ bool INetMail::GetLeads()
         // the next receive, while the others are handled and deleted at log-off. A message
         // handled before (by a receive that ended before its log-off) is deleted unread.
         int deleted = 0;
+        // Handled messages are committed in batches; a batch's messages are marked for
+        // deletion only after its commit.
+        QHash<QString, QPair<int, QString>> toDelete; // unique id: number, subject
+        ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &uids) {
+            for (const QString &uid : uids) {
+                const QPair<int, QString> item = toDelete.take(uid);
+                if (session.Lost())
+                    return;
+                const MailResult deletion = session.Delete(item.first, uid);
+                if (deletion.Ok())
+                    ++deleted;
+                else if (!session.Lost())
+                    Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be deleted: %2")
+                                        .arg(item.second.isEmpty() ? uid : item.second, deletion.Detail()),
+                                    true);
+            }
+        });
         for (const Pop3Item &item : std::as_const(items)) {
             if (session.Lost())
                 break;
+            batch.Next();
+            batch.Begin();
             QString subject;
             try {
                 const HandledMessages::State state = known.StateOf(item.uid);
@@ -100,18 +120,14 @@ bool INetMail::GetLeads()
                 } else {
                     leadSeen = true;
                 }
-                result = session.Delete(item.number, item.uid);
-                if (result.Ok())
-                    ++deleted;
-                else if (!session.Lost())
-                    Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be deleted: %2")
-                                        .arg(subject.isEmpty() ? item.uid : subject, result.Detail()),
-                                    true);
+                toDelete.insert(item.uid, {item.number, subject});
+                batch.Handled(item.uid);
             } catch (const TwError &e) {
                 if (!session.Lost())
                     Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
             }
         }
+        batch.Commit();
         // The deletions take effect at the log-off; when it did not happen the handled
         // messages stay and the next receive deletes them without storing them again.
         if (session.Lost()) {

@@ -8,6 +8,7 @@
 #include "mailmessage.h"
 #include "messageclassification.h"
 #include "messagedispatch.h"
+#include "receivebatch.h"
 #include "recordstore.h"
 #include "smtpdelivery.h"
 #include "twerror.h"
@@ -162,12 +163,32 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
     known.Prune(present);
 
     long count = 0;
-    // Each message on its own: it leaves the folder as soon as what it carried is stored; one
-    // that fails stays for the next receive and the walk goes on. A message handled before
-    // (by a receive that ended before removing it) is removed unread.
+    // Each message on its own: one that fails stays for the next receive and the walk goes
+    // on. What the handled ones carried is committed in batches, and a batch's messages
+    // leave the folder together once it is committed. A message handled before (by a
+    // receive that ended before removing it) is removed unread.
+    QHash<QString, QString> subjects; // of the handled messages, by id
+    ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &handled) {
+        // The server answers an expunge with a line per message, and libcurl refuses a reply
+        // of very many lines: the messages go in slices.
+        constexpr qsizetype kSlice = 100;
+        for (qsizetype from = 0; from < handled.size() && !session.Lost(); from += kSlice) {
+            const QStringList slice = handled.mid(from, kSlice);
+            const MailResult removed = session.Remove(slice);
+            if (!removed.Ok() && !session.Lost())
+                for (const QString &id : slice)
+                    Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
+                                        .arg(subjects.value(id).isEmpty() ? id : subjects.value(id), removed.Detail()),
+                                    true);
+        }
+        for (const QString &id : handled)
+            subjects.remove(id);
+    });
     for (const QString &id : std::as_const(ids)) {
         if (session.Lost())
             break;
+        batch.Next();
+        batch.Begin();
         const QString messageId = ImapSession::MessageOfId(id);
         QString subject;
         try {
@@ -202,16 +223,14 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
             } else {
                 ++count;
             }
-            const MailResult removed = session.Remove({id});
-            if (!removed.Ok() && !session.Lost())
-                Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
-                                    .arg(subject.isEmpty() ? id : subject, removed.Detail()),
-                                true);
+            subjects.insert(id, subject);
+            batch.Handled(id);
         } catch (const TwError &e) {
             if (!session.Lost())
                 Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
         }
     }
+    batch.Commit();
     Engine::DebugLog(source, QStringLiteral("End TraverseFolder...."));
     return count;
 }

@@ -622,14 +622,18 @@ private slots:
         QTest::addColumn<QString>("logged");
         const QString lost = QStringLiteral("Error obtaining leads: the connection to the mail server was lost; the "
                                             "messages handled so far leave the mailbox at the next receive");
-        const QStringList two{QStringLiteral("Ames"), QStringLiteral("Bell")};
         const QStringList four{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")};
+        // What the messages carried is committed in batches, and a batch's messages leave
+        // the mailbox after its commit: a cut among the deletions comes after all four
+        // leads were stored.
         QTest::newRow("POP3, after the second deletion")
-            << 2 << QString() << QByteArray("DELE ") << 2 << false << two << 5 << lost;
+            << 2 << QString() << QByteArray("DELE ") << 2 << false << four << 5 << lost;
         QTest::newRow("POP3, at the log-off") << 2 << QString() << QByteArray("QUIT") << 1 << true << four << 5
                                               << QStringLiteral("Error obtaining leads: ");
-        QTest::newRow("IMAP, after the second removal")
-            << 1 << QStringLiteral("Leads") << QByteArray("UID EXPUNGE ") << 2 << false << two << 3 << lost;
+        // The batch's messages are removed together after its commit; the cut stops the
+        // removal, and the next receive removes them without reading them again.
+        QTest::newRow("IMAP, at the removal")
+            << 1 << QStringLiteral("Leads") << QByteArray("UID STORE ") << 1 << true << four << 5 << lost;
     }
 
     void droppedConnectionIsAFailure()

@@ -1,5 +1,7 @@
 #include "handledmessages.h"
 
+#include "enginecall.h"
+#include "engineconnection.h"
 #include "recordstore.h"
 #include "transaction.h"
 
@@ -72,12 +74,17 @@ void HandledMessages::Record(const QString &messageId, State state)
 {
     if (messageId.isEmpty() || state == State::Unknown)
         return;
-    const int updated = RecordStore::Execute(
-        m_db, QStringLiteral("UPDATE HandledMessage SET state = ? WHERE account = ? AND folder = ? AND messageid = ?"),
-        {int(state), m_account, m_folder, messageId}, kSource);
+    // One record per message of a receive: on the engine's connection the statements are
+    // kept for the call.
+    const bool engine = m_db.connectionName() == EngineConnection::GetConnection().connectionName();
+    const auto execute = [&](const QString &sql, const QVariantList &binds) {
+        return engine ? CallCache::Execute(sql, binds, kSource) : RecordStore::Execute(m_db, sql, binds, kSource);
+    };
+    const int updated = execute(
+        QStringLiteral("UPDATE HandledMessage SET state = ? WHERE account = ? AND folder = ? AND messageid = ?"),
+        {int(state), m_account, m_folder, messageId});
     if (updated == 0)
-        RecordStore::Execute(m_db,
-                             QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) VALUES (?, ?, ?, ?)"),
-                             {m_account, m_folder, messageId, int(state)}, kSource);
+        execute(QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) VALUES (?, ?, ?, ?)"),
+                {m_account, m_folder, messageId, int(state)});
     m_known.insert(messageId, state);
 }

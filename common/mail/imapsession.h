@@ -45,6 +45,7 @@ public:
     static QString FolderOfId(const QString &id);
 
 private:
+    MailResult ListOnce(const QString &folderPath, QStringList *ids, bool *expunged);
     MailResult OpenReadOnly(const QString &folder, const QByteArray &mailbox);
 
     std::unique_ptr<MailConnection> m_connection;

@@ -33,8 +33,10 @@ const char kUser[] = "twoprocesses";
 const char kPassword[] = "twoprocessespw";
 constexpr int kWebLeads = 300;
 constexpr int kExistingLeads = 20;
-// The program's side stops after this many rounds even when the engine is still busy.
-constexpr int kMaxRounds = 4000;
+// The program's side works this many rounds at most while the engine receives, and again
+// while it merges; the engine waits for the window's writes, so more rounds would only
+// slow it down.
+constexpr int kRoundsPerPhase = 300;
 
 QString maildir()
 {
@@ -107,8 +109,9 @@ int receiveAndMerge(const QString &file)
         MailUtil engine;
         engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
         const bool found = engine.FindLeads();
+        QTextStream(stdout) << (found ? "received" : "nothing found") << Qt::endl;
         engine.CleanandMove();
-        QTextStream(stdout) << (found ? "found" : "nothing found") << Qt::endl;
+        QTextStream(stdout) << "merged" << Qt::endl;
         return found ? 0 : 1;
     } catch (const TwError &e) {
         QTextStream(stderr) << e.description() << Qt::endl;
@@ -124,6 +127,7 @@ struct Written
     QStringList errors;           // what would have reached the user
     int rounds = 0;
     int polledLeads = 0;
+    int roundsWithNewLeads = 0;
 };
 
 // One round of the main window: the grid's new-lead poll, a save from the lead window of
@@ -136,6 +140,7 @@ void windowRound(qint64 &lastSeen, QList<qint64> &known, Written &w)
         const qint64 mark = Leads::GetLastLeadId();
         qint64 seen = std::max(lastSeen, mark);
         if (leads.GetNewCount(lastSeen) >= 1) {
+            ++w.roundsWithNewLeads;
             bool hasData = false;
             const RowArray rows = leads.LoadArray(QStringLiteral("A"), hasData, {lastSeen});
             for (int row = 0; row < rows.RowCount(); ++row) {
@@ -243,16 +248,31 @@ private slots:
         QProcess engine;
         engine.setProgram(QCoreApplication::applicationFilePath());
         engine.setArguments({QStringLiteral("--receive-and-merge"), file});
+        QElapsedTimer clock;
+        clock.start();
         engine.start();
         QVERIFY(engine.waitForStarted());
-        while (engine.state() != QProcess::NotRunning && w.rounds < kMaxRounds)
+        QByteArray said;
+        const auto engineSaid = [&](const char *word, int waitMs) {
+            engine.waitForReadyRead(waitMs);
+            said += engine.readAllStandardOutput();
+            return said.contains(word) || engine.state() == QProcess::NotRunning;
+        };
+        // While the engine receives, then while it merges: the window goes on working.
+        for (int round = 0; round < kRoundsPerPhase && !engineSaid("received", 0); ++round)
+            windowRound(lastSeen, known, w);
+        const int receivingRounds = w.rounds;
+        while (!engineSaid("received", 60000)) {
+        }
+        for (int round = 0; round < kRoundsPerPhase && !engineSaid("merged", 0); ++round)
             windowRound(lastSeen, known, w);
         QVERIFY(engine.waitForFinished(240000));
         // One round after the engine ended sees every merged lead.
         windowRound(lastSeen, known, w);
-        qInfo("%d window rounds, %d merged leads seen by the poll", w.rounds, w.polledLeads);
+        qInfo("%d window rounds while receiving and %d while merging in %lld ms; %d rounds found new leads",
+              receivingRounds, w.rounds - receivingRounds - 1, clock.elapsed(), w.roundsWithNewLeads);
 
-        const QString engineOut = QString::fromLocal8Bit(engine.readAllStandardOutput() + engine.readAllStandardError());
+        const QString engineOut = QString::fromLocal8Bit(said + engine.readAllStandardOutput() + engine.readAllStandardError());
         QVERIFY2(engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0, qPrintable(engineOut));
         QCOMPARE(w.errors, QStringList());
         QCOMPARE(column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());

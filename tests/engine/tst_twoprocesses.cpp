@@ -32,6 +32,9 @@ namespace {
 const char kUser[] = "twoprocesses";
 const char kPassword[] = "twoprocessespw";
 constexpr int kWebLeads = 300;
+// Leads an earlier receive staged and left for the merge, so that the merge lasts long
+// enough for the window to work beside it.
+constexpr int kStagedEarlier = 10000;
 constexpr int kExistingLeads = 20;
 // The program's side works this many rounds at most while the engine receives, and again
 // while it merges; the engine waits for the window's writes, so more rounds would only
@@ -132,7 +135,7 @@ struct Written
 
 // One round of the main window: the grid's new-lead poll, a save from the lead window of
 // one lead, and a note on it.
-void windowRound(qint64 &lastSeen, QList<qint64> &known, Written &w)
+void windowRound(qint64 &lastSeen, QList<qint64> &known, QSet<qint64> &shown, Written &w)
 {
     const int round = ++w.rounds;
     try {
@@ -146,7 +149,8 @@ void windowRound(qint64 &lastSeen, QList<qint64> &known, Written &w)
             for (int row = 0; row < rows.RowCount(); ++row) {
                 const qint64 id = RecordStore::Long(rows.Value(QStringLiteral("leadid"), row));
                 seen = std::max(seen, id);
-                if (!known.contains(id)) {
+                if (!shown.contains(id)) {
+                    shown.insert(id);
                     known << id;
                     ++w.polledLeads;
                 }
@@ -238,10 +242,15 @@ private slots:
                  {QStringLiteral("Lead%1").arg(i), GetSystemRepId()});
         for (int n = 0; n < kWebLeads; ++n)
             deliverWebLead(n);
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "INSERT INTO LEADTemp (fname, lname, city, email, leadcode, repid) "
+                            "SELECT 'Staged', 'Earlier' || i, 'Dover', 'staged' || i || '@web.example', 'Web', ? FROM n"),
+             {kStagedEarlier, GetSystemRepId()});
 
         QList<qint64> known;
         for (const QString &id : column(QStringLiteral("SELECT leadid FROM Lead ORDER BY leadid")))
             known << id.toLongLong();
+        QSet<qint64> shown(known.cbegin(), known.cend());
         qint64 lastSeen = Leads::GetLastLeadId();
         Written w;
 
@@ -260,15 +269,15 @@ private slots:
         };
         // While the engine receives, then while it merges: the window goes on working.
         for (int round = 0; round < kRoundsPerPhase && !engineSaid("received", 0); ++round)
-            windowRound(lastSeen, known, w);
+            windowRound(lastSeen, known, shown, w);
         const int receivingRounds = w.rounds;
         while (!engineSaid("received", 60000)) {
         }
         for (int round = 0; round < kRoundsPerPhase && !engineSaid("merged", 0); ++round)
-            windowRound(lastSeen, known, w);
+            windowRound(lastSeen, known, shown, w);
         QVERIFY(engine.waitForFinished(240000));
         // One round after the engine ended sees every merged lead.
-        windowRound(lastSeen, known, w);
+        windowRound(lastSeen, known, shown, w);
         qInfo("%d window rounds while receiving and %d while merging in %lld ms; %d rounds found new leads",
               receivingRounds, w.rounds - receivingRounds - 1, clock.elapsed(), w.roundsWithNewLeads);
 
@@ -283,9 +292,11 @@ private slots:
         QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(DISTINCT lower(email)) FROM Lead WHERE email LIKE "
                                                     "'person%@web.example'")),
                  kWebLeads);
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'staged%@web.example'")),
+                 kStagedEarlier);
         QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")), 0);
         QCOMPARE(messagesLeft(), 0);
-        QCOMPARE(w.polledLeads, kWebLeads);
+        QCOMPARE(w.polledLeads, kWebLeads + kStagedEarlier);
 
         // Every save and every note of the window is there.
         for (auto it = w.city.cbegin(); it != w.city.cend(); ++it)

@@ -160,6 +160,11 @@ const std::vector<Step> &Steps()
                  WHERE leadid = old.leadid AND notes IS NULL;
             END;
         )sql"},
+        // The rep statistics count each rep's leads by status from an index alone.
+        {6, R"sql(
+            DROP INDEX idx_lead_repid;
+            CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
+        )sql"},
     };
     return steps;
 }

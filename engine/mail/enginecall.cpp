@@ -3,29 +3,26 @@
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "recordstore.h"
-#include "twerror.h"
 
 #include <QHash>
-#include <QStringList>
-#include <memory>
-#include <unordered_map>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
+#include <optional>
 
 namespace {
 // Per thread, like the engine's connection: each thread's objects share one engine.
 thread_local QString t_running;
 thread_local QHash<QString, QVariant> t_cache;
 thread_local QStringList t_uncached; // key prefixes no longer kept in this call
-thread_local std::unordered_map<QString, std::unique_ptr<QSqlQuery>> t_statements;
+thread_local std::optional<RecordStore::StatementCache> t_statements;
 
 void endCall()
 {
     t_running.clear();
     t_cache.clear();
     t_uncached.clear();
-    t_statements.clear();
+    t_statements.reset();
 }
 } // namespace
 
@@ -98,27 +95,18 @@ QList<QVariantList> Rows(const QString &key, const QString &sql, const QVariantL
 
 int Execute(const QString &sql, const QVariantList &binds, const QString &source, qint64 *insertId)
 {
-    std::unique_ptr<QSqlQuery> once; // outside a call nothing is kept
-    QSqlQuery *q = nullptr;
-    if (const auto it = t_statements.find(sql); it != t_statements.end()) {
-        q = it->second.get();
-    } else {
-        auto prepared = std::make_unique<QSqlQuery>(EngineConnection::GetConnection());
-        if (!prepared->prepare(sql))
-            throw TwError::fromSql(prepared->lastError(), source);
-        q = prepared.get();
-        if (t_running.isEmpty())
-            once = std::move(prepared);
-        else
-            t_statements.emplace(sql, std::move(prepared));
-    }
-    for (int i = 0; i < binds.size(); ++i)
-        q->bindValue(i, RecordStore::StoredValue(binds.at(i)));
-    if (!q->exec())
-        throw TwError::fromSql(q->lastError(), source);
+    std::optional<RecordStore::StatementCache> once; // outside a call nothing is kept
+    RecordStore::StatementCache &statements = t_running.isEmpty() ? once.emplace(EngineConnection::GetConnection())
+                                              : t_statements ? *t_statements
+                                                             : t_statements.emplace(EngineConnection::GetConnection());
+    // The kept statement is run as a query so that its insert id can be read before it is
+    // finished.
+    QSqlQuery &q = statements.Select(sql, binds, source);
+    const int affected = q.numRowsAffected();
     if (insertId)
-        *insertId = q->lastInsertId().toLongLong();
-    return q->numRowsAffected();
+        *insertId = q.lastInsertId().toLongLong();
+    q.finish();
+    return affected;
 }
 
 } // namespace CallCache

@@ -67,8 +67,8 @@ bool INetMail::GetLeads()
         // the next receive, while the others are handled and deleted at log-off. A message
         // handled before (by a receive that ended before its log-off) is deleted unread.
         int deleted = 0;
-        // Handled messages are committed in batches; a batch's messages are marked for
-        // deletion only after its commit.
+        // Messages are read in batches and what they carried committed together; a batch's
+        // messages are marked for deletion only after its commit.
         QHash<QString, QPair<int, QString>> toDelete; // unique id: number, subject
         ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &uids) {
             for (const QString &uid : uids) {
@@ -87,41 +87,45 @@ bool INetMail::GetLeads()
         for (const Pop3Item &item : std::as_const(items)) {
             if (session.Lost())
                 break;
-            batch.Next();
-            batch.Begin();
-            QString subject;
+            const HandledMessages::State state = known.StateOf(item.uid);
+            if (state == HandledMessages::State::TooLarge)
+                continue;
+            batch.Next(state == HandledMessages::State::Unknown ? item.size : 0);
+            if (state == HandledMessages::State::Handled) {
+                leadSeen = true;
+                toDelete.insert(item.uid, {item.number, QString()});
+                batch.Add(item.uid, 0, {});
+                continue;
+            }
+            if (item.size > HandledMessages::MaxMessageBytes) {
+                batch.Add(item.uid, 0, [&known, item, account] {
+                    Engine::LeaveTooLarge(known, item.uid, item.size, QStringLiteral("the mailbox of ") + account);
+                    return false;
+                });
+                continue;
+            }
             try {
-                const HandledMessages::State state = known.StateOf(item.uid);
-                if (state == HandledMessages::State::TooLarge)
+                QByteArray raw;
+                result = session.Retrieve(item.number, &raw);
+                if (!result.Ok())
+                    throw TwError(result.Code(), kSource,
+                                  MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account));
+                const MailMessage message = MailMessage::Parse(raw);
+                long mapId = 0;
+                QString leadCode;
+                const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(),
+                                                          message.SenderName(), QString(), mapId, leadCode);
+                Engine::DebugLog(kSource, QStringLiteral("From: ") + message.SenderAddress()
+                                              + QStringLiteral(" Subject: ") + message.Subject());
+                if (kind < 1 || kind > 8)
                     continue;
-                if (state == HandledMessages::State::Unknown) {
-                    if (item.size > HandledMessages::MaxMessageBytes) {
-                        Engine::LeaveTooLarge(known, item.uid, item.size, QStringLiteral("the mailbox of ") + account);
-                        continue;
-                    }
-                    QByteArray raw;
-                    result = session.Retrieve(item.number, &raw);
-                    if (!result.Ok())
-                        throw TwError(result.Code(), kSource,
-                                      MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account));
-                    const MailMessage message = MailMessage::Parse(raw);
-                    subject = message.Subject();
-                    long mapId = 0;
-                    QString leadCode;
-                    const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(),
-                                                              message.SenderName(), QString(), mapId, leadCode);
-                    Engine::DebugLog(kSource, QStringLiteral("From: ") + message.SenderAddress()
-                                                  + QStringLiteral(" Subject: ") + message.Subject());
-                    if (kind < 1 || kind > 8)
-                        continue;
-                    leadSeen = true;
+                leadSeen = true;
+                batch.Add(item.uid, raw.size(), [&known, &toDelete, item, message, kind, mapId, leadCode] {
                     if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.uid))
-                        continue;
-                } else {
-                    leadSeen = true;
-                }
-                toDelete.insert(item.uid, {item.number, subject});
-                batch.Handled(item.uid);
+                        return false;
+                    toDelete.insert(item.uid, {item.number, message.Subject()});
+                    return true;
+                });
             } catch (const TwError &e) {
                 if (!session.Lost())
                     Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);

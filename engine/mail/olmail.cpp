@@ -164,8 +164,8 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
 
     long count = 0;
     // Each message on its own: one that fails stays for the next receive and the walk goes
-    // on. What the handled ones carried is committed in batches, and a batch's messages
-    // leave the folder together once it is committed. A message handled before (by a
+    // on. Messages are read in batches and what they carried committed together, and a
+    // batch's messages leave the folder together once it is committed. A message handled before (by a
     // receive that ended before removing it) is removed unread.
     QHash<QString, QString> subjects; // of the handled messages, by id
     ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &handled) {
@@ -187,44 +187,47 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
     for (const QString &id : std::as_const(ids)) {
         if (session.Lost())
             break;
-        batch.Next();
-        batch.Begin();
         const QString messageId = ImapSession::MessageOfId(id);
-        QString subject;
+        const HandledMessages::State state = known.StateOf(messageId);
+        if (state == HandledMessages::State::TooLarge)
+            continue;
+        const qint64 size = sizes.value(id, 0);
+        batch.Next(state == HandledMessages::State::Unknown ? size : 0);
+        if (state == HandledMessages::State::Handled) {
+            ++count;
+            batch.Add(id, 0, {});
+            continue;
+        }
+        if (size > HandledMessages::MaxMessageBytes) {
+            batch.Add(id, 0, [&known, &folder, messageId, size] {
+                Engine::LeaveTooLarge(known, messageId, size, QStringLiteral("folder ") + folder.path);
+                return false;
+            });
+            continue;
+        }
         try {
-            const HandledMessages::State state = known.StateOf(messageId);
-            if (state == HandledMessages::State::TooLarge)
+            QByteArray raw;
+            const MailResult got = session.Retrieve(id, &raw);
+            if (!got.Ok())
+                throw TwError(got.Code(), source, MailResult::IncomingText(got.Code(), MailResult::Wording::Engine));
+            const MailMessage message = MailMessage::Parse(raw);
+            Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
+                                         + message.Subject() + QStringLiteral(" | "));
+            long mapId = 0;
+            QString leadCode;
+            const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
+                                                      folder.name, mapId, leadCode);
+            Engine::DebugLog(source, QStringLiteral("%1 returned attempting to parse mail from ").arg(kind)
+                                         + message.SenderName());
+            if (kind < 1 || kind > 8)
                 continue;
-            if (state == HandledMessages::State::Unknown) {
-                const qint64 size = sizes.value(id, 0);
-                if (size > HandledMessages::MaxMessageBytes) {
-                    Engine::LeaveTooLarge(known, messageId, size, QStringLiteral("folder ") + folder.path);
-                    continue;
-                }
-                QByteArray raw;
-                const MailResult got = session.Retrieve(id, &raw);
-                if (!got.Ok())
-                    throw TwError(got.Code(), source, MailResult::IncomingText(got.Code(), MailResult::Wording::Engine));
-                const MailMessage message = MailMessage::Parse(raw);
-                subject = message.Subject();
-                Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
-                                             + message.Subject() + QStringLiteral(" | "));
-                long mapId = 0;
-                QString leadCode;
-                const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
-                                                          folder.name, mapId, leadCode);
-                Engine::DebugLog(source, QStringLiteral("%1 returned attempting to parse mail from ").arg(kind)
-                                             + message.SenderName());
-                if (kind < 1 || kind > 8)
-                    continue;
-                ++count;
+            ++count;
+            batch.Add(id, raw.size(), [&known, &subjects, id, messageId, message, kind, mapId, leadCode] {
                 if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, messageId))
-                    continue;
-            } else {
-                ++count;
-            }
-            subjects.insert(id, subject);
-            batch.Handled(id);
+                    return false;
+                subjects.insert(id, message.Subject());
+                return true;
+            });
         } catch (const TwError &e) {
             if (!session.Lost())
                 Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);

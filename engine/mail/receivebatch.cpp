@@ -1,5 +1,9 @@
 #include "receivebatch.h"
 
+#include "enginelog.h"
+#include "transaction.h"
+#include "twerror.h"
+
 ReceiveBatch::ReceiveBatch(QSqlDatabase db, std::function<void(const QStringList &ids)> remove)
     : m_db(std::move(db)), m_remove(std::move(remove))
 {
@@ -7,43 +11,43 @@ ReceiveBatch::ReceiveBatch(QSqlDatabase db, std::function<void(const QStringList
 
 ReceiveBatch::~ReceiveBatch() = default;
 
-void ReceiveBatch::Begin()
+void ReceiveBatch::Next(qint64 bytes)
 {
-    if (m_tx)
+    // The batch's age counts from before its first message was retrieved.
+    if (m_read.empty()) {
+        m_age.start();
         return;
-    m_tx.emplace(m_db);
-    m_age.start();
-    m_messages = 0;
-}
-
-void ReceiveBatch::Handled(const QString &id)
-{
-    m_handled.append(id);
-}
-
-void ReceiveBatch::Next()
-{
-    if (!m_tx)
-        return;
-    ++m_messages;
-    if (m_messages >= MaxMessages || m_age.elapsed() >= MaxMilliseconds)
+    }
+    if (int(m_read.size()) >= MaxMessages || m_age.elapsed() >= MaxMilliseconds || m_bytes + bytes > MaxBytes)
         Commit();
+}
+
+void ReceiveBatch::Add(const QString &id, qint64 bytes, Store store)
+{
+    m_read.push_back({id, std::move(store)});
+    m_bytes += bytes;
 }
 
 void ReceiveBatch::Commit()
 {
-    if (m_tx) {
-        try {
-            m_tx->commit();
-        } catch (...) {
-            m_tx.reset();
-            m_handled.clear();
-            throw;
-        }
-        m_tx.reset();
-    }
-    if (m_handled.isEmpty())
+    if (m_read.empty())
         return;
-    const QStringList handled = std::exchange(m_handled, {});
-    m_remove(handled);
+    // Taken first: a failed commit leaves nothing of the batch behind.
+    const std::vector<Read> read = std::exchange(m_read, {});
+    m_bytes = 0;
+    QStringList handled;
+    {
+        Transaction tx(m_db);
+        for (const Read &message : read) {
+            try {
+                if (!message.store || message.store())
+                    handled.append(message.id);
+            } catch (const TwError &e) {
+                Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+            }
+        }
+        tx.commit();
+    }
+    if (!handled.isEmpty())
+        m_remove(handled);
 }

@@ -16,12 +16,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -208,15 +210,35 @@ QStringList rows(const QString &sql)
     return out;
 }
 
-// Relays the engine's connections to a mail server and cuts the first one at the `count`-th
-// client line holding `command`: just after the server answered it, or, when `swallow` is
-// set, instead of passing it on. So a server or a network goes away in the middle of a
-// session; later connections pass whole.
-class CuttingRelay
+// Relays the engine's connections to a mail server and, at the `count`-th client line of the
+// first one holding `command`, cuts it: just after the server answered it, or, when `swallow`
+// is set, instead of passing it on. So a server or a network goes away in the middle of a
+// session; later connections pass whole. Or, given `whileHeld`, passes the line on and runs
+// `whileHeld` before the server's answer goes back: a server that stalls.
+class MailRelay
 {
 public:
-    CuttingRelay(quint16 serverPort, const QByteArray &command, int count, bool swallow)
+    MailRelay(quint16 serverPort, const QByteArray &command, int count, bool swallow)
         : m_serverPort(serverPort), m_command(command), m_count(count), m_swallow(swallow)
+    {
+        start();
+    }
+    MailRelay(quint16 serverPort, const QByteArray &command, int count, std::function<void()> whileHeld)
+        : m_serverPort(serverPort), m_command(command), m_count(count), m_swallow(false),
+          m_whileHeld(std::move(whileHeld)), m_hold(true)
+    {
+        start();
+    }
+    ~MailRelay()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    void start()
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a = loopback(0);
@@ -227,15 +249,7 @@ public:
         m_port = ntohs(a.sin_port);
         m_thread = std::thread([this] { run(); });
     }
-    ~CuttingRelay()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_listen);
-    }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-private:
     static sockaddr_in loopback(quint16 port)
     {
         sockaddr_in a{};
@@ -285,12 +299,16 @@ private:
                     break;
                 if (::write(server, buffer, size_t(n)) != n)
                     break;
+                if (cutting && m_whileHeld && seen >= m_count) {
+                    m_whileHeld();
+                    m_whileHeld = nullptr;
+                }
             }
             if (p[1].revents) {
                 const ssize_t n = ::read(server, buffer, sizeof buffer);
                 if (n <= 0 || ::write(client, buffer, size_t(n)) != n)
                     break;
-                cut = cutting && seen >= m_count;
+                cut = cutting && !m_hold && seen >= m_count;
             }
         }
         ::close(server);
@@ -301,6 +319,8 @@ private:
     QByteArray m_command;
     int m_count;
     bool m_swallow;
+    std::function<void()> m_whileHeld;
+    bool m_hold = false;
     quint16 m_port = 0;
     int m_listen = -1;
     std::atomic<bool> m_stop{false};
@@ -659,7 +679,7 @@ private slots:
         const QString server = value(QStringLiteral("SELECT userpopserver FROM GeneralInfo")).toString();
 
         {
-            CuttingRelay relay(quint16(server.section(QLatin1Char(':'), 1).toUInt()), command, count, swallow);
+            MailRelay relay(quint16(server.section(QLatin1Char(':'), 1).toUInt()), command, count, swallow);
             exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {relay.address()});
             QVERIFY(!m_engine.FindLeads());
         }
@@ -676,6 +696,68 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")),
                  (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")}));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong(), 1);
+    }
+
+    // A server that stalls in the middle of a batch keeps no one else from writing: the
+    // database's write lock is never held while a message is being retrieved.
+    void stalledServerLeavesTheDatabaseWritable_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("retrieval");
+        QTest::newRow("POP3") << 2 << QString() << QByteArray("RETR ");
+        QTest::newRow("IMAP") << 1 << QStringLiteral("Leads") << QByteArray("BODY[");
+    }
+
+    void stalledServerLeavesTheDatabaseWritable()
+    {
+        QFETCH(int, mailSet);
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, retrieval);
+        if (!folder.isEmpty())
+            makeFolder(folder);
+        setUp(mailSet, folder, folder, folder);
+        const QString site = QStringLiteral("Web Site <forms@site.example>");
+        for (const char *name : {"Ames", "Bell", "Cole"})
+            deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
+                          QStringLiteral("First Name: Kim\nLast Name: %1\nCity: Bath\n").arg(QLatin1String(name))),
+                    folder);
+        const QString server = value(QStringLiteral("SELECT userpopserver FROM GeneralInfo")).toString();
+        const QString file = EngineConnection::GetConnection().databaseName();
+
+        // While the second message's answer is held, another connection (the main window
+        // saving a lead) asks for the write lock without waiting.
+        bool checked = false;
+        QString refused;
+        const auto writeNow = [&] {
+            const QString name = QStringLiteral("other writer");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                other.setDatabaseName(file);
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                if (!other.open()) {
+                    refused = other.lastError().text();
+                } else {
+                    QSqlQuery q(other);
+                    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+                        refused = q.lastError().text();
+                    else
+                        q.exec(QStringLiteral("ROLLBACK"));
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+            checked = true;
+        };
+        {
+            MailRelay relay(quint16(server.section(QLatin1Char(':'), 1).toUInt()), retrieval, 2, writeNow);
+            exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {relay.address()});
+            QVERIFY(m_engine.FindLeads());
+        }
+        QVERIFY(checked);
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")),
+                 (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole")}));
+        QCOMPARE(subjectsIn(folder), QStringList());
     }
 
     // A message over the size limit is not downloaded: it stays in the mailbox with one

@@ -13,13 +13,12 @@ ReceiveBatch::~ReceiveBatch() = default;
 
 void ReceiveBatch::Next(qint64 bytes)
 {
-    // The batch's age counts from before its first message was retrieved.
-    if (m_read.empty()) {
-        m_age.start();
-        return;
-    }
-    if (int(m_read.size()) >= MaxMessages || m_age.elapsed() >= MaxMilliseconds || m_bytes + bytes > MaxBytes)
+    if (!m_read.empty()
+        && (int(m_read.size()) >= MaxMessages || m_age.elapsed() >= MaxMilliseconds || m_bytes + bytes > MaxBytes))
         Commit();
+    // A batch's age counts from before its first message is retrieved.
+    if (m_read.empty())
+        m_age.start();
 }
 
 void ReceiveBatch::Add(const QString &id, qint64 bytes, Store store)

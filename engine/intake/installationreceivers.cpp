@@ -192,13 +192,18 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
     const QSqlRecord columnTypes = db.record(QStringLiteral("Lead"));
     // Which column a key names, checked against the table; the lead's identity, its rep and
     // its state (sold, deleted, marked) are this installation's to decide, never the message's.
+    // Lines naming such a column are named once in the mail log: a peer never sends them.
+    QStringList ignored;
     auto columnOf = [&](const QString &key) -> QString {
         static const QStringList kState{QStringLiteral("leadid"), QStringLiteral("repid"), QStringLiteral("trackingid"),
                                         QStringLiteral("issold"), QStringLiteral("deleted"), QStringLiteral("marked")};
         for (const QString &c : columns) {
             if (c.compare(key, Qt::CaseInsensitive) == 0) {
-                if (kState.contains(c, Qt::CaseInsensitive))
+                if (kState.contains(c, Qt::CaseInsensitive)) {
+                    if (c != QLatin1String("trackingid") && !ignored.contains(key))
+                        ignored << key;
                     return {};
+                }
                 return c;
             }
         }
@@ -287,7 +292,8 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
         // sent again replaces the one stored, so updates never pile up copies.
         QSet<qint64> replaced;
         for (const MessageLines::Line &l : message.lines()) {
-            if (columns.contains(l.key) || l.key.trimmed().isEmpty())
+            // Column names are without case in the database, so "LeadID" names a column too.
+            if (columns.contains(l.key, Qt::CaseInsensitive) || l.key.trimmed().isEmpty())
                 continue;
             try {
                 qint64 customId = GetLeadCustomID(l.key);
@@ -313,6 +319,14 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
         }
     }
     tx.commit();
+    if (!ignored.isEmpty()) {
+        constexpr qsizetype kNamed = 10;
+        LogMail(QStringLiteral("Message \"%1\" from %2: the lines %3 name what this installation sets; they were ignored")
+                    .arg(subject, senderAddress,
+                         ignored.mid(0, kNamed).join(QStringLiteral(", "))
+                             + (ignored.size() > kNamed ? QStringLiteral(", ...") : QString())),
+                true);
+    }
     return true;
 }
 

@@ -675,6 +675,36 @@ private slots:
             QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/../../x.txt")) && !QFileInfo::exists(folder + QStringLiteral("/../../x")));
     }
 
+    // A message of 20 MB beside a good web lead: the receive ends, the good lead is staged,
+    // the stored leads stay as they were, and the large one is either read whole or left in
+    // the mailbox with one mail-log row, never half stored.
+    void twentyMegabyteMessage()
+    {
+        setUp(2, QString(), QString(), QString());
+        const QStringList before = rows(QStringLiteral("SELECT * FROM Lead"));
+        QByteArray body = "First Name: Big\r\nLast Name: Mail\r\nCity: Bath\r\n";
+        const QByteArray filler = QByteArray(76, 'f') + "\r\n";
+        while (body.size() < 20 * 1024 * 1024)
+            body += filler;
+        deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
+                      QStringLiteral("First Name: Good\nLast Name: Lead\nCity: Bath\n")));
+        deliver(html(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead huge"), body).replace("text/html", "text/plain"));
+
+        m_engine.FindLeads();
+
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM Lead")), before);
+        const QStringList log = rows(QStringLiteral("SELECT action FROM maillog"));
+        if (subjectsIn().isEmpty()) {
+            QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")),
+                     (QStringList{QStringLiteral("Big|Mail|Bath"), QStringLiteral("Good|Lead|Bath")}));
+            QCOMPARE(log, QStringList());
+        } else {
+            QCOMPARE(subjectsIn(), QStringList{QStringLiteral("Web Lead huge")});
+            QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")), QStringList{QStringLiteral("Good|Lead|Bath")});
+            QCOMPARE(log.size(), 1);
+        }
+    }
+
     void sendMail()
     {
         setUp(2, QString(), QString(), QString());

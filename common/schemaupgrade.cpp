@@ -160,6 +160,19 @@ const std::vector<Step> &Steps()
                  WHERE leadid = old.leadid AND notes IS NULL;
             END;
         )sql"},
+        // A receive records each message it handled with what the message stored, so one
+        // cut off midway neither loses a message nor stores one twice.
+        {6, R"sql(
+            CREATE TABLE HandledMessage (
+                handledmessageid INTEGER PRIMARY KEY AUTOINCREMENT,
+                account    TEXT    NOT NULL DEFAULT '',
+                folder     TEXT    NOT NULL DEFAULT '',
+                messageid  TEXT    NOT NULL DEFAULT '',
+                state      INTEGER NOT NULL DEFAULT 0,
+                handledon  TEXT    NOT NULL DEFAULT (datetime('now', 'localtime')),
+                UNIQUE (account, folder, messageid)
+            );
+        )sql"},
     };
     return steps;
 }

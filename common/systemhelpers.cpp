@@ -21,6 +21,21 @@ QString TrimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
+QString ProperCase(const QString &text)
+{
+    QString out = text;
+    bool wordStart = true;
+    for (QChar &c : out) {
+        if (c.isSpace() || c.isNull()) {
+            wordStart = true;
+            continue;
+        }
+        c = wordStart ? c.toUpper() : c.toLower();
+        wordStart = false;
+    }
+    return out;
+}
+
 QString NewGuidString()
 {
     const QUuid id = QUuid::createUuid();

@@ -10,6 +10,11 @@ QString NonEmpty(const QString &text);
 // users and mail senders give them.
 QString TrimBlanks(const QString &text);
 
+// The first letter of every word upper case and every other letter lower case, as names,
+// places and list entries are stored. Words are separated by white space (blanks, tabs,
+// line breaks) and NUL; punctuation starts no word, so "o'BRIEN-smith" gives "O'brien-smith".
+QString ProperCase(const QString &text);
+
 // A new GUID as 32 upper-case hexadecimal digits, the form of tracking ids and owner codes.
 QString NewGuidString();
 

@@ -530,6 +530,21 @@ CREATE TABLE maillog (
     iserr       INTEGER NOT NULL DEFAULT 0
 );
 
+-- Messages of the mailbox a receive has met and must not read again: one whose content
+-- is stored (state 0; it only waits to leave the mailbox) and one over the size limit
+-- (state 1; it stays, unread). A handled message's row is written in the transaction that
+-- stores what it carried, so a receive cut off at any moment neither loses a message nor
+-- stores one twice. Rows of messages the mailbox no longer lists are dropped.
+CREATE TABLE HandledMessage (
+    handledmessageid INTEGER PRIMARY KEY AUTOINCREMENT,
+    account    TEXT    NOT NULL DEFAULT '',  -- protocol, user and server of the mailbox
+    folder     TEXT    NOT NULL DEFAULT '',  -- IMAP folder path; empty for POP3
+    messageid  TEXT    NOT NULL DEFAULT '',  -- POP3 UIDL; IMAP UIDVALIDITY:UID
+    state      INTEGER NOT NULL DEFAULT 0,
+    handledon  TEXT    NOT NULL DEFAULT (datetime('now', 'localtime')),
+    UNIQUE (account, folder, messageid)
+);
+
 -- Staged leads waiting for the merge into Lead. Columns 0 to 39 are Lead's,
 -- name for name and in Lead's order, with Lead's types, NOT NULL and
 -- defaults (the parsers write some columns by position, and the merge copies

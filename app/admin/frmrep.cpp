@@ -1,8 +1,8 @@
 #include "frmrep.h"
 
-#include "listeditor.h"
 #include "messageservice.h"
 #include "roles.h"
+#include "systemhelpers.h"
 #include "twerror.h"
 #include "ui_frmrep.h"
 
@@ -130,7 +130,7 @@ bool frmRep::eventFilter(QObject *watched, QEvent *event)
             ui->txtEmail->setText(ui->txtEmail->text().toLower());
         else if (watched == ui->txtFName || watched == ui->txtLName) {
             auto *box = static_cast<QLineEdit *>(watched);
-            box->setText(ListEditor::ProperCase(box->text()));
+            box->setText(ProperCase(box->text()));
         } else if (watched == ui->txtMI)
             ui->txtMI->setText(ui->txtMI->text().toUpper());
     }

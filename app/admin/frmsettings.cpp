@@ -19,22 +19,6 @@
 namespace {
 const QString kTitle = QStringLiteral("Tarnwick");
 
-// First letter of every word upper case, the rest lower case.
-QString ProperCase(const QString &text)
-{
-    QString out = text.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            start = true;
-        } else if (start) {
-            c = c.toUpper();
-            start = false;
-        }
-    }
-    return out;
-}
-
 struct WaitCursor
 {
     WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }

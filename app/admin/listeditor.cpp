@@ -3,6 +3,7 @@
 #include "frmedit.h"
 #include "keyedlist.h"
 #include "messageservice.h"
+#include "systemhelpers.h"
 #include "twerror.h"
 #include "ui_listeditor.h"
 
@@ -39,21 +40,6 @@ KeyedList *ListEditor::sui1() const
 KeyedList &ListEditor::List() const
 {
     return *ui->sui1;
-}
-
-QString ListEditor::ProperCase(const QString &text)
-{
-    QString result = text;
-    bool wordStart = true;
-    for (QChar &c : result) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            wordStart = true;
-            continue;
-        }
-        c = wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return result;
 }
 
 void ListEditor::Open()

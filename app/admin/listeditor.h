@@ -21,10 +21,6 @@ public:
 
     KeyedList *sui1() const;
 
-    // The first letter of every word upper case and every other letter lower case; words
-    // are separated by blanks, tabs and line breaks only.
-    static QString ProperCase(const QString &text);
-
     // Closes unless the close guard refuses (Close, Esc and the close box all come here).
     void reject() override;
 

@@ -10,7 +10,8 @@
 class CurrStates : public RecordCollection<CurrState>
 {
 public:
-    // 1 all stages, 2 the stage named values[0], 3 the stages that are not system rows.
+    // All: all stages; ByName: the stage named values[0]; NotSystem: the stages that are not
+    // system rows.
     enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
 
     void Load(LoadKind kind, const QVariantList &values = {});

@@ -12,7 +12,7 @@ class Generalinfos : public RecordCollection<Generalinfo>
 public:
     enum LoadKind { All = 1 };
 
-    // Kind 1: every row. Any other kind fails.
+    // All: every row. Any other kind fails.
     void Load(LoadKind kind, const QVariantList &values = {});
 
     // Adds without a key, after saving when asked.

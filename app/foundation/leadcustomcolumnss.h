@@ -10,7 +10,8 @@
 class Leadcustomcolumnss : public RecordCollection<Leadcustomcolumns>
 {
 public:
-    // 2 the field numbered values[0], 3 the fields of lead type values[0]; both by name.
+    // ByNumber: the field numbered values[0]; ByLeadType: the fields of lead type
+    // values[0]; both in name order.
     // There is no list of all fields.
     enum LoadKind { ByNumber = 2, ByLeadType = 3 };
 

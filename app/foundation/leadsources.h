@@ -10,7 +10,8 @@
 class Leadsources : public RecordCollection<Leadsource>
 {
 public:
-    // 1 all sources, 2 the source named values[0], 3 the sources that are not system rows.
+    // All: all sources; ByName: the source named values[0]; NotSystem: the sources that are
+    // not system rows.
     enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
 
     void Load(LoadKind kind, const QVariantList &values = {});

@@ -10,7 +10,7 @@
 class Leadtypes : public RecordCollection<Leadtype>
 {
 public:
-    // 1 all lead types, 2 the lead type numbered values[0].
+    // All: all lead types; ByNumber: the lead type numbered values[0].
     enum LoadKind { All = 1, ByNumber = 2 };
 
     void Load(LoadKind kind, const QVariantList &values = {});

@@ -10,7 +10,8 @@
 class Regioncodes : public RecordCollection<Regioncode>
 {
 public:
-    // 1 all codes, 2 the code values[0], 3 the codes that are not system rows.
+    // All: all codes; ByCode: the code values[0]; NotSystem: the codes that are not system
+    // rows.
     enum LoadKind { All = 1, ByCode = 2, NotSystem = 3 };
 
     void Load(LoadKind kind, const QVariantList &values = {});

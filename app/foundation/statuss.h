@@ -10,8 +10,8 @@
 class Statuss : public RecordCollection<status>
 {
 public:
-    // 1 all statuses, Z before A; 2 the status whose text is values[0]; 3 the statuses
-    // that are not system rows.
+    // All: all statuses, Z before A; ByDescription: the status whose text is values[0];
+    // NotSystem: the statuses that are not system rows.
     enum LoadKind { All = 1, ByDescription = 2, NotSystem = 3 };
 
     void Load(LoadKind kind, const QVariantList &values = {});

@@ -140,7 +140,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         QString shown;
         for (const Source &s : leadSources) {
             const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
-            const QString value = TextLeadImport::ProperCase(TrimBlanks(raw));
+            const QString value = ProperCase(TrimBlanks(raw));
             if (value.isEmpty())
                 continue;
             values[s.column] = value;
@@ -151,7 +151,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         QList<std::pair<qint64, QString>> customValues;
         for (const Source &s : customSources) {
             const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
-            const QString value = TextLeadImport::ProperCase(TrimBlanks(raw)).left(kCustomValueLength);
+            const QString value = ProperCase(TrimBlanks(raw)).left(kCustomValueLength);
             if (!TrimBlanks(value).isEmpty())
                 customValues.append({s.customId, value});
         }
@@ -270,21 +270,6 @@ void TextLeadImport::ApplyMapColumns(QList<FieldRow> &rows, const QList<std::pai
             break;
         }
     }
-}
-
-QString TextLeadImport::ProperCase(const QString &text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (c == QLatin1Char(' ')) {
-            wordStart = true;
-            continue;
-        }
-        c = wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return out;
 }
 
 TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QChar delimiter,

@@ -53,9 +53,6 @@ public:
                                 const QList<std::pair<QString, QString>> &pairs,
                                 const QStringList &headings);
 
-    // Every letter in lower case but the first of each blank-separated word.
-    static QString ProperCase(const QString &text);
-
     // What the text map remembers besides its pairs.
     struct MapSettings
     {

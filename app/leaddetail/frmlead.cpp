@@ -12,7 +12,6 @@
 #include "leadfollowup.h"
 #include "leadnotesmodel.h"
 #include "leads.h"
-#include "listeditor.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "recordstore.h"
@@ -21,6 +20,7 @@
 #include "propertypanel.h"
 #include "rep.h"
 #include "roles.h"
+#include "systemhelpers.h"
 #include "twerror.h"
 #include "ui_frmlead.h"
 
@@ -269,12 +269,12 @@ void frmLead::Normalise(QWidget *control)
     const QString name = field->objectName();
     QString text = field->text();
     if (name == QLatin1String("txtState"))
-        text = text.size() == 2 ? text.toUpper() : ListEditor::ProperCase(text);
+        text = text.size() == 2 ? text.toUpper() : ProperCase(text);
     else if (QStringList{QStringLiteral("txtFName"), QStringLiteral("txtLName"), QStringLiteral("txtMI"),
                          QStringLiteral("txtAddr1"), QStringLiteral("txtAddr2"), QStringLiteral("txtCity"),
                          QStringLiteral("txtCounty")}
                  .contains(name))
-        text = ListEditor::ProperCase(text);
+        text = ProperCase(text);
     else
         return;
     if (text != field->text())

@@ -10,8 +10,9 @@ class Customdatas : public RecordCollection<Customdata>
 {
 public:
     enum LoadKind { All = 1, ById = 2, OfLead = 3, OfLeadType = 4 };
-    // 1 all values, 2 one value by id, 3 the values of one lead, 4 the values of the
-    // custom columns of one lead type. Values whose column definition is gone are left out.
+    // All: all values; ById: one value by id; OfLead: the values of one lead; OfLeadType:
+    // the values of the custom columns of one lead type. Values whose column definition is
+    // gone are left out.
     void Load(LoadKind kind, const QVariantList &values = {});
     // A value whose column name is already held is returned but not added: the held one stays.
     Ptr Create(const QString &value, qint64 customdataId, qint64 leadcustomId, qint64 leadId,

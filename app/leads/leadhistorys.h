@@ -10,7 +10,7 @@ class Leadhistorys : public RecordCollection<Leadhistory>
 {
 public:
     enum LoadKind { All = 1, ById = 2 };
-    // 1 every row, 2 one row by id.
+    // All: every row; ById: one row by id.
     void Load(LoadKind kind, const QVariantList &values = {});
     Ptr Create(qint64 leadhistoryId, qint64 leadId, qint64 statusId, bool save);
 };

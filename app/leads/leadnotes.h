@@ -11,7 +11,7 @@ class Leadnotes : public RecordCollection<Leadnote>
 {
 public:
     enum LoadKind { All = 1, ById = 2, OfLead = 3 };
-    // 1 every note, 2 one note by id, 3 the notes of one lead.
+    // All: every note; ById: one note by id; OfLead: the notes of one lead.
     void Load(LoadKind kind, const QVariantList &values = {});
     Ptr Create(qint64 noteId, const QString &notes, const QDateTime &notesDate, qint64 leadId,
                long noteType, bool save);

@@ -1,9 +1,12 @@
 #include "leadrowwriter.h"
 
+#include "recordstore.h"
 #include "twerror.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
+
+using RecordStore::StoredValue;
 
 namespace {
 const QString kSource = QStringLiteral("LeadRowWriter");
@@ -67,21 +70,21 @@ qint64 LeadRowWriter::InsertLead(const QVariantList &values)
     int bound = 0;
     for (const QVariant &v : values)
         if (v.isValid())
-            q.bindValue(bound++, v);
+            q.bindValue(bound++, StoredValue(v));
     Run(q);
     return q.lastInsertId().toLongLong();
 }
 
 void LeadRowWriter::InsertCustomValue(qint64 leadId, qint64 leadCustomId, const QString &value)
 {
-    m_custom.bindValue(0, leadId);
-    m_custom.bindValue(1, leadCustomId);
-    m_custom.bindValue(2, value);
+    m_custom.bindValue(0, StoredValue(leadId));
+    m_custom.bindValue(1, StoredValue(leadCustomId));
+    m_custom.bindValue(2, StoredValue(value));
     Run(m_custom);
 }
 
 void LeadRowWriter::RemoveLead(qint64 leadId)
 {
-    m_remove.bindValue(0, leadId);
+    m_remove.bindValue(0, StoredValue(leadId));
     Run(m_remove);
 }

@@ -17,7 +17,8 @@ public:
     LeadRowWriter(const QSqlDatabase &db, const QStringList &columns);
 
     // Inserts a lead with values in the order of the columns; an invalid value leaves its
-    // column to the table's default. Returns the new lead's id.
+    // column to the table's default; every other value is bound as RecordStore stores it.
+    // Returns the new lead's id.
     qint64 InsertLead(const QVariantList &values);
     void InsertCustomValue(qint64 leadId, qint64 leadCustomId, const QString &value);
     // Takes back a lead this writer inserted, with its custom values.

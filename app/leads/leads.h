@@ -64,8 +64,8 @@ public:
     RowArray LoadCustomColumns(bool &hasData);
 
     enum LoadKind { All = 1, ById = 2, ByRegion = 3, ByStatus = 4, ByRep = 5, FirstNameLike = 6, LastNameLike = 7, NamesLike = 8 };
-    // 1 all, 2 by lead id, 3 by region code, 4 by status, 5 by rep id, 6 first name LIKE,
-    // 7 last name LIKE, 8 both; no role, folder or order applies.
+    // By lead id, region code, status or rep id, or first name, last name or both LIKE
+    // values; no role, folder or order applies.
     void Load(LoadKind kind, const QVariantList &values = {});
     // Builds a lead from column values keyed by column name (a missing or Null value reads
     // as empty or zero), saves it when asked and adds it under its lead id.

@@ -21,9 +21,9 @@ public:
     RowArray GetRepStatsOfLoaded();
 
     enum LoadKind { All = 1, ById = 2, NotSystem = 3, ActiveManagers = 4, SignIn = 5, CurrentUserTeam = 6, WithoutProgram = 7, SystemRep = 8 };
-    // 1 all, 2 one by id, 3 all but the system rep, 4 active managers, 5 sign-in (user
-    // name, password), 6 the current user and those he manages, 7 reps without the
-    // program, 8 the system rep.
+    // NotSystem: all but the system rep; SignIn: by user name and password;
+    // CurrentUserTeam: the current user and those he manages; WithoutProgram: reps without
+    // the program; the others as named.
     void Load(LoadKind kind, const QVariantList &values = {});
 
     Ptr Create(const QString &email, const QString &fax, const QString &firstname,

@@ -44,7 +44,7 @@ public:
     const QString &Operator() const { return m_operator; }
     void setOperator(const QString &v) { m_operator = v; }
 
-    // Empty until the caller loads it (kind 2 with the rule's id).
+    // Empty until the caller loads it (AutoReps::OfRule with the rule's id).
     AutoReps &AutoRepObject() { return m_reps; }
 
 private:

@@ -10,7 +10,8 @@ class Autoassignments : public RecordCollection<Autoassignment>
 {
 public:
     enum LoadKind { All = 1, ById = 2, OfRegion = 3, OfRegionToo = 4 };
-    // 1 every rule, 2 the rule of id values[0], 3 and 4 the rules of region code values[0].
+    // All: every rule; ById: the rule of id values[0]; OfRegion and OfRegionToo: the rules
+    // of region code values[0].
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Autoassignment> Create(const QString &autoname, qint64 autoAssignId, const QString &columnName,
                                            const QString &columnValue, const QString &tableName,

@@ -10,7 +10,8 @@ class AutoReps : public RecordCollection<AutoRep>
 {
 public:
     enum LoadKind { All = 1, OfRule = 2, ById = 3 };
-    // 1 every rule rep, 2 the reps of the rule values[0], 3 the rule rep of id values[0].
+    // All: every rule rep; OfRule: the reps of the rule values[0]; ById: the rule rep of id
+    // values[0].
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<AutoRep> Create(qint64 id, qint64 autoAssignId, qint64 repId, bool save);
     // Delete rows without touching the collection.

@@ -10,7 +10,7 @@ class Emailtemplates : public RecordCollection<Emailtemplate>
 {
 public:
     enum LoadKind { All = 1, ById = 2 };
-    // 1 every template, 2 the template of id values[0].
+    // All: every template; ById: the template of id values[0].
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Emailtemplate> Create(qint64 emailtemplateid, const QString &emailtemplate,
                                           const QString &templatedesc, bool save);

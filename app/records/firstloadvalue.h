@@ -1,5 +1,5 @@
 #pragma once
-// The value that load kinds 2 and up compare with: element 0 of the caller's values. An
+// The value that every load kind but All compares with: element 0 of the caller's values. An
 // empty array is the same error a missing element has anywhere, before any query runs.
 
 #include "twerror.h"

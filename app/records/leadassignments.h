@@ -15,7 +15,7 @@ public:
     qint64 CheckforConflicts(const QString &leadEventId, const QString &action, const QString &leadEvent,
                              qint64 repId);
     enum LoadKind { All = 1 };
-    // Only kind 1 (every item) exists.
+    // Only All (every item) exists.
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<LeadAssignment> Create(qint64 repId, const QString &leadEvent, const QString &action,
                                            const QString &leadEventId, qint64 id, bool save);

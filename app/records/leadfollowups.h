@@ -11,9 +11,10 @@ class Leadfollowups : public RecordCollection<Leadfollowup>
 {
 public:
     enum LoadKind { All = 1, ById = 2, OfMonth = 4, OfMonthForRep = 5, OfMonthWithLead = 6 };
-    // 1 every follow-up; 2 the one of id values[0]; 4 those starting in the month of the
-    // date values[0]; 6 the same, only those whose lead exists and the signed-in user's
-    // lists show; 5 the month's follow-ups of the signed-in user's own leads.
+    // All: every follow-up; ById: the one of id values[0]; OfMonth: those starting in the
+    // month of the date values[0]; OfMonthWithLead: the same, only those whose lead exists
+    // and the signed-in user's lists show; OfMonthForRep: the month's follow-ups of the
+    // signed-in user's own leads.
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Leadfollowup> Create(bool isTask, const QString &reminderInterval, const QString &followupTimeEnd,
                                          const QDateTime &followupDateEnd, bool reminderSet,

@@ -10,7 +10,7 @@ class Outboundemailqueues : public RecordCollection<Outboundemailqueue>
 {
 public:
     enum LoadKind { All = 1, ById = 2 };
-    // 1 every queued message, 2 the message of id values[0].
+    // All: every queued message; ById: the message of id values[0].
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Outboundemailqueue> Create(const QString &body, qint64 inprogress, const QDateTime &origdate,
                                                qint64 outboundemailid, const QString &sendto,

@@ -10,7 +10,7 @@ class Outboundleadqueues : public RecordCollection<Outboundleadqueue>
 {
 public:
     enum LoadKind { All = 1, ById = 2 };
-    // 1 every queued lead, 2 the queue row of id values[0].
+    // All: every queued lead; ById: the queue row of id values[0].
     void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Outboundleadqueue> Create(qint64 attempts, qint64 inprogress, const QDateTime &lastsubmission,
                                               qint64 leadId, const QDateTime &origdate, qint64 outboundleadid,

@@ -249,6 +249,50 @@ MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
     return result;
 }
 
+MailResult ImapSession::MessageSizes(const QStringList &ids, QHash<QString, qint64> *sizes)
+{
+    sizes->clear();
+    if (ids.isEmpty())
+        return {};
+    ParsedId first;
+    if (!ParseId(ids.first(), &first))
+        return BadId(ids.first());
+    if (m_readOnly != first.folder)
+        m_readOnly.clear(); // libcurl selects this folder
+    // libcurl counts every answer line of a request against a limit meant for headers, the
+    // more the longer the answer: a few dozen messages per request stay well below it.
+    constexpr qsizetype kPerRequest = 50;
+    static const QRegularExpression uidItem(QStringLiteral("\\bUID (\\d+)"));
+    static const QRegularExpression sizeItem(QStringLiteral("\\bRFC822\\.SIZE (\\d+)"));
+    for (qsizetype start = 0; start < ids.size(); start += kPerRequest) {
+        QList<QByteArray> uids;
+        for (const QString &id : ids.mid(start, kPerRequest)) {
+            ParsedId p;
+            if (!ParseId(id, &p) || p.folder != first.folder)
+                return BadId(id);
+            uids << p.uid;
+        }
+        QByteArray body;
+        const MailResult result = m_connection->Perform(Encoded(first.folder),
+                                                        "UID FETCH " + uids.join(',') + " (RFC822.SIZE)", true, &body);
+        if (!result.Ok())
+            return result;
+        // "* 12 FETCH (UID 40 RFC822.SIZE 2310)", the two items in either order.
+        for (const QByteArray &raw : body.split('\n')) {
+            const QString line = QString::fromLatin1(raw.trimmed());
+            if (!line.startsWith(QLatin1String("* ")) || !line.contains(QLatin1String(" FETCH ")))
+                continue;
+            const QRegularExpressionMatch uid = uidItem.match(line);
+            const QRegularExpressionMatch size = sizeItem.match(line);
+            if (uid.hasMatch() && size.hasMatch())
+                sizes->insert(QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(first.validity), uid.captured(1),
+                                                             first.folder),
+                              size.captured(1).toLongLong());
+        }
+    }
+    return {};
+}
+
 MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
 {
     message->clear();
@@ -326,8 +370,29 @@ void ImapSession::LogOff()
     m_connection->Close();
 }
 
+bool ImapSession::Lost() const
+{
+    return m_connection->Lost();
+}
+
 QString ImapSession::FolderOfId(const QString &id)
 {
     ParsedId p;
     return ParseId(id, &p) ? p.folder : QString();
+}
+
+QString ImapSession::MessageOfId(const QString &id)
+{
+    ParsedId p;
+    return ParseId(id, &p) ? QString::fromLatin1(p.validity + ':' + p.uid) : QString();
+}
+
+QString ImapSession::IdOf(const QString &folderPath, const QString &message)
+{
+    return message + QLatin1Char(':') + folderPath;
+}
+
+QString ImapSession::UidValidity(const QString &folderPath) const
+{
+    return QString::fromLatin1(m_uidValidity.value(folderPath));
 }

@@ -34,15 +34,26 @@ public:
     // Ids of the messages in the folder not flagged deleted, oldest first; an id names its
     // folder too.
     MailResult MessageIds(const QString &folderPath, QStringList *ids);
+    // The size of each of these messages of one folder, by id, as the server gives it before
+    // download.
+    MailResult MessageSizes(const QStringList &ids, QHash<QString, qint64> *sizes);
     MailResult Retrieve(const QString &id, QByteArray *message);
     // Removes these messages from their folders (without UIDPLUS they stay flagged deleted);
     // a folder whose UIDVALIDITY changed since its ids were read is left untouched and
     // reported as a failure.
     MailResult Remove(const QStringList &ids);
     void LogOff();
+    // The session's connection dropped: every later request fails.
+    bool Lost() const;
 
     // The folder an id belongs to.
     static QString FolderOfId(const QString &id);
+    // What names the message within its folder across sessions: "UIDVALIDITY:UID".
+    static QString MessageOfId(const QString &id);
+    // The id of that message in that folder.
+    static QString IdOf(const QString &folderPath, const QString &message);
+    // The folder's UIDVALIDITY as its last listing gave it; empty before.
+    QString UidValidity(const QString &folderPath) const;
 
 private:
     MailResult OpenReadOnly(const QString &folder, const QByteArray &mailbox);

@@ -124,12 +124,45 @@ MailConnection::~MailConnection()
 
 void MailConnection::Close()
 {
+    Disconnect();
+    m_sessionOpen = false;
+    m_lost = false;
+}
+
+void MailConnection::Disconnect()
+{
     if (m_curl) {
         curl_easy_cleanup(m_curl);
         m_curl = nullptr;
         Log("* ", "closed");
     }
     m_capabilities.clear();
+}
+
+MailResult MailConnection::CheckConnection(int curlCode, long connects, MailResult result)
+{
+    if (m_protocol == Protocol::Smtp)
+        return result;
+    const bool broken = curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
+                        || curlCode == CURLE_OPERATION_TIMEDOUT;
+    if (!m_sessionOpen) {
+        m_sessionOpen = result.Ok();
+        return result;
+    }
+    if (!broken && connects == 0)
+        return result;
+    // libcurl quietly opens a new connection when it finds the old one closed; for a POP3
+    // mailbox that would drop every deletion of the session so far while the receive went
+    // on as if nothing happened.
+    m_lost = true;
+    Log("* ", "the connection to the server was lost");
+    if (m_curl && connects > 0) {
+        // The new connection holds nothing of ours: it logs off without deleting anything.
+        Disconnect();
+    }
+    if (!result.Ok())
+        return result;
+    return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost and opened again"));
 }
 
 void MailConnection::Prepare(const QByteArray &path)
@@ -191,13 +224,18 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     // Without an account there is nothing to log on with.
     if (m_protocol != Protocol::Smtp && m_user.isEmpty())
         return MailResult(MailResult::InBadAccount, QStringLiteral("no user name"));
+    if (m_lost)
+        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
     Prepare(path);
     if (!command.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, command.constData());
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, expectBody ? 0L : 1L);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, body);
     const CURLcode rc = curl_easy_perform(m_curl);
-    return Outcome(rc);
+    long connects = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
+    MailResult result = Outcome(rc);
+    return CheckConnection(rc, connects, result);
 }
 
 MailResult MailConnection::Upload(const QString &from, const QStringList &recipients, const QByteArray &message)
@@ -237,7 +275,7 @@ MailResult MailConnection::Outcome(int curlCode)
     // A failed connection is not reused.
     if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
         || curlCode == CURLE_OPERATION_TIMEDOUT)
-        Close();
+        Disconnect();
     return MailResult(code, detail);
 }
 

@@ -35,6 +35,14 @@ public:
 
     // Logs off (QUIT / LOGOUT) and closes the connection; the next Perform connects again.
     void Close();
+    // A session is open on this connection and has not been lost.
+    bool IsOpen() const { return m_curl && m_sessionOpen && !m_lost; }
+
+    // True once the connection of a POP3 or IMAP session dropped after it was open: the
+    // server closed it, it broke, or libcurl had to open a new one. A new connection is a
+    // new session (a POP3 server forgets the deletions of the first one), so from then on
+    // every request fails until Close.
+    bool Lost() const { return m_lost; }
 
     // Server lines of the last request, line ends removed.
     const QList<QByteArray> &ReplyLines() const { return m_replies; }
@@ -45,6 +53,9 @@ public:
 
 private:
     void Prepare(const QByteArray &path);
+    void Disconnect();
+    // After a request of a POP3 or IMAP session: notes a dropped or replaced connection.
+    MailResult CheckConnection(int curlCode, long connects, MailResult result);
     MailResult Outcome(int curlCode);
     int IncomingCode(int curlCode) const;
     int SendCode(int curlCode) const;
@@ -70,4 +81,6 @@ private:
     bool m_authSent = false;   // an authentication command went out on this request
     bool m_inAuth = false;     // client lines are credentials until the server's next final reply
     bool m_quitting = false;   // the session is being ended
+    bool m_sessionOpen = false;   // a request of this connection succeeded
+    bool m_lost = false;          // the open session's connection dropped
 };

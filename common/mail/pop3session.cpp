@@ -72,7 +72,18 @@ MailResult Pop3Session::Delete(int number, const QString &uid)
     return m_connection->Perform(QByteArray::number(number), "DELE", false, nullptr);
 }
 
-void Pop3Session::LogOff()
+MailResult Pop3Session::LogOff()
 {
+    // The log-off is sent as a request of its own so that its answer is seen: the server
+    // removes the marked messages only when it confirms it.
+    MailResult result;
+    if (m_connection->IsOpen())
+        result = m_connection->Perform(QByteArray(), "QUIT", false, nullptr);
     m_connection->Close();
+    return result;
+}
+
+bool Pop3Session::Lost() const
+{
+    return m_connection->Lost();
 }

@@ -30,8 +30,12 @@ public:
     // Marks message `number` for deletion after checking that it still is the message
     // with this unique id (so a reconnection never deletes another message).
     MailResult Delete(int number, const QString &uid);
-    // Ends the session; the server then removes the marked messages.
-    void LogOff();
+    // Ends the session; the server then removes the marked messages. Fails when the server
+    // did not confirm it (the marked messages may still be there).
+    MailResult LogOff();
+    // The session's connection dropped: every later request fails, and the messages marked
+    // for deletion so far stay in the mailbox.
+    bool Lost() const;
 
 private:
     std::unique_ptr<MailConnection> m_connection;

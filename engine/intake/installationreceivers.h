@@ -5,6 +5,8 @@
 // lead it touches. True: the message is done with and may leave the mailbox; false: it
 // stays for the next receive.
 
+#include "leadmessage.h"
+
 #include <QString>
 
 namespace Engine {
@@ -14,9 +16,16 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
 bool ProcessLeadNote(const QString &senderAddress, const QString &subject, const QString &body);
 bool ProcessRepUpdate(const QString &senderAddress, const QString &subject, const QString &body);
 
-// Hands a message of kind 5 to 8 to its receiver; any other kind is not applied (false).
+// Hands a New Lead, Lead Update, Lead Note or Rep Update to its receiver; any other kind
+// of message is not applied (false).
 bool ReceiveInstallationMessage(long kind, const QString &senderAddress, const QString &subject,
                                 const QString &body);
+
+// Why a lead message may not be applied here, or empty: only the owner installation sends
+// a lead; it names itself, the message comes from its address, and a lead already here
+// (stored, null when none) carries that same owner. ownCode: this installation's code.
+QString WhyLeadMessageRefused(const LeadMessage &message, const QString &sender, const QString &ownCode,
+                              const LeadOwner *stored);
 
 bool RegionExists(const QString &regionCode);
 QString GetSystemRegion();

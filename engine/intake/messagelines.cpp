@@ -23,6 +23,8 @@ MessageLines::MessageLines(const QString &body) : m_body(body)
             l.value = text.mid(colon + 1).trimmed();
             if (l.value.isNull())
                 l.value = QStringLiteral("");
+            l.keyed = !l.key.trimmed().isEmpty()
+                && (colon + 1 == text.size() || text.at(colon + 1) == QLatin1Char(' '));
         }
         m_lines << l;
     }

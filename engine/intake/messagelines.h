@@ -14,6 +14,9 @@ public:
         QString key;
         QString value;     // trimmed; null when the line has no colon
         qsizetype begin = 0; // offset of the line's first character in the body
+        // The line reads "key: value": a key that is not blank, a colon, then a blank or
+        // the line's end. Peers write every key line so; anything else is no key.
+        bool keyed = false;
     };
 
     explicit MessageLines(const QString &body);

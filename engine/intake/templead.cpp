@@ -1,6 +1,5 @@
 #include "templead.h"
 
-#include "databaseconnection.h"
 #include "engineconnection.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
@@ -47,8 +46,7 @@ qint64 TempLead::Save()
         // A new row gets its identity across installations at once.
         if (LeadID == 0)
             values.append(ColumnValue(QStringLiteral("trackingid"), NewGuidString()));
-        const QStringList names = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
-        RecordStore::SaveRequest request{.table = QStringLiteral("Lead"), .keyColumn = names.at(0),
+        RecordStore::SaveRequest request{.table = QStringLiteral("Lead"), .keyColumn = QStringLiteral("leadid"),
                                          .key = LeadID, .insert = LeadID == 0, .autoKey = true,
                                          .values = values};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(db, request), LeadID);

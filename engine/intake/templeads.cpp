@@ -17,14 +17,19 @@ namespace Engine {
 namespace {
 const QString kXmlSource = QStringLiteral("UpdateDisconnectedRS");
 // The lead columns an import copies: the row's own data and state, never its number
-// (given here) or its tracking id (which finds the row).
-constexpr int kFirstCopied = 1;
-constexpr int kLastCopied = 35;
-constexpr int32_t kInvalidUseOfNull = 94;
+// (given here), its tracking id (which finds the row) or what follows it.
+const QString kFirstCopied = QStringLiteral("fname");
+const QString kLastCopied = QStringLiteral("issold");
 
-QString text(const QVariant &v)
+// The lead table's columns from the first copied to the last, as the table spells them.
+QStringList copiedColumns(const QSqlDatabase &db)
 {
-    return v.isNull() ? QString() : v.toString();
+    const QStringList all = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
+    const qsizetype first = all.indexOf(kFirstCopied);
+    const qsizetype last = all.indexOf(kLastCopied);
+    if (first < 0 || last < first)
+        throw TwError(TwErr::Fail, kXmlSource, QStringLiteral("The lead table lacks its data columns"));
+    return all.mid(first, last - first + 1);
 }
 
 void writeRow(QXmlStreamWriter &xml, const QString &element, const QSqlRecord &row)
@@ -139,7 +144,7 @@ void TempLeads::UpdateDisconnectedRS(const QString &xmlText)
 {
     const QList<ImportedLead> leads = readXml(xmlText);
     const QSqlDatabase db = EngineConnection::GetConnection();
-    const QStringList columns = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
+    const QStringList columns = copiedColumns(db);
     Transaction tx(db);
     for (const ImportedLead &lead : leads) {
         const QString trackingId = lead.lead.value(QLatin1String("trackingid")).toString();
@@ -151,14 +156,14 @@ void TempLeads::UpdateDisconnectedRS(const QString &xmlText)
                 leadId = q.value(0).toLongLong();
         }
         QList<RecordStore::ColumnValue> values;
-        for (int i = kFirstCopied; i <= kLastCopied && i < columns.size(); ++i) {
-            const QString name = columns.at(i).toLower();
+        for (const QString &column : columns) {
+            const QString name = column.toLower();
             const QVariant value = lead.lead.hasAttribute(name) ? QVariant(lead.lead.value(name).toString()) : QVariant();
-            values.append(RecordStore::ColumnValue(columns.at(i), value));
+            values.append(RecordStore::ColumnValue(column, value));
         }
         if (leadId == 0 && !trackingId.isEmpty())
             values.append(RecordStore::ColumnValue(QStringLiteral("trackingid"), trackingId));
-        RecordStore::SaveRequest save{.table = QStringLiteral("Lead"), .keyColumn = columns.at(0),
+        RecordStore::SaveRequest save{.table = QStringLiteral("Lead"), .keyColumn = QStringLiteral("leadid"),
                                       .key = leadId, .insert = leadId == 0, .autoKey = true,
                                       .values = values};
         leadId = RecordStore::SaveRow(db, save).toLongLong();
@@ -185,33 +190,33 @@ TempLeads::Ptr TempLeads::Create(const QVariant &address1, const QVariant &addre
 {
     const QString source = QStringLiteral("Create");
     if (leadcode.isNull() || regionCode.isNull() || dob.isNull())
-        throw TwError(kInvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
+        throw TwError(TwErr::InvalidUseOfNull, source, QStringLiteral("Invalid use of Null"));
     auto lead = std::make_shared<TempLead>();
     lead->Repid = repid;
-    lead->Address1 = text(address1);
-    lead->Address2 = text(address2);
-    lead->Cell = text(cell);
-    lead->City = text(city);
-    lead->Companyname = text(companyname);
-    lead->Country = text(country);
-    lead->County = text(county);
+    lead->Address1 = RecordStore::Text(address1);
+    lead->Address2 = RecordStore::Text(address2);
+    lead->Cell = RecordStore::Text(cell);
+    lead->City = RecordStore::Text(city);
+    lead->Companyname = RecordStore::Text(companyname);
+    lead->Country = RecordStore::Text(country);
+    lead->County = RecordStore::Text(county);
     lead->Datein = datein;
     lead->Dob = RecordStore::Date(dob);
-    lead->Email = text(email);
-    lead->Fax = text(fax);
-    lead->Fname = text(fname);
-    lead->Hphone = text(hphone);
+    lead->Email = RecordStore::Text(email);
+    lead->Fax = RecordStore::Text(fax);
+    lead->Fname = RecordStore::Text(fname);
+    lead->Hphone = RecordStore::Text(hphone);
     lead->Leadcode = leadcode.toString();
     lead->LeadID = leadId;
     lead->Leadtype = leadtype;
-    lead->Lname = text(lname);
-    lead->Mi = text(mi);
+    lead->Lname = RecordStore::Text(lname);
+    lead->Mi = RecordStore::Text(mi);
     lead->RegionCode = regionCode.toString();
-    lead->Social = text(social);
-    lead->state = text(state);
+    lead->Social = RecordStore::Text(social);
+    lead->state = RecordStore::Text(state);
     lead->Statusid = statusid;
-    lead->Wphone = text(wphone);
-    lead->Zip = text(zip);
+    lead->Wphone = RecordStore::Text(wphone);
+    lead->Zip = RecordStore::Text(zip);
     if (save)
         lead->Save();
     Add(lead, QString::number(lead->LeadID));
@@ -240,7 +245,7 @@ void TempLeads::AddLeadHistory(qint64 leadId, const QString &textNotes)
 {
     RecordStore::Execute(EngineConnection::GetConnection(),
                          QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid) VALUES (?, ?, ?)"),
-                         {textNotes.isNull() ? QStringLiteral("") : textNotes, QDateTime::currentDateTime(), leadId},
+                         {textNotes, QDateTime::currentDateTime(), leadId},
                          QStringLiteral("AddLeadHistory"));
 }
 

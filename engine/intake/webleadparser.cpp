@@ -28,18 +28,6 @@ const QString kCustomCampaign = QStringLiteral("-- Custom --");
 const int kLeadValueLength = 50;
 const int kCustomValueLength = 254;
 
-// Only blanks count at the ends of a label or value; a tab stays part of it.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 struct LabelLine
 {
     QString label;
@@ -55,27 +43,9 @@ QList<LabelLine> labelLines(const QString &text)
         if (!line.contains(QLatin1Char(':')))
             continue;
         const QStringList pieces = line.split(QLatin1Char(':'));
-        lines.append({trimBlanks(pieces.at(0)), pieces.at(1)});
+        lines.append({TrimBlanks(pieces.at(0)), pieces.at(1)});
     }
     return lines;
-}
-
-// The map's column pairs: label (without regard to case) to destination.
-QHash<QString, QString> mapColumns(const QSqlDatabase &db, long mapId)
-{
-    QHash<QString, QString> pairs;
-    QSqlQuery q = Select(db,
-                         QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
-                                        "WHERE importmapid = ? ORDER BY Importmapcolumnid"),
-                         {qint64(mapId)}, kSource);
-    while (q.next()) {
-        const QString key = q.value(0).toString().toLower();
-        if (pairs.contains(key))
-            throw TwError(TwErr::DuplicateKey, kSource,
-                          QStringLiteral("This key is already associated with an element of this collection"));
-        pairs.insert(key, q.value(1).toString());
-    }
-    return pairs;
 }
 
 } // namespace
@@ -93,6 +63,54 @@ QHash<QString, QString> WritableStagingColumns(const QSqlDatabase &db)
             columns.insert(field.name().toLower(), field.name());
     }
     return columns;
+}
+
+WebLeadMap LoadWebLeadMap(const QSqlDatabase &db, long mapId)
+{
+    const QHash<QString, QString> columns = WritableStagingColumns(db);
+    QHash<QString, qint64> customIds;
+    WebLeadMap map;
+    QSqlQuery q = Select(db,
+                         QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
+                                        "WHERE importmapid = ? ORDER BY Importmapcolumnid"),
+                         {qint64(mapId)}, kSource);
+    while (q.next()) {
+        const QString label = q.value(0).toString().toLower();
+        if (map.labels.contains(label))
+            throw TwError(TwErr::DuplicateKey, kSource,
+                          QStringLiteral("This key is already associated with an element of this collection"));
+        const QString dest = q.value(1).toString();
+        WebLeadMap::Destination &d = map.labels[label];
+        if (dest.isEmpty())
+            continue;
+        d.column = columns.value(dest.toLower());
+        auto id = customIds.constFind(dest);
+        if (id == customIds.constEnd())
+            id = customIds.insert(dest, GetLeadCustomID(dest));
+        d.customId = *id;
+    }
+    return map;
+}
+
+WebLeadValues ReadWebLead(const QString &text, const WebLeadMap &map)
+{
+    WebLeadValues read;
+    for (const LabelLine &l : labelLines(text)) {
+        const auto d = map.labels.constFind(l.label.toLower());
+        if (d == map.labels.constEnd())
+            continue;
+        if (!d->column.isEmpty())
+            read.columns.insert(d->column, CleanLeadValue(l.value));
+        if (d->customId == 0)
+            continue;
+        // Each label line its own row, up to a bound: a message repeating one label a
+        // hundred thousand times must not stage as many rows.
+        if (read.custom.size() >= MaxCustomValues)
+            ++read.dropped;
+        else
+            read.custom.append({d->customId, CleanCustomValue(l.value)});
+    }
+    return read;
 }
 
 namespace {
@@ -166,29 +184,13 @@ bool ruleHolds(const Rule &r, bool c1, bool c2, bool c3)
 }
 } // namespace
 
-QString ProperCase(const QString &text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u == u' ' || u == 0 || u == 0x0B || u == 0x0C) {
-            wordStart = true;
-            continue;
-        }
-        c = wordStart ? c.toUpper() : c.toLower();
-        wordStart = false;
-    }
-    return out;
-}
-
 QString CleanLeadValue(const QString &value)
 {
     if (value.isEmpty())
         return QStringLiteral(" ");
     QString v = value;
     v.remove(QLatin1Char('\''));
-    v = trimBlanks(v);
+    v = TrimBlanks(v);
     v.remove(QLatin1Char('\t'));
     return ProperCase(v).left(kLeadValueLength);
 }
@@ -197,7 +199,7 @@ QString CleanCustomValue(const QString &value)
 {
     QString v = value;
     v.remove(QLatin1Char('\''));
-    v = trimBlanks(v).left(kCustomValueLength);
+    v = TrimBlanks(v).left(kCustomValueLength);
     v.remove(QLatin1Char('\t'));
     return NonEmpty(ProperCase(v));
 }
@@ -306,9 +308,12 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
     const qint64 leadId = RecordStore::SaveRow(db, request).toLongLong();
     DebugLog(kSource, QStringLiteral("Update complete"));
     for (const auto &c : lead.custom)
-        RecordStore::Execute(db,
-                             QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
-                             {c.value, leadId, c.customId}, kSource);
+        RecordStore::SaveRow(db, RecordStore::SaveRequest{
+                                     .table = QStringLiteral("customdatatemp"), .keyColumn = QStringLiteral("customdataid"),
+                                     .insert = true, .autoKey = true,
+                                     .values = {RecordStore::ColumnValue(QStringLiteral("customdata"), c.value),
+                                                RecordStore::ColumnValue(QStringLiteral("leadid"), leadId),
+                                                RecordStore::ColumnValue(QStringLiteral("leadcustomid"), c.customId)}});
     tx.commit();
     return leadId;
 }
@@ -321,50 +326,19 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
         StagedLead lead = NewStagedLead(db, mapId, leadCode, ownerEmail);
         DebugLog(kSource, QStringLiteral("Processing: map %1, %2 characters").arg(mapId).arg(text.size()));
 
-        const QHash<QString, QString> pairs = mapColumns(db, mapId);
-        const QList<LabelLine> lines = labelLines(text);
-        const QHash<QString, QString> columns = WritableStagingColumns(db);
-
-        bool leadData = false;
-        for (const LabelLine &l : lines) {
-            const QString dest = pairs.value(l.label.toLower());
-            if (dest.isEmpty())
-                continue;
-            const QString column = columns.value(dest.toLower());
-            if (column.isEmpty())
-                continue;
-            lead.row.insert(column, CleanLeadValue(l.value));
-            leadData = true;
-        }
-        if (!leadData)
+        const WebLeadValues read = ReadWebLead(text, LoadWebLeadMap(db, mapId));
+        if (read.columns.isEmpty())
             return false;
-
-        // Custom values, each label line its own row, up to a bound: a message repeating one
-        // label a hundred thousand times must not stage as many rows.
-        QHash<QString, qint64> customIds;
-        qsizetype dropped = 0;
-        for (const LabelLine &l : lines) {
-            const QString dest = pairs.value(l.label.toLower());
-            if (dest.isEmpty())
-                continue;
-            auto id = customIds.constFind(dest);
-            if (id == customIds.constEnd())
-                id = customIds.insert(dest, GetLeadCustomID(dest));
-            if (*id == 0)
-                continue;
-            if (lead.custom.size() >= MaxCustomValues) {
-                ++dropped;
-                continue;
-            }
-            lead.custom.append({*id, CleanCustomValue(l.value)});
-        }
+        for (auto it = read.columns.cbegin(); it != read.columns.cend(); ++it)
+            lead.row.insert(it.key(), it.value());
+        lead.custom = read.custom;
         StoreStagedLead(db, lead, mapId);
-        if (dropped > 0)
+        if (read.dropped > 0)
             LogMail(QStringLiteral("A web lead of map %1 carried %2 custom values; the %3 beyond the first %4 were "
                                    "dropped")
                         .arg(mapId)
-                        .arg(MaxCustomValues + dropped)
-                        .arg(dropped)
+                        .arg(MaxCustomValues + read.dropped)
+                        .arg(read.dropped)
                         .arg(MaxCustomValues),
                     true);
         return true;

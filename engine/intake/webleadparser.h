@@ -3,6 +3,8 @@
 // recognising map's column pairs into one LEADTemp row and its customdatatemp rows, the
 // campaign taken from the map or, for "-- Custom --" maps, from the map's campaign rules.
 
+#include "intakelimits.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -18,9 +20,6 @@ namespace Engine {
 // mailbox and is read again at the next receive.
 bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, const QString &ownerEmail);
 
-// The most custom values one staged lead keeps; the rest are dropped with one mail-log row.
-constexpr qsizetype MaxCustomValues = 100;
-
 // One lead about to be staged: LEADTemp columns (as the table spells them) to values, and
 // its custom values in the order read.
 struct StagedLead
@@ -29,10 +28,41 @@ struct StagedLead
     {
         qint64 customId;
         QString value;
+        bool operator==(const Custom &) const = default;
     };
     QMap<QString, QVariant> row;
     QList<Custom> custom;
 };
+
+// Where a map sends the value of each label: by lower-case label, the staging column and
+// the custom field it fills (either may be missing).
+struct WebLeadMap
+{
+    struct Destination
+    {
+        QString column;     // the staging column as the table spells it; empty when none
+        qint64 customId = 0; // the custom field of the map's destination name; 0 when none
+    };
+    QHash<QString, Destination> labels;
+};
+
+// The map's column pairs resolved against the staging table and the custom fields. A map
+// naming one label twice is refused (DuplicateKey).
+WebLeadMap LoadWebLeadMap(const QSqlDatabase &db, long mapId);
+
+// What the text of a web lead says through its map, cleaned as stored: needs no database.
+struct WebLeadValues
+{
+    QMap<QString, QString> columns;   // staging column to value; a later line wins
+    QList<StagedLead::Custom> custom; // in the order read, at most MaxCustomValues
+    qsizetype dropped = 0;            // custom values beyond that
+
+    bool operator==(const WebLeadValues &) const = default;
+};
+
+// Lines end at CR LF only; a line without a colon carries nothing, the label is the text
+// before the first colon without blanks at its ends, and the value ends at the next colon.
+WebLeadValues ReadWebLead(const QString &text, const WebLeadMap &map);
 
 // The fixed values every staged lead starts with: lead type, region and campaign, the
 // unassigned rep, tracking id, owner, date of input, stage, status and origin.
@@ -53,10 +83,6 @@ QString GetMapOrigin(long mapId);
 
 // The campaign's region code; " -Unknown-" when the campaign is unknown or has none.
 QString GetCampaignRegion(const QString &leadCode);
-
-// First letter of each word upper case, the rest lower case; words are separated by blanks
-// (and NUL, vertical tab, form feed), so letters after punctuation are lower case.
-QString ProperCase(const QString &text);
 
 // A value as it is stored in a lead column: apostrophes and tabs gone, trimmed, proper
 // case, at most 50 characters; nothing after the colon gives a single blank.

@@ -1,7 +1,9 @@
 #include "inetmail.h"
 
+#include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
+#include "handledmessages.h"
 #include "installsettings.h"
 #include "mailmessage.h"
 #include "messageclassification.h"
@@ -33,7 +35,8 @@ bool INetMail::GetLeads()
     bool leadSeen = false;
     try {
         const QString account = Engine::GetPopUserName();
-        Pop3Session session(Engine::GetPopServer(), account, Engine::GetPopPassword());
+        const QString server = Engine::GetPopServer();
+        Pop3Session session(server, account, Engine::GetPopPassword());
         session.SetLogFile(Engine::ProtocolLogFile(QStringLiteral("POP_Log.txt")));
         MailResult result = session.LogOn();
         if (!result.Ok()) {
@@ -52,39 +55,82 @@ bool INetMail::GetLeads()
         }
         Engine::DebugLog(kSource, QStringLiteral("(%1) Messages found").arg(items.size()));
 
+        HandledMessages known(EngineConnection::GetConnection(),
+                              HandledMessages::Account(QStringLiteral("pop3"), account, server), QString());
+        QStringList listed;
+        for (const Pop3Item &item : std::as_const(items))
+            listed << item.uid;
+        known.Prune(listed);
+
         // Each message on its own: one that fails stays in the mailbox and is read again at
-        // the next receive, while the others are handled and deleted at log-off.
-        for (const Pop3Item &item : items) {
+        // the next receive, while the others are handled and deleted at log-off. A message
+        // handled before (by a receive that ended before its log-off) is deleted unread.
+        int deleted = 0;
+        for (const Pop3Item &item : std::as_const(items)) {
+            if (session.Lost())
+                break;
+            QString subject;
             try {
-                QByteArray raw;
-                result = session.Retrieve(item.number, &raw);
-                if (!result.Ok())
-                    throw TwError(result.Code(), kSource,
-                                  MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account));
-                const MailMessage message = MailMessage::Parse(raw);
-                long mapId = 0;
-                QString leadCode;
-                const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
-                                                          QString(), mapId, leadCode);
-                Engine::DebugLog(kSource, QStringLiteral("From: ") + message.SenderAddress() + QStringLiteral(" Subject: ")
-                                              + message.Subject());
-                if (kind < 1 || kind > 8)
+                const HandledMessages::State state = known.StateOf(item.uid);
+                if (state == HandledMessages::State::TooLarge)
                     continue;
-                leadSeen = true;
-                if (!Engine::DispatchMessage(message, kind, mapId, leadCode))
-                    continue;
+                if (state == HandledMessages::State::Unknown) {
+                    if (item.size > HandledMessages::MaxMessageBytes) {
+                        Engine::LeaveTooLarge(known, item.uid, item.size, QStringLiteral("the mailbox of ") + account);
+                        continue;
+                    }
+                    QByteArray raw;
+                    result = session.Retrieve(item.number, &raw);
+                    if (!result.Ok())
+                        throw TwError(result.Code(), kSource,
+                                      MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account));
+                    const MailMessage message = MailMessage::Parse(raw);
+                    subject = message.Subject();
+                    long mapId = 0;
+                    QString leadCode;
+                    const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(),
+                                                              message.SenderName(), QString(), mapId, leadCode);
+                    Engine::DebugLog(kSource, QStringLiteral("From: ") + message.SenderAddress()
+                                                  + QStringLiteral(" Subject: ") + message.Subject());
+                    if (kind < 1 || kind > 8)
+                        continue;
+                    leadSeen = true;
+                    if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.uid))
+                        continue;
+                } else {
+                    leadSeen = true;
+                }
                 result = session.Delete(item.number, item.uid);
-                if (!result.Ok())
+                if (result.Ok())
+                    ++deleted;
+                else if (!session.Lost())
                     Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be deleted: %2")
-                                        .arg(message.Subject(), result.Detail()),
+                                        .arg(subject.isEmpty() ? item.uid : subject, result.Detail()),
                                     true);
             } catch (const TwError &e) {
-                Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+                if (!session.Lost())
+                    Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
             }
         }
-        session.LogOff();
+        // The deletions take effect at the log-off; when it did not happen the handled
+        // messages stay and the next receive deletes them without storing them again.
+        if (session.Lost()) {
+            Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
+                                           "the messages handled so far leave the mailbox at the next receive"),
+                            true);
+            return false;
+        }
+        result = session.LogOff();
+        if (!result.Ok() && deleted > 0) {
+            Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
+                                           "at the next receive")
+                                .arg(result.Detail()),
+                            true);
+            return false;
+        }
     } catch (const TwError &e) {
         Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+        return false;
     }
     return leadSeen;
 }

@@ -1,15 +1,19 @@
 #include "messagedispatch.h"
 
+#include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
+#include "handledmessages.h"
 #include "htmltotext.h"
 #include "installationreceivers.h"
 #include "mailcharset.h"
 #include "mailmessage.h"
 #include "marketplacerequest.h"
 #include "messageclassification.h"
+#include "transaction.h"
 #include "webleadparser.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace Engine {
@@ -147,6 +151,33 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
     default:
         return false;
     }
+}
+
+bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const QString &leadCode,
+                       HandledMessages &known, const QString &messageId)
+{
+    Transaction tx(EngineConnection::GetConnection());
+    const bool handled = DispatchMessage(message, kind, mapId, leadCode);
+    if (handled)
+        known.Record(messageId, HandledMessages::State::Handled);
+    tx.commit();
+    return handled;
+}
+
+void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where)
+{
+    Transaction tx(EngineConnection::GetConnection());
+    const QString text = QStringLiteral("Error obtaining leads: a message of %1 bytes in %2 is larger than the %3 bytes "
+                                        "a receive reads; it stays in the mailbox")
+                             .arg(QLocale::c().toString(size), where,
+                                  QLocale::c().toString(HandledMessages::MaxMessageBytes));
+    // A message without an id cannot be remembered: its row at least is written only once.
+    if (messageId.isEmpty())
+        LogMailOnce(text, true);
+    else
+        LogMail(text, true);
+    known.Record(messageId, HandledMessages::State::TooLarge);
+    tx.commit();
 }
 
 } // namespace Engine

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class HandledMessages;
 class MailMessage;
 
 namespace Engine {
@@ -13,6 +14,16 @@ namespace Engine {
 // next receive. Failures of a parser or receiver are raised; nothing of the message is
 // stored then.
 bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode);
+
+// DispatchMessage and, when the message was handled, its record in `known`, as one
+// transaction: a receive cut off at any moment has either stored the message and knows
+// it, or neither. What a refused message logged is kept; a failure undoes everything.
+bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const QString &leadCode,
+                       HandledMessages &known, const QString &messageId);
+
+// A message over the size limit stays in the mailbox unread: one mail-log row (`where`
+// names its mailbox), and it is remembered so later receives do not download it.
+void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where);
 
 // The transport gives texts with "\n" line ends; the parsers read lines ended by CR LF.
 QString CrLfLines(const QString &text);

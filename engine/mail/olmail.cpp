@@ -3,6 +3,7 @@
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
+#include "handledmessages.h"
 #include "imapsession.h"
 #include "mailmessage.h"
 #include "messageclassification.h"
@@ -107,61 +108,108 @@ bool OLMail::GetLeads()
                             true);
             return false;
         }
+        const QString account =
+            HandledMessages::Account(QStringLiteral("imap"), Engine::GetPopUserName(), Engine::GetPopServer());
         for (const ImapFolder &folder : walkOrder(folders)) {
             if (!folder.selectable || !IsMapFolder(mapFolders, folder.name))
                 continue;
             Engine::DebugLog(source, QStringLiteral("Traversing leads in IMAP folder: ") + folder.name);
-            total += TraverseFolder(*session, folder);
+            total += TraverseFolder(*session, folder, account);
+            if (session->Lost()) {
+                Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
+                                               "the messages handled so far leave the mailbox at the next receive"),
+                                true);
+                return false;
+            }
         }
         session->LogOff();
     } catch (const TwError &e) {
         Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+        return false;
     }
     return total > 0;
 }
 
-long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder)
+long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, const QString &account)
 {
     const QString source = QStringLiteral("TraverseFolder");
     Engine::DebugLog(source, QStringLiteral("Begin TraverseFolder...."));
     QStringList ids;
-    const MailResult listed = session.MessageIds(folder.path, &ids);
+    QHash<QString, qint64> sizes;
+    MailResult listed = session.MessageIds(folder.path, &ids);
+    if (listed.Ok() && !ids.isEmpty())
+        listed = session.MessageSizes(ids, &sizes);
     if (!listed.Ok()) {
-        Engine::LogMail(QStringLiteral("Error obtaining leads: folder %1: %2")
-                            .arg(folder.path, MailResult::IncomingText(listed.Code(), MailResult::Wording::Engine)),
-                        true);
+        if (!session.Lost())
+            Engine::LogMail(QStringLiteral("Error obtaining leads: folder %1: %2")
+                                .arg(folder.path, MailResult::IncomingText(listed.Code(), MailResult::Wording::Engine)),
+                            true);
         return 0;
     }
+    HandledMessages known(EngineConnection::GetConnection(), account, folder.path);
+    QStringList present;
+    for (const QString &id : std::as_const(ids))
+        present << ImapSession::MessageOfId(id);
+    // A receive that ended between flagging a handled message deleted and expunging it left
+    // it in the folder, out of the listing: it is expunged now, before its record goes.
+    QStringList unfinished;
+    const QString validity = session.UidValidity(folder.path);
+    for (const QString &messageId : known.HandledUnlisted(present))
+        if (messageId.section(QLatin1Char(':'), 0, 0) == validity)
+            unfinished << ImapSession::IdOf(folder.path, messageId);
+    if (!unfinished.isEmpty())
+        session.Remove(unfinished);
+    known.Prune(present);
+
     long count = 0;
     // Each message on its own: it leaves the folder as soon as what it carried is stored; one
-    // that fails stays for the next receive and the walk goes on.
-    for (const QString &id : ids) {
+    // that fails stays for the next receive and the walk goes on. A message handled before
+    // (by a receive that ended before removing it) is removed unread.
+    for (const QString &id : std::as_const(ids)) {
+        if (session.Lost())
+            break;
+        const QString messageId = ImapSession::MessageOfId(id);
+        QString subject;
         try {
-            QByteArray raw;
-            const MailResult got = session.Retrieve(id, &raw);
-            if (!got.Ok())
-                throw TwError(got.Code(), source, MailResult::IncomingText(got.Code(), MailResult::Wording::Engine));
-            const MailMessage message = MailMessage::Parse(raw);
-            Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
-                                         + message.Subject() + QStringLiteral(" | "));
-            long mapId = 0;
-            QString leadCode;
-            const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
-                                                      folder.name, mapId, leadCode);
-            Engine::DebugLog(source, QStringLiteral("%1 returned attempting to parse mail from ").arg(kind)
-                                         + message.SenderName());
-            if (kind < 1 || kind > 8)
+            const HandledMessages::State state = known.StateOf(messageId);
+            if (state == HandledMessages::State::TooLarge)
                 continue;
-            ++count;
-            if (!Engine::DispatchMessage(message, kind, mapId, leadCode))
-                continue;
+            if (state == HandledMessages::State::Unknown) {
+                const qint64 size = sizes.value(id, 0);
+                if (size > HandledMessages::MaxMessageBytes) {
+                    Engine::LeaveTooLarge(known, messageId, size, QStringLiteral("folder ") + folder.path);
+                    continue;
+                }
+                QByteArray raw;
+                const MailResult got = session.Retrieve(id, &raw);
+                if (!got.Ok())
+                    throw TwError(got.Code(), source, MailResult::IncomingText(got.Code(), MailResult::Wording::Engine));
+                const MailMessage message = MailMessage::Parse(raw);
+                subject = message.Subject();
+                Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
+                                             + message.Subject() + QStringLiteral(" | "));
+                long mapId = 0;
+                QString leadCode;
+                const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
+                                                          folder.name, mapId, leadCode);
+                Engine::DebugLog(source, QStringLiteral("%1 returned attempting to parse mail from ").arg(kind)
+                                             + message.SenderName());
+                if (kind < 1 || kind > 8)
+                    continue;
+                ++count;
+                if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, messageId))
+                    continue;
+            } else {
+                ++count;
+            }
             const MailResult removed = session.Remove({id});
-            if (!removed.Ok())
+            if (!removed.Ok() && !session.Lost())
                 Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
-                                    .arg(message.Subject(), removed.Detail()),
+                                    .arg(subject.isEmpty() ? id : subject, removed.Detail()),
                                 true);
         } catch (const TwError &e) {
-            Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+            if (!session.Lost())
+                Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
         }
     }
     Engine::DebugLog(source, QStringLiteral("End TraverseFolder...."));

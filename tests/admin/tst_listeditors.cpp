@@ -419,23 +419,6 @@ private slots:
         Click(*w, "cmdRename");
         QVERIFY(m_boxes.isEmpty());
     }
-
-    void properCase_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("capitals") << "NEW JERSEY" << "New Jersey";
-        QTest::newRow("hyphen, apostrophe") << "o'BRIEN-smith" << "O'brien-smith";
-        QTest::newRow("line break") << "a\nb  c" << "A\nB  C";
-        QTest::newRow("blanks") << "   " << "   ";
-    }
-
-    void properCase()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, stored);
-        QCOMPARE(ListEditor::ProperCase(typed), stored);
-    }
 };
 
 TW_TEST_MAIN_GUI(TestListEditors)

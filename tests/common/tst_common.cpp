@@ -88,6 +88,29 @@ private slots:
         QCOMPARE(NonEmpty(in), out);
     }
 
+    void properCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("capitals") << "NEW JERSEY" << "New Jersey";
+        QTest::newRow("hyphen, apostrophe") << "o'BRIEN-smith" << "O'brien-smith";
+        QTest::newRow("line break") << "a\nb  c" << "A\nB  C";
+        QTest::newRow("blanks") << "   " << "   ";
+        QTest::newRow("tabs and line breaks") << "a\tb\r\nc" << "A\tB\r\nC";
+        QTest::newRow("NUL, vertical tab, form feed") << QString::fromUtf16(u"a\u0000b\vc\fd", 7)
+                                                      << QString::fromUtf16(u"A\u0000B\vC\fD", 7);
+        QTest::newRow("state code") << "DE" << "De";
+        QTest::newRow("inner capital") << "mcDONALD" << "Mcdonald";
+        QTest::newRow("letters beyond ASCII") << "ÉLODIE ÅSTRÖM" << "Élodie Åström";
+    }
+
+    void properCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(ProperCase(typed), stored);
+    }
+
     void errorText_data()
     {
         QTest::addColumn<int>("number");

@@ -6,6 +6,11 @@
 #include "enginelog.h"
 #include "installationmessages.h"
 #include "installationreceivers.h"
+#include "intakelimits.h"
+#include "leadmessage.h"
+#include "leadnotemessage.h"
+#include "repupdatemessage.h"
+#include "twerror.h"
 #include "mailutil.h"
 #include "recordstore.h"
 #include "testsupport.h"
@@ -59,7 +64,46 @@ qint64 errorRows()
 {
     return value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong();
 }
+
+// The lead table's columns, as the reader is handed them.
+const QStringList kLeadColumns{
+    "leadid", "fname", "lname", "mi", "dob", "social", "address1", "address2", "city", "state",
+    "zip", "hphone", "wphone", "fax", "cell", "email", "ownercode", "leadtype", "datein", "statusid",
+    "regioncode", "leadcode", "county", "country", "repid", "reserved2", "hasnotes", "hasfollowups",
+    "readlead", "deleted", "substate", "datesold", "issystem", "dateassigned", "soldprice", "issold",
+    "trackingid", "owneremail", "currstate", "notifyonly"};
+
+QString repeated(const QString &line, int times)
+{
+    QString text;
+    for (int i = 0; i < times; ++i)
+        text += line.arg(i);
+    return text;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(Engine::LeadMessage)
+Q_DECLARE_METATYPE(Engine::LeadNoteMessage)
+
+namespace QTest {
+template <>
+char *toString(const Engine::LeadMessage &m)
+{
+    QStringList values;
+    for (auto it = m.values.cbegin(); it != m.values.cend(); ++it)
+        values << it.key() + QLatin1Char('=') + it.value();
+    QStringList custom;
+    for (const auto &c : m.custom.mid(0, 5))
+        custom << c.key + QLatin1Char('=') + c.value;
+    const QString text = QStringLiteral("tracking [%1] values {%2} regions {%3} statuses {%4} custom %5 {%6...} dropped %7")
+                             .arg(m.trackingId, values.join(QLatin1Char(',')), m.regionCodes.join(QLatin1Char(',')),
+                                  m.statuses.join(QLatin1Char(',')))
+                             .arg(m.custom.size())
+                             .arg(custom.join(QLatin1Char(',')))
+                             .arg(m.dropped);
+    return qstrdup(text.toUtf8().constData());
+}
+} // namespace QTest
 
 class TestInstallationMessages : public QObject
 {
@@ -113,7 +157,7 @@ private slots:
         makeInstallations();
     }
 
-    void layouts()
+    void machineLayout()
     {
         use(m_a);
         MailUtil engine;
@@ -126,18 +170,33 @@ private slots:
         QCOMPARE(lines.at(7), QStringLiteral("address2:  "));             // stored as one blank
         QCOMPARE(lines.at(19), QStringLiteral("ownercode: ") + kCodeA);
         QCOMPARE(lines.at(20), QStringLiteral("Budget: 10,000"));
+    }
 
+    void readableLayout()
+    {
+        use(m_a);
+        MailUtil engine;
         const QStringList human = engine.GetLeadTXT(m_leadA, false).split(QStringLiteral("\r\n"));
         QCOMPARE(human.size(), 18 + 1 + 1);
         QCOMPARE(human.at(0), QStringLiteral("Lead Info"));
         QCOMPARE(human.at(4), QStringLiteral("Last Name: Smith"));
         QCOMPARE(human.at(17), QStringLiteral("Email: john@example.com"));
         QVERIFY(!human.join(QLatin1Char('\n')).contains(QStringLiteral("ownercode")));
+    }
 
+    void missingLeadOrNoteGivesNoText()
+    {
+        use(m_a);
+        MailUtil engine;
         QCOMPARE(engine.GetLeadTXT(m_leadA + 100, true), QString());
         QCOMPARE(engine.GetNoteTXT(12345, kTracking), QString());
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 0);
+    }
 
+    void noteLayout()
+    {
+        use(m_a);
+        MailUtil engine;
         exec(QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid, notetype) VALUES ('Met him', '2024-03-05 00:00:00', ?, 1)"),
              {m_leadA});
         const qint64 note = value(QStringLiteral("SELECT MAX(leadnoteid) FROM LeadNotes")).toLongLong();
@@ -145,12 +204,9 @@ private slots:
                  QStringLiteral("trackingid: %1\r\nnotedate: 2024-03-05\r\nnotetype: 1\r\nnote: Met him\r\n").arg(kTracking));
     }
 
-    void roundTrip()
+    // New Lead: B holds the lead whole, unassigned, owned by A.
+    void newLeadArrivesWhole()
     {
-        // New Lead: B holds the lead whole, unassigned, owned by A.
-        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
-                                  QStringLiteral("1"));
-        QFile::remove(Engine::DebugLogPath());
         sendLeadToB(InstallationMessages::NewLeadSubject);
         QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
             QStringLiteral("SELECT leadid, fname, lname, address1, city, zip, email, regioncode, leadcode, ownercode, "
@@ -177,16 +233,29 @@ private slots:
                      .toString(),
                  QStringLiteral("10,000"));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Status")).toLongLong(), 1); // "- New -" arrived trimmed
+        QCOMPARE(errorRows(), 0);
+    }
 
-        // The trace names the message but keeps its contents out of the file.
+    // The trace names the message but keeps its contents out of the file.
+    void traceKeepsTheLeadOut()
+    {
+        UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
+                                  QStringLiteral("1"));
+        QFile::remove(Engine::DebugLogPath());
+        sendLeadToB(InstallationMessages::NewLeadSubject);
         QFile log(Engine::DebugLogPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray trace = log.readAll();
         QVERIFY(trace.contains("ParseLeadText:"));
         QVERIFY(!trace.contains("john@example.com"));
         QVERIFY(!trace.contains("Main St"));
+    }
 
-        // Lead Update: the changed city and custom value replace the old ones.
+    // Lead Update: the changed city and custom value replace the old ones.
+    void leadUpdateReplacesItsValues()
+    {
+        sendLeadToB(InstallationMessages::NewLeadSubject);
+        const qint64 leadB = value(QStringLiteral("SELECT leadid FROM Lead WHERE trackingid = ?"), {kTracking}).toLongLong();
         use(m_a);
         exec(QStringLiteral("UPDATE Lead SET city = 'Springfield' WHERE leadid = ?"), {m_leadA});
         exec(QStringLiteral("UPDATE customdata SET customdata = '20,000' WHERE leadid = ?"), {m_leadA});
@@ -196,8 +265,14 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM customdata WHERE leadid = ?"), {leadB}).toLongLong(), 1);
         QCOMPARE(value(QStringLiteral("SELECT customdata FROM customdata WHERE leadid = ?"), {leadB}).toString(),
                  QStringLiteral("20,000"));
+        QCOMPARE(errorRows(), 0);
+    }
 
-        // Lead Note from B's user back to A, colons and line breaks included.
+    // Lead Note from B's user back to A, colons and line breaks included.
+    void noteReachesTheOwner()
+    {
+        sendLeadToB(InstallationMessages::NewLeadSubject);
+        const qint64 leadB = value(QStringLiteral("SELECT leadid FROM Lead WHERE trackingid = ?"), {kTracking}).toLongLong();
         const QString noteText = QStringLiteral("Call back at 10:30\r\nthen send: the quote");
         exec(QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid, notetype) VALUES (?, '2024-03-05 14:45:00', ?, 1)"),
              {noteText, leadB});
@@ -205,24 +280,29 @@ private slots:
         const QString noteBody = MailUtil().GetNoteTXT(noteB, kTracking);
         use(m_a);
         QVERIFY(Engine::ProcessLeadNote(kRepB, InstallationMessages::LeadNoteSubject, noteBody));
-        q = RecordStore::Select(EngineConnection::GetConnection(),
-                                QStringLiteral("SELECT notes, notedate, notetype FROM LeadNotes WHERE leadid = ?"), {m_leadA},
-                                QStringLiteral("test"));
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                          QStringLiteral("SELECT notes, notedate, notetype FROM LeadNotes WHERE leadid = ?"),
+                                          {m_leadA}, QStringLiteral("test"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), noteText);
         QCOMPARE(q.value(1).toString(), QStringLiteral("2024-03-05 14:45:00"));
         QCOMPARE(q.value(2).toLongLong(), 1);
         q.finish();
+        QCOMPARE(errorRows(), 0);
+    }
 
-        // Rep Update: B handed the lead to a rep A does not know yet.
+    // Rep Update: B handed the lead to a rep A does not know yet.
+    void repChangeReachesTheOwner()
+    {
+        use(m_a);
         const QString repBody = InstallationMessages::RepText(kTracking, QStringLiteral("carol@b.example"),
                                                               QStringLiteral("Carol"), QStringLiteral("Jones"),
                                                               QStringLiteral("Q"), QStringLiteral("Rita Rep"));
         QVERIFY(Engine::ProcessRepUpdate(kRepB, InstallationMessages::RepUpdateSubject, repBody));
-        q = RecordStore::Select(EngineConnection::GetConnection(),
-                                QStringLiteral("SELECT r.firstname, r.lastname, r.middle, r.email FROM Lead l "
-                                               "JOIN Rep r ON r.repid = l.repid WHERE l.leadid = ?"),
-                                {m_leadA}, QStringLiteral("test"));
+        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
+                                          QStringLiteral("SELECT r.firstname, r.lastname, r.middle, r.email FROM Lead l "
+                                                         "JOIN Rep r ON r.repid = l.repid WHERE l.leadid = ?"),
+                                          {m_leadA}, QStringLiteral("test"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Carol"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Jones"));
@@ -256,6 +336,209 @@ private slots:
         QCOMPARE(q.value(3).toString(), QStringLiteral(" -Unknown-"));
     }
 
+    void readsLeadMessage_data()
+    {
+        using Engine::LeadMessage;
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<LeadMessage>("read");
+
+        LeadMessage machine;
+        machine.trackingId = kTracking;
+        machine.values = {{"lname", "Smith"}, {"fname", " "}, {"city", "Dover"}, {"regioncode", "East"},
+                          {"owneremail", kOwnerA}, {"ownercode", kCodeA}};
+        machine.statuses = {"- New -"};
+        machine.custom = {{"Budget", "10,000"}};
+        QTest::newRow("machine layout")
+            << QStringLiteral("trackingid: %1\r\nlname: Smith\r\nfname: \r\ncity: Dover\r\nregioncode: East\r\n"
+                              "statusid: - New -\r\nowneremail: %2\r\nownercode: %3\r\nBudget: 10,000\r\n")
+                   .arg(kTracking, kOwnerA, kCodeA)
+            << machine;
+
+        LeadMessage labelled;
+        labelled.trackingId = kTracking;
+        labelled.values = {{"lname", "Jane Doe"}, {"city", "Salem"}};
+        labelled.regionCodes = {"East"};
+        labelled.custom = {{"Tracking ID", kTracking}, {"Last Name", "Jane Doe"}, {"Region Code", "East"}, {"City", "Salem"}};
+        QTest::newRow("labelled layout, its heading no key")
+            << QStringLiteral("Lead Info\r\nTracking ID: %1\r\nLast Name: Jane Doe\r\nRegion Code: East\r\nCity: Salem\r\n")
+                   .arg(kTracking)
+            << labelled;
+
+        LeadMessage state;
+        state.trackingId = kTracking;
+        state.values = {{"city", "Kent"}};
+        state.ignored = {"leadid", "repid", "issold", "deleted", "substate", "leadtype", "datein", "hasnotes"};
+        QTest::newRow("state columns set nothing")
+            << QStringLiteral("trackingid: %1\r\nleadid: 7\r\nrepid: 42\r\nissold: 1\r\ndeleted: 1\r\nsubstate: 1\r\n"
+                              "leadtype: 2\r\ndatein: 2001-01-01\r\nhasnotes: 1\r\ncity: Kent\r\n")
+                   .arg(kTracking)
+            << state;
+
+        LeadMessage notKeys;
+        notKeys.trackingId = kTracking;
+        QTest::newRow("only key: value lines are keys")
+            << QStringLiteral("trackingid:%1\r\ntrackingid: %1\r\ncity:Dover\r\n: nothing\r\n  : blank key\r\nno colon\r\n"
+                              "Call back at 10:30\r\n")
+                   .arg(kTracking)
+            << notKeys;
+
+        LeadMessage firstTracking;
+        firstTracking.trackingId = "";
+        firstTracking.custom = {{"Tracking ID", " "}};
+        QTest::newRow("the first tracking id counts, empty or not")
+            << QStringLiteral("Tracking ID: \r\ntrackingid: %1\r\n").arg(kTracking) << firstTracking;
+
+        LeadMessage lastOwner;
+        lastOwner.trackingId = kTracking;
+        lastOwner.values = {{"owneremail", "mallory@x.example"}, {"ownercode", kCodeA}};
+        lastOwner.custom = {{"OwnerEmail", "mallory@x.example"}};
+        QTest::newRow("the owner is the one stored: the last owner line")
+            << QStringLiteral("trackingid: %1\r\nowneremail: %2\r\nownercode: %3\r\nOwnerEmail: mallory@x.example\r\n")
+                   .arg(kTracking, kOwnerA, kCodeA)
+            << lastOwner;
+
+        LeadMessage lists;
+        lists.trackingId = kTracking;
+        for (int i = 0; i < 30; ++i) {
+            if (i < Engine::MaxNewEntries) {
+                lists.regionCodes << QStringLiteral("R%1").arg(i);
+                lists.statuses << QStringLiteral("S%1").arg(i);
+            }
+            lists.custom.append(LeadMessage::Custom{"Region Code", QStringLiteral("R%1").arg(i)}); // a label, so a custom field too
+        }
+        lists.custom.append(LeadMessage::Custom{"Region Code", " "});
+        lists.dropped = 2 * (30 - Engine::MaxNewEntries);
+        QTest::newRow("region codes and statuses, each once, up to the limit")
+            << QStringLiteral("trackingid: %1\r\n").arg(kTracking) + repeated(QStringLiteral("Region Code: R%1\r\n"), 30)
+                   + repeated(QStringLiteral("statusid: S%1\r\n"), 30) + QStringLiteral("statusid: S0\r\nRegion Code: \r\n")
+            << lists;
+
+        LeadMessage oneLabel;
+        oneLabel.trackingId = kTracking;
+        for (int i = 0; i < Engine::MaxCustomValues; ++i)
+            oneLabel.custom.append(LeadMessage::Custom{"Budget", "1"});
+        oneLabel.dropped = 100000 - Engine::MaxCustomValues;
+        QTest::newRow("one label a hundred thousand times")
+            << QStringLiteral("trackingid: %1\r\n").arg(kTracking) + QStringLiteral("Budget: 1\r\n").repeated(100000)
+            << oneLabel;
+
+        LeadMessage longValue;
+        longValue.trackingId = kTracking;
+        longValue.custom = {{"Notes", QString(254, QLatin1Char('x'))}};
+        QTest::newRow("custom value cut, then trimmed")
+            << QStringLiteral("trackingid: %1\r\nNotes: %2\r\n").arg(kTracking, QString(300, QLatin1Char('x')))
+            << longValue;
+    }
+
+    void readsLeadMessage()
+    {
+        QFETCH(QString, body);
+        QFETCH(Engine::LeadMessage, read);
+        QCOMPARE(Engine::LeadMessage::Read(body, kLeadColumns), read);
+    }
+
+    void messageAddsBoundedEntries_data()
+    {
+        QTest::addColumn<QString>("lines");   // after the tracking id and owner lines
+        QTest::addColumn<QString>("count");   // a count taken before and after
+        QTest::addColumn<qint64>("added");
+        QTest::addColumn<qint64>("logRows");
+        const QString fields = QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns");
+        QTest::newRow("new custom fields") << repeated(QStringLiteral("Field %1: x\r\n"), 30) << fields
+                                           << qint64(Engine::MaxNewEntries) << qint64(1);
+        QTest::newRow("new region codes") << repeated(QStringLiteral("Region Code: R%1\r\n"), 30)
+                                          << QStringLiteral("SELECT COUNT(*) FROM RegionCode") << qint64(Engine::MaxNewEntries)
+                                          << qint64(1);
+        QTest::newRow("new statuses") << repeated(QStringLiteral("statusid: S%1\r\n"), 30)
+                                      << QStringLiteral("SELECT COUNT(*) FROM Status") << qint64(Engine::MaxNewEntries)
+                                      << qint64(1);
+        QTest::newRow("one label a hundred thousand times") << QStringLiteral("Budget: 1\r\n").repeated(100000)
+                                                            << QStringLiteral("SELECT COUNT(*) FROM customdata")
+                                                            << qint64(Engine::MaxCustomValues) << qint64(1);
+        QTest::newRow("lines without a key") << QStringLiteral("Lead Info\r\nno colon\r\ncity:Dover\r\n") << fields
+                                             << qint64(0) << qint64(0);
+        QTest::newRow("within the limits") << repeated(QStringLiteral("Field %1: x\r\n"), int(Engine::MaxNewEntries))
+                                           << QStringLiteral("SELECT COUNT(*) FROM customdata")
+                                           << qint64(Engine::MaxNewEntries) << qint64(0);
+        QTest::newRow("state columns keep their defaults")
+            << QStringLiteral("issold: 1\r\ndeleted: 1\r\nsubstate: 1\r\nreadlead: 1\r\nhasnotes: 1\r\nissystem: 1\r\n"
+                              "soldprice: 5\r\nnotifyonly: 1\r\ndatein: 2001-01-01 00:00:00\r\n")
+            << QStringLiteral("SELECT COALESCE(SUM(issold + deleted + substate + readlead + hasnotes + issystem + soldprice "
+                              "+ notifyonly + (datein < '2002')), 0) FROM Lead")
+            << qint64(0) << qint64(1);
+    }
+
+    void messageAddsBoundedEntries()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, count);
+        QFETCH(qint64, added);
+        QFETCH(qint64, logRows);
+        use(m_b);
+        const qint64 before = value(count).toLongLong();
+        const QString body = QStringLiteral("trackingid: 77777777777777777777777777777777\r\nowneremail: someone@c.example\r\n"
+                                            "ownercode: %1\r\n")
+                                 .arg(QString(32, QLatin1Char('C')))
+            + lines;
+        QVERIFY(Engine::ParseLeadText(QStringLiteral("someone@c.example"), InstallationMessages::NewLeadSubject, body));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM Lead")).toLongLong(), 1);
+        QCOMPARE(value(count).toLongLong() - before, added);
+        QCOMPARE(errorRows(), logRows);
+    }
+
+    void readsLeadNote_data()
+    {
+        using Engine::LeadNoteMessage;
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<LeadNoteMessage>("read");
+        QTest::newRow("as written, the note running to the end")
+            << InstallationMessages::NoteBody(kTracking, QStringLiteral("2024-03-05 14:45:00"), 1,
+                                              QStringLiteral("Call back at 10:30\r\nthen send: the quote"))
+            << LeadNoteMessage{kTracking, QStringLiteral("Call back at 10:30\r\nthen send: the quote"),
+                               QDateTime(QDate(2024, 3, 5), QTime(14, 45)), 1};
+        QTest::newRow("no date, no type") << QStringLiteral("trackingid: %1\r\nnote: hi\r\n").arg(kTracking)
+                                          << LeadNoteMessage{kTracking, QStringLiteral("hi"), RecordStore::ZeroDate(), 0};
+    }
+
+    void readsLeadNote()
+    {
+        QFETCH(QString, body);
+        QFETCH(Engine::LeadNoteMessage, read);
+        QCOMPARE(Engine::LeadNoteMessage::Read(body), read);
+    }
+
+    void leadNoteWithBadDateOrTypeIsRefused_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::newRow("date") << QStringLiteral("trackingid: %1\r\nnotedate: someday\r\nnote: hi\r\n").arg(kTracking);
+        QTest::newRow("type") << QStringLiteral("trackingid: %1\r\nnotetype: first\r\nnote: hi\r\n").arg(kTracking);
+    }
+
+    void leadNoteWithBadDateOrTypeIsRefused()
+    {
+        QFETCH(QString, body);
+        try {
+            Engine::LeadNoteMessage::Read(body);
+            QFAIL("no error raised");
+        } catch (const TwError &e) {
+            QCOMPARE(e.number(), TwErr::TypeMismatch);
+        }
+        use(m_a);
+        QVERIFY(!Engine::ProcessLeadNote(kRepB, InstallationMessages::LeadNoteSubject, body));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LeadNotes")).toLongLong(), 0);
+    }
+
+    void readsRepUpdate()
+    {
+        const QString body = InstallationMessages::RepText(kTracking, QStringLiteral("carol@b.example"), QStringLiteral("Carol"),
+                                                           QStringLiteral("Jones"), QStringLiteral("Q"), QStringLiteral("Rita Rep"));
+        const Engine::RepUpdateMessage expected{.trackingId = kTracking, .email = QStringLiteral("carol@b.example"),
+                                                .first = QStringLiteral("Carol"), .last = QStringLiteral("Jones"),
+                                                .middle = QStringLiteral("Q"), .ownerName = QStringLiteral("Rita Rep")};
+        QVERIFY(Engine::RepUpdateMessage::Read(body) == expected);
+        QCOMPARE(expected.NoteText(), QStringLiteral("Rita Rep assigned Lead to Carol Jones"));
+    }
+
     void forgedMessagesChangeNothing_data()
     {
         QTest::addColumn<QString>("at");      // "A" or "B": the installation receiving it
@@ -270,6 +553,8 @@ private slots:
                                                              << update.arg(QStringLiteral("%1"), QStringLiteral("mallory@x.example"), ownerCode);
         QTest::newRow("update with another owner code") << "B" << 6 << kOwnerA
                                                         << update.arg(QStringLiteral("%1"), kOwnerA, QString(32, QLatin1Char('C')));
+        QTest::newRow("update whose later owner line names another owner")
+            << "B" << 6 << kOwnerA << update.arg(QStringLiteral("%1"), kOwnerA, ownerCode) + "owneremail: mallory@x.example\r\n";
         QTest::newRow("update without owner code") << "B" << 6 << kOwnerA
                                                    << QStringLiteral("trackingid: %1\r\ncity: Nowhere\r\n");
         QTest::newRow("new lead claiming this installation") << "B" << 5 << kOwnerA

@@ -4,6 +4,7 @@
 
 #include "engineconnection.h"
 #include "enginelog.h"
+#include "handledmessages.h"
 #include "installsettings.h"
 #include "installationmessages.h"
 #include "mailutil.h"
@@ -18,6 +19,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 const char kUser[] = "receive";
@@ -198,6 +207,105 @@ QStringList rows(const QString &sql)
     out.sort();
     return out;
 }
+
+// Relays the engine's connections to a mail server and cuts the first one at the `count`-th
+// client line holding `command`: just after the server answered it, or, when `swallow` is
+// set, instead of passing it on. So a server or a network goes away in the middle of a
+// session; later connections pass whole.
+class CuttingRelay
+{
+public:
+    CuttingRelay(quint16 serverPort, const QByteArray &command, int count, bool swallow)
+        : m_serverPort(serverPort), m_command(command), m_count(count), m_swallow(swallow)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopback(0);
+        socklen_t size = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(m_listen, 4) != 0
+            || ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &size) != 0)
+            qFatal("the relay cannot listen");
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~CuttingRelay()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listen);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    static sockaddr_in loopback(quint16 port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        return a;
+    }
+
+    void run()
+    {
+        bool first = true;
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const int client = ::accept(m_listen, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            relay(client, first);
+            first = false;
+        }
+    }
+
+    void relay(int client, bool cutting)
+    {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in a = loopback(m_serverPort);
+        if (::connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a) != 0) {
+            ::close(server);
+            ::close(client);
+            return;
+        }
+        int seen = 0;
+        bool cut = false;
+        char buffer[65536];
+        while (!m_stop && !cut) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(p, 2, 50) <= 0)
+                continue;
+            if (p[0].revents) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                seen += int(QByteArray::fromRawData(buffer, n).count(m_command));
+                if (cutting && m_swallow && seen >= m_count)
+                    break;
+                if (::write(server, buffer, size_t(n)) != n)
+                    break;
+            }
+            if (p[1].revents) {
+                const ssize_t n = ::read(server, buffer, sizeof buffer);
+                if (n <= 0 || ::write(client, buffer, size_t(n)) != n)
+                    break;
+                cut = cutting && seen >= m_count;
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    quint16 m_serverPort;
+    QByteArray m_command;
+    int m_count;
+    bool m_swallow;
+    quint16 m_port = 0;
+    int m_listen = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 long addMap(const QString &searchOn, const QString &searchFor, int format, const QString &leadCode,
             const QString &folder, const QList<QPair<QString, QString>> &pairs)
@@ -499,6 +607,123 @@ private slots:
         }
     }
 
+    // A session that breaks off is a failed receive, and the next receive stages nothing
+    // twice: over POP3 the messages deleted in the lost session are still in the mailbox (the
+    // server forgets the deletions of a session that did not log off) and are removed unread.
+    void droppedConnectionIsAFailure_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("swallow");
+        QTest::addColumn<QStringList>("stagedFirst");
+        QTest::addColumn<int>("leftAfterCut");
+        QTest::addColumn<QString>("logged");
+        const QString lost = QStringLiteral("Error obtaining leads: the connection to the mail server was lost; the "
+                                            "messages handled so far leave the mailbox at the next receive");
+        const QStringList two{QStringLiteral("Ames"), QStringLiteral("Bell")};
+        const QStringList four{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")};
+        QTest::newRow("POP3, after the second deletion")
+            << 2 << QString() << QByteArray("DELE ") << 2 << false << two << 5 << lost;
+        QTest::newRow("POP3, at the log-off") << 2 << QString() << QByteArray("QUIT") << 1 << true << four << 5
+                                              << QStringLiteral("Error obtaining leads: ");
+        QTest::newRow("IMAP, after the second removal")
+            << 1 << QStringLiteral("Leads") << QByteArray("UID EXPUNGE ") << 2 << false << two << 3 << lost;
+    }
+
+    void droppedConnectionIsAFailure()
+    {
+        QFETCH(int, mailSet);
+        QFETCH(QString, folder);
+        QFETCH(QByteArray, command);
+        QFETCH(int, count);
+        QFETCH(bool, swallow);
+        QFETCH(QStringList, stagedFirst);
+        QFETCH(int, leftAfterCut);
+        QFETCH(QString, logged);
+        if (!folder.isEmpty())
+            makeFolder(folder);
+        setUp(mailSet, folder, folder, folder);
+        const QString site = QStringLiteral("Web Site <forms@site.example>");
+        for (const char *name : {"Ames", "Bell", "Cole", "Dunn"})
+            deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
+                          QStringLiteral("First Name: Kim\nLast Name: %1\nCity: Bath\n").arg(QLatin1String(name))),
+                    folder);
+        deliver(plain(QStringLiteral("friend@example.com"), QStringLiteral("Lunch on Friday?"), QStringLiteral("Hi\n")),
+                folder);
+        const QString server = value(QStringLiteral("SELECT userpopserver FROM GeneralInfo")).toString();
+
+        {
+            CuttingRelay relay(quint16(server.section(QLatin1Char(':'), 1).toUInt()), command, count, swallow);
+            exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {relay.address()});
+            QVERIFY(!m_engine.FindLeads());
+        }
+        const QStringList errors = rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.at(0).startsWith(logged) && errors.at(0).endsWith(QLatin1String("at the next receive")),
+                 qPrintable(errors.at(0)));
+        QCOMPARE(subjectsIn(folder).size(), leftAfterCut);
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), stagedFirst);
+
+        exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {server});
+        QVERIFY(m_engine.FindLeads());
+        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Lunch on Friday?")});
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")),
+                 (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")}));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong(), 1);
+    }
+
+    // A message over the size limit is not downloaded: it stays in the mailbox with one
+    // mail-log row, and later receives pass it by without reading it.
+    void messageOverTheSizeLimitStays_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("logFile");
+        QTest::addColumn<QString>("download");
+        QTest::newRow("POP3") << 2 << QString() << QStringLiteral("POP_Log.txt") << QStringLiteral("RETR");
+        QTest::newRow("IMAP") << 1 << QStringLiteral("Leads") << QStringLiteral("IMAP_Log.txt") << QStringLiteral("BODY[");
+    }
+
+    void messageOverTheSizeLimitStays()
+    {
+        QFETCH(int, mailSet);
+        QFETCH(QString, folder);
+        QFETCH(QString, logFile);
+        QFETCH(QString, download);
+        if (!folder.isEmpty())
+            makeFolder(folder);
+        setUp(mailSet, folder, folder, folder);
+        const QString site = QStringLiteral("Web Site <forms@site.example>");
+        QString padding;
+        const QString line = QStringLiteral("Comments: ") + QString(64, QLatin1Char('x')) + QLatin1Char('\n');
+        while (padding.size() < HandledMessages::MaxMessageBytes)
+            padding += line;
+        deliver(plain(site, QStringLiteral("Web Lead too large"),
+                      QStringLiteral("First Name: Big\nLast Name: Mail\nCity: Bath\n") + padding),
+                folder);
+        deliver(plain(site, QStringLiteral("Web Lead small"), QStringLiteral("First Name: Sam\nLast Name: Small\nCity: Bath\n")),
+                folder);
+
+        QVERIFY(m_engine.FindLeads());
+        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Web Lead too large")});
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList{QStringLiteral("Small")});
+        const QStringList logged = rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.at(0).contains(QLatin1String("larger than")), qPrintable(logged.at(0)));
+
+        const QString log = InstallSettings::DataFolder() + QStringLiteral("/Reports/") + logFile;
+        QFile::remove(log);
+        m_engine.FindLeads();
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(!f.readAll().contains(download.toLatin1()));
+        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Web Lead too large")});
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 1);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 1);
+    }
+
     void logOnFailure()
     {
         setUp(2, QString(), QString(), QString());
@@ -573,9 +798,9 @@ private slots:
             << QStringList() << QStringList() << QString() << false;
 
         QTest::newRow("New Lead naming leadid, repid and state columns")
-            << newLead(QStringLiteral("fname: Ivy\nlname: Key\nleadid: 1\nrepid: 1\nLeadID: 2\nissold: 1\nDeleted: 1\n"))
+            << newLead(QStringLiteral("fname: Ivy\nlname: Key\nleadid: 1\nrepid: 1\nissold: 1\ndeleted: 1\nsubstate: 1\n"))
             << QStringList() << QStringList{QStringLiteral("Ivy|Key|<null>|1|0|0|0")} << QStringList()
-            << QStringLiteral("Message \"%1\" from %2: the lines leadid, repid, LeadID, issold, Deleted name what "
+            << QStringLiteral("Message \"%1\" from %2: the lines leadid, repid, issold, deleted, substate name what "
                               "this installation sets; they were ignored")
                    .arg(InstallationMessages::NewLeadSubject, kOwnerA)
             << false;
@@ -675,9 +900,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/../../x.txt")) && !QFileInfo::exists(folder + QStringLiteral("/../../x")));
     }
 
-    // A message of 20 MB beside a good web lead: the receive ends, the good lead is staged,
-    // the stored leads stay as they were, and the large one is either read whole or left in
-    // the mailbox with one mail-log row, never half stored.
+    // A message of 20 MB beside a good web lead: the good lead is staged, the stored leads
+    // stay as they were, and the large one stays in the mailbox with one mail-log row.
     void twentyMegabyteMessage()
     {
         setUp(2, QString(), QString(), QString());
@@ -693,16 +917,11 @@ private slots:
         m_engine.FindLeads();
 
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Lead")), before);
+        QCOMPARE(subjectsIn(), QStringList{QStringLiteral("Web Lead huge")});
+        QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")), QStringList{QStringLiteral("Good|Lead|Bath")});
         const QStringList log = rows(QStringLiteral("SELECT action FROM maillog"));
-        if (subjectsIn().isEmpty()) {
-            QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")),
-                     (QStringList{QStringLiteral("Big|Mail|Bath"), QStringLiteral("Good|Lead|Bath")}));
-            QCOMPARE(log, QStringList());
-        } else {
-            QCOMPARE(subjectsIn(), QStringList{QStringLiteral("Web Lead huge")});
-            QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")), QStringList{QStringLiteral("Good|Lead|Bath")});
-            QCOMPARE(log.size(), 1);
-        }
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QLatin1String("is larger than")), qPrintable(log.first()));
     }
 
     void sendMail()

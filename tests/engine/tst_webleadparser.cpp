@@ -16,6 +16,10 @@
 
 namespace {
 const QString kOwnerCode = QStringLiteral("C0DEC0DEC0DEC0DEC0DEC0DEC0DEC0DE");
+const QString kFixedValuesText = QStringLiteral("Intro line without label\r\nfname: ann\r\nLNAME:lee\r\n"
+                                                "\tcity: ignored, the label starts with a tab\r\nComments: ignored\r\n"
+                                                "Unmapped: ignored\r\nBudget: 5\r\nBudget: 7\r\nemail: ANN@LEE.EXAMPLE\r\n"
+                                                "email: second@lee.example");
 
 void exec(const QString &sql, const QVariantList &binds = {})
 {
@@ -61,6 +65,8 @@ void addRule(long mapId, const QString &code, const QStringList &c)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(Engine::WebLeadValues)
+
 class TestWebLeadParser : public QObject
 {
     Q_OBJECT
@@ -81,6 +87,61 @@ private slots:
         addPair(m_map, QStringLiteral("Budget"), QStringLiteral("Budget"));
         addPair(m_map, QStringLiteral("Comments"), QString());
         addCustomColumn(QStringLiteral("Budget"));
+    }
+
+    void readsWebLead_data()
+    {
+        using Engine::WebLeadValues;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<WebLeadValues>("read");
+
+        WebLeadValues laterWins;
+        laterWins.columns = {{"city", "Salem"}, {"email", "Ann@lee.example"}};
+        laterWins.custom = {{7, "5"}, {7, "Big"}, {9, "Ann@lee.example"}};
+        QTest::newRow("cleaned, the later line wins, custom lines each their own")
+            << "CITY: dover\r\ncity:salem\r\nBudget: 5\r\n budget :big\r\nemail: ANN@LEE.EXAMPLE\r\n" << laterWins;
+
+        WebLeadValues cut;
+        cut.columns = {{"city", "10"}};
+        QTest::newRow("the value ends at the next colon") << "city: 10:30 am\r\n" << cut;
+
+        QTest::newRow("unmapped, unlabelled and tab-led lines carry nothing")
+            << "Hello: there\r\nno colon here\r\n\tcity: x\r\nComments: y\r\n" << WebLeadValues();
+
+        WebLeadValues bounded;
+        bounded.columns = {{"city", "Dover"}};
+        for (int i = 0; i < Engine::MaxCustomValues; ++i)
+            bounded.custom.append(Engine::StagedLead::Custom{7, "5"});
+        bounded.dropped = 50;
+        QTest::newRow("custom values up to the bound")
+            << "city: dover\r\n" + QStringLiteral("Budget: 5\r\n").repeated(Engine::MaxCustomValues + 50) << bounded;
+    }
+
+    void readsWebLead()
+    {
+        QFETCH(QString, text);
+        QFETCH(Engine::WebLeadValues, read);
+        Engine::WebLeadMap map;
+        map.labels.insert(QStringLiteral("city"), {QStringLiteral("city"), 0});
+        map.labels.insert(QStringLiteral("email"), {QStringLiteral("email"), 9}); // a column and a custom field
+        map.labels.insert(QStringLiteral("budget"), {QString(), 7});
+        map.labels.insert(QStringLiteral("comments"), {});
+        QCOMPARE(Engine::ReadWebLead(text, map), read);
+    }
+
+    void mapResolvesItsLabels()
+    {
+        addPair(m_map, QStringLiteral("Zip Code"), QStringLiteral("ZIP"));
+        addPair(m_map, QStringLiteral("Nowhere"), QStringLiteral("nosuchcolumn"));
+        const Engine::WebLeadMap map = Engine::LoadWebLeadMap(EngineConnection::GetConnection(), m_map);
+        QCOMPARE(map.labels.size(), 9);
+        QCOMPARE(map.labels.value(QStringLiteral("city")).column, QStringLiteral("city"));
+        QCOMPARE(map.labels.value(QStringLiteral("zip code")).column, QStringLiteral("zip"));
+        QCOMPARE(map.labels.value(QStringLiteral("budget")).customId,
+                 value(QStringLiteral("SELECT leadcustomid FROM LeadCustomColumns WHERE columnname = 'Budget'")).toLongLong());
+        QVERIFY(map.labels.value(QStringLiteral("budget")).column.isEmpty());
+        QVERIFY(map.labels.value(QStringLiteral("nowhere")).column.isEmpty());
+        QCOMPARE(map.labels.value(QStringLiteral("nowhere")).customId, 0);
     }
 
     void cleaning_data()
@@ -115,11 +176,7 @@ private slots:
 
     void stagedLeadHasItsFixedValues()
     {
-        const QString text = QStringLiteral("Intro line without label\r\nfname: ann\r\nLNAME:lee\r\n"
-                                            "\tcity: ignored, the label starts with a tab\r\nComments: ignored\r\n"
-                                            "Unmapped: ignored\r\nBudget: 5\r\nBudget: 7\r\nemail: ANN@LEE.EXAMPLE\r\n"
-                                            "email: second@lee.example");
-        QVERIFY(Engine::ProcessWebLead(text, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
+        QVERIFY(Engine::ProcessWebLead(kFixedValuesText, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
         QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
             QStringLiteral("SELECT fname, lname, city, email, leadtype, leadcode, regioncode, repid, datesold, currstate, "
                            "statusid, issold, hasnotes, reserved2, ownercode, owneremail, trackingid, marked, deleted, leadid "
@@ -144,10 +201,13 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(q.value(16).toString()).hasMatch());
         QCOMPARE(q.value(17).toInt(), 0);
         QCOMPARE(q.value(18).toInt(), 0);
-        const qint64 leadId = q.value(19).toLongLong();
         QVERIFY(!q.next());
-        q.finish();
-        // A repeated custom label gives a row each.
+    }
+
+    void repeatedCustomLabelGivesRowEach()
+    {
+        QVERIFY(Engine::ProcessWebLead(kFixedValuesText, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
+        const qint64 leadId = value(QStringLiteral("SELECT leadid FROM LEADTemp")).toLongLong();
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM customdatatemp WHERE leadid = ?"), {leadId}).toLongLong(), 2);
     }
 

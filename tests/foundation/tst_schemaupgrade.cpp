@@ -62,6 +62,9 @@ const StepCase kStepCases[] = {
      "SELECT COUNT(*) FROM OutboundNoteQueue WHERE noteid = 9001 AND notes = 'Kept' "
      "AND NOT EXISTS (SELECT 1 FROM LeadNotes WHERE leadnoteid = 9001)",
      1},
+    // After the step a receive can record the messages it handled.
+    {6, "", "INSERT INTO HandledMessage (account, messageid) VALUES ('pop3 ann@mail.example', 'UID1')",
+     "SELECT COUNT(*) FROM HandledMessage WHERE messageid = 'UID1' AND state = 0", 1},
 };
 
 QString firstSchema()

@@ -8,9 +8,11 @@
 
 namespace MailboxFixture {
 namespace {
+QString g_user = QLatin1String(User);
+
 QString Root()
 {
-    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + QLatin1String(User);
+    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + g_user;
 }
 
 QString FolderDir(const QString &folder)
@@ -29,6 +31,11 @@ void OpenUp(const QString &path)
                                     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
 } // namespace
+
+void UseUser(const QString &user)
+{
+    g_user = user;
+}
 
 QString Server(const char *portKey)
 {
@@ -73,6 +80,26 @@ void Deliver(const QByteArray &message, const QString &folder)
     f.close();
     OpenUp(f.fileName());
     QFile::rename(f.fileName(), dir + QStringLiteral("/new/") + name);
+}
+
+QStringList Subjects(const QString &folder)
+{
+    QStringList subjects;
+    for (const QString &sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
+        QDir d(FolderDir(folder) + sub);
+        for (const QString &name : d.entryList(QDir::Files)) {
+            QFile f(d.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : f.readAll().split('\n'))
+                if (line.startsWith("Subject: ")) {
+                    subjects << QString::fromUtf8(line.mid(9).trimmed());
+                    break;
+                }
+        }
+    }
+    subjects.sort();
+    return subjects;
 }
 
 QByteArray Message(const QString &subject, const QByteArray &body)

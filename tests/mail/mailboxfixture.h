@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace MailboxFixture {
 inline constexpr char User[] = "transport";
 inline constexpr char Password[] = "transportpw";
 
+// The fixture user whose Maildir the functions below work on; User until changed.
+void UseUser(const QString &user);
 // "127.0.0.1:<port>" of a fixture server ("servers/pop3", ...).
 QString Server(const char *portKey);
 // Removes every message and folder of the user.
@@ -17,6 +20,8 @@ void Clear();
 void MakeFolder(const QString &path);
 // Delivers a message into a folder ("" for the inbox).
 void Deliver(const QByteArray &message, const QString &folder = QString());
+// The subjects of the messages a folder ("" for the inbox) holds, sorted.
+QStringList Subjects(const QString &folder = QString());
 // A small message with this subject.
 QByteArray Message(const QString &subject, const QByteArray &body = "body\r\n");
 } // namespace MailboxFixture

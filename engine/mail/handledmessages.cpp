@@ -1,0 +1,83 @@
+#include "handledmessages.h"
+
+#include "recordstore.h"
+#include "transaction.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+const QString kSource = QStringLiteral("HandledMessages");
+}
+
+HandledMessages::HandledMessages(QSqlDatabase db, QString account, QString folder)
+    : m_db(std::move(db)), m_account(std::move(account)), m_folder(std::move(folder))
+{
+}
+
+QString HandledMessages::Account(const QString &protocol, const QString &user, const QString &server)
+{
+    const QString text = server.trimmed();
+    const QUrl url(text.contains(QLatin1String("://")) ? text : QStringLiteral("mail://") + text);
+    const QString host = url.host().isEmpty() ? text : url.host();
+    return protocol + QLatin1Char(' ') + user + QLatin1Char('@') + host.toLower();
+}
+
+void HandledMessages::Prune(const QStringList &listed)
+{
+    const QSet<QString> present(listed.cbegin(), listed.cend());
+    m_known.clear();
+    QList<qint64> gone;
+    {
+        QSqlQuery q = RecordStore::Select(
+            m_db,
+            QStringLiteral("SELECT handledmessageid, messageid, state FROM HandledMessage WHERE account = ? AND folder = ?"),
+            {m_account, m_folder}, kSource);
+        while (q.next()) {
+            const QString id = q.value(1).toString();
+            if (present.contains(id))
+                m_known.insert(id, q.value(2).toInt() == int(State::TooLarge) ? State::TooLarge : State::Handled);
+            else
+                gone << q.value(0).toLongLong();
+        }
+    }
+    if (gone.isEmpty())
+        return;
+    Transaction tx(m_db);
+    for (const qint64 key : std::as_const(gone))
+        RecordStore::Execute(m_db, QStringLiteral("DELETE FROM HandledMessage WHERE handledmessageid = ?"), {key}, kSource);
+    tx.commit();
+}
+
+QStringList HandledMessages::HandledUnlisted(const QStringList &listed) const
+{
+    const QSet<QString> present(listed.cbegin(), listed.cend());
+    QStringList unlisted;
+    QSqlQuery q = RecordStore::Select(
+        m_db, QStringLiteral("SELECT messageid FROM HandledMessage WHERE account = ? AND folder = ? AND state = ?"),
+        {m_account, m_folder, int(State::Handled)}, kSource);
+    while (q.next())
+        if (!present.contains(q.value(0).toString()))
+            unlisted << q.value(0).toString();
+    return unlisted;
+}
+
+HandledMessages::State HandledMessages::StateOf(const QString &messageId) const
+{
+    return m_known.value(messageId, State::Unknown);
+}
+
+void HandledMessages::Record(const QString &messageId, State state)
+{
+    if (messageId.isEmpty() || state == State::Unknown)
+        return;
+    const int updated = RecordStore::Execute(
+        m_db, QStringLiteral("UPDATE HandledMessage SET state = ? WHERE account = ? AND folder = ? AND messageid = ?"),
+        {int(state), m_account, m_folder, messageId}, kSource);
+    if (updated == 0)
+        RecordStore::Execute(m_db,
+                             QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) VALUES (?, ?, ?, ?)"),
+                             {m_account, m_folder, messageId, int(state)}, kSource);
+    m_known.insert(messageId, state);
+}

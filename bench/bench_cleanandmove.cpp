@@ -1,8 +1,12 @@
 // Times the merge of staged web leads on a database that already holds many leads, for a
 // small and a large batch, so the cost per lead can be seen not to grow with the batch.
+// Beside each merge it times the floor: the rows the merge added (leads, custom values,
+// assignment notes and queue rows) written by bare prepared INSERTs (SQLite's own
+// interface) in one transaction into a copy of the database as it stood before the merge.
 // Usage: bench_cleanandmove [--mode=N] [existing leads] [batch sizes...]
 // (defaults: mode 2, assignment by rule; 100000 existing leads; batches of 1000 and 10000)
 
+#include "databaseconnection.h"
 #include "systemhelpers.h"
 #include "engineconnection.h"
 #include "mailutil.h"
@@ -11,9 +15,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -132,6 +140,169 @@ int stageBatch(int size, int existing, const QString &tag)
     return duplicates;
 }
 
+// One table's new rows as the merge left them, to be written again by the floor. The
+// lead key of a child row is the position of its lead among the new leads.
+struct Rows
+{
+    QString table;
+    QStringList columns;
+    int leadColumn = -1;   // of a child row: the column holding the lead key
+    std::vector<QVariantList> values;
+    std::vector<int> leadIndex;
+};
+
+Rows newRows(const QString &table, const QStringList &columns, const QString &leadColumn, qint64 firstLead,
+             const QHash<qint64, int> &leadIndex)
+{
+    Rows rows{table, columns, int(columns.indexOf(leadColumn)), {}, {}};
+    QSqlQuery q = RecordStore::Select(db(),
+                                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ? ORDER BY rowid")
+                                          .arg(columns.join(QLatin1Char(',')), table, leadColumn),
+                                      {firstLead}, QStringLiteral("bench"));
+    while (q.next()) {
+        QVariantList v;
+        for (int c = 0; c < columns.size(); ++c)
+            v << q.value(c);
+        if (rows.leadColumn >= 0)
+            rows.leadIndex.push_back(leadIndex.value(v.at(rows.leadColumn).toLongLong()));
+        rows.values.push_back(std::move(v));
+    }
+    return rows;
+}
+
+struct Added
+{
+    Rows leads, custom, notes, queue;
+};
+
+// What the merge wrote: the lead rows with the columns it copied from staging and the rep
+// the assignment gave, their custom values, notes and queue rows.
+Added addedRows(qint64 firstLead)
+{
+    const QStringList staged = DatabaseConnection::TableColumns(db(), QStringLiteral("LEADTemp"));
+    QStringList leadColumns;
+    for (const QString &c : DatabaseConnection::TableColumns(db(), QStringLiteral("Lead"))) {
+        if (c.compare(QLatin1String("leadid"), Qt::CaseInsensitive) != 0
+            && (staged.contains(c, Qt::CaseInsensitive) || c.compare(QLatin1String("repid"), Qt::CaseInsensitive) == 0))
+            leadColumns << DatabaseConnection::QuotedColumn(db(), QStringLiteral("Lead"), c);
+    }
+    Added a;
+    a.leads = newRows(QStringLiteral("Lead"), leadColumns, QStringLiteral("leadid"), firstLead, {});
+    QHash<qint64, int> index;
+    {
+        QSqlQuery q = RecordStore::Select(db(), QStringLiteral("SELECT leadid FROM Lead WHERE leadid >= ? ORDER BY leadid"),
+                                          {firstLead}, QStringLiteral("bench"));
+        while (q.next())
+            index.insert(q.value(0).toLongLong(), int(index.size()));
+    }
+    a.custom = newRows(QStringLiteral("customdata"), {QStringLiteral("customdata"), QStringLiteral("leadcustomid"),
+                                                      QStringLiteral("leadid")},
+                       QStringLiteral("leadid"), firstLead, index);
+    a.notes = newRows(QStringLiteral("LeadNotes"), {QStringLiteral("notes"), QStringLiteral("leadid"),
+                                                    QStringLiteral("notetype")},
+                      QStringLiteral("leadid"), firstLead, index);
+    a.queue = newRows(QStringLiteral("OutboundLeadQueue"),
+                      {QStringLiteral("transid"), QStringLiteral("leadid"), QStringLiteral("repid"),
+                       QStringLiteral("recipientsemail"), QStringLiteral("recipienthastw")},
+                      QStringLiteral("leadid"), firstLead, index);
+    return a;
+}
+
+struct Prepared
+{
+    sqlite3_stmt *stmt = nullptr;
+    std::vector<QByteArray> text; // the bound texts, made before the clock starts
+};
+
+void bind(sqlite3_stmt *stmt, int column, const QVariant &v, const QByteArray &text)
+{
+    if (v.isNull())
+        sqlite3_bind_null(stmt, column);
+    else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        sqlite3_bind_int64(stmt, column, v.toLongLong());
+    else if (v.typeId() == QMetaType::Double)
+        sqlite3_bind_double(stmt, column, v.toDouble());
+    else
+        sqlite3_bind_text(stmt, column, text.constData(), int(text.size()), SQLITE_STATIC);
+}
+
+// The floor: every new row inserted again into the copy, children after their lead, as the
+// merge writes them, in one transaction.
+double floorSeconds(const QString &path, const Added &added)
+{
+    sqlite3 *sq = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &sq);
+    sqlite3_exec(sq, "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+    const auto prepare = [sq](const Rows &rows) {
+        QStringList marks;
+        for (int i = 0; i < rows.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                   .arg(rows.table, rows.columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(sq, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            std::printf("floor: %s\n", sqlite3_errmsg(sq));
+        return stmt;
+    };
+    const auto texts = [](const Rows &rows) {
+        std::vector<std::vector<QByteArray>> t;
+        for (const QVariantList &v : rows.values) {
+            std::vector<QByteArray> row;
+            for (const QVariant &x : v)
+                row.push_back(x.toString().toUtf8());
+            t.push_back(std::move(row));
+        }
+        return t;
+    };
+    const Rows *children[] = {&added.custom, &added.notes, &added.queue};
+    sqlite3_stmt *leadStmt = prepare(added.leads);
+    sqlite3_stmt *childStmt[3];
+    std::vector<std::vector<QByteArray>> leadText = texts(added.leads), childText[3];
+    std::vector<std::vector<int>> childrenOf[3];
+    for (int k = 0; k < 3; ++k) {
+        childStmt[k] = prepare(*children[k]);
+        childText[k] = texts(*children[k]);
+        childrenOf[k].resize(added.leads.values.size());
+        for (size_t r = 0; r < children[k]->values.size(); ++r)
+            childrenOf[k][children[k]->leadIndex[r]].push_back(int(r));
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(sq, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (size_t l = 0; l < added.leads.values.size(); ++l) {
+        const QVariantList &lead = added.leads.values[l];
+        for (int c = 0; c < lead.size(); ++c)
+            bind(leadStmt, c + 1, lead.at(c), leadText[l][c]);
+        if (sqlite3_step(leadStmt) != SQLITE_DONE)
+            std::printf("floor: %s\n", sqlite3_errmsg(sq));
+        sqlite3_reset(leadStmt);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(sq);
+        for (int k = 0; k < 3; ++k) {
+            for (const int r : childrenOf[k][l]) {
+                const QVariantList &row = children[k]->values[r];
+                for (int c = 0; c < row.size(); ++c) {
+                    if (c == children[k]->leadColumn)
+                        sqlite3_bind_int64(childStmt[k], c + 1, id);
+                    else
+                        bind(childStmt[k], c + 1, row.at(c), childText[k][r][c]);
+                }
+                if (sqlite3_step(childStmt[k]) != SQLITE_DONE)
+                    std::printf("floor: %s\n", sqlite3_errmsg(sq));
+                sqlite3_reset(childStmt[k]);
+            }
+        }
+    }
+    sqlite3_exec(sq, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    sqlite3_finalize(leadStmt);
+    for (sqlite3_stmt *stmt : childStmt)
+        sqlite3_finalize(stmt);
+    sqlite3_close(sq);
+    return seconds;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -151,7 +322,9 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     MailUtil engine;
-    engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + dir.filePath(QStringLiteral("bench.db")));
+    const QString path = dir.filePath(QStringLiteral("bench.db"));
+    const QString copy = dir.filePath(QStringLiteral("floor.db"));
+    engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + path);
     seedConfiguration(mode);
     QElapsedTimer seedTimer;
     seedTimer.start();
@@ -163,18 +336,30 @@ int main(int argc, char *argv[])
     bool ok = true;
     for (const int size : batches) {
         const qint64 before = scalar(QStringLiteral("SELECT COUNT(*) FROM Lead"));
+        const qint64 firstLead = scalar(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = 'Lead'")) + 1;
         const int duplicates = stageBatch(size, existing, QStringLiteral("r%1x").arg(++run));
+        // The floor's copy is the database as the merge finds it.
+        EngineConnection::CloseConnection();
+        QFile::remove(copy);
+        QFile::copy(path, copy);
+        scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")); // the merge finds its connection open
         QElapsedTimer timer;
         timer.start();
         engine.CleanandMove();
         const double seconds = timer.nsecsElapsed() / 1e9;
         const qint64 added = scalar(QStringLiteral("SELECT COUNT(*) FROM Lead")) - before;
+        const Added rows = addedRows(firstLead);
+        const double floor = floorSeconds(copy, rows);
         const qint64 left = scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp"));
         const qint64 errors = scalar(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0"));
         const qint64 queued = scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue"));
-        std::printf("staged %6d (%d duplicates): %6.2f s, %8.0f staged leads/s, %.3f ms per lead; "
-                    "%lld new leads, %lld queued for reps so far, %lld left staged, %lld errors\n",
-                    size, duplicates, seconds, size / seconds, seconds * 1000.0 / size, added, queued, left, errors);
+        std::printf("staged %6d (%d duplicates): merge %6.2f s, %8.0f staged leads/s (aim at least 5000), "
+                    "%.3f ms per lead; floor %.3f s (%zu lead, %zu custom, %zu note, %zu queue rows); "
+                    "ratio %.2f (aim at most 3); %lld new leads, %lld queued for reps so far, %lld left staged, "
+                    "%lld errors\n",
+                    size, duplicates, seconds, size / seconds, seconds * 1000.0 / size, floor,
+                    rows.leads.values.size(), rows.custom.values.size(), rows.notes.values.size(),
+                    rows.queue.values.size(), seconds / floor, added, queued, left, errors);
         ok = ok && left == 0 && errors == 0 && added == size - duplicates;
     }
     std::printf(ok ? "results checked: every staged lead merged or dropped as a duplicate\n"

@@ -43,16 +43,8 @@
 
 namespace {
 
-constexpr int kReps = 20;
 // Rows the bare query reads for one screen: more than a 700-pixel grid shows.
 constexpr int kScreenRows = 40;
-
-const char *const kStatuses[] = {"Hot", "Warm", "Cold", "Contacted", "Quoted", "Sold", "Lost", "On Hold"};
-const char *const kRegions[] = {"Northeast", "Southeast", "Midwest", "Southwest", "West", "Export"};
-const char *const kLast[] = {"Miller", "Okafor", "Lindqvist", "Nakamura", "Bianchi", "Dubois", "Kowalski", "Haddad",
-                             "Fischer", "Moreau", "Santos", "Novak", "Brennan", "Ivanova", "Petrov", "Quinn"};
-const char *const kFirst[] = {"Anna", "Ben", "Chloe", "Dario", "Elif", "Finn", "Greta", "Hugo", "Iris", "Jonas",
-                              "Kira", "Luca", "Mara", "Nils", "Olga", "Piet"};
 
 // The Administrator's Active folder: the rows of one screen, and the ids in folder order.
 const char *const kScreenSql =
@@ -66,56 +58,6 @@ const char *const kIdsSql =
     "SELECT l.leadid FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
     "INNER JOIN Status s ON l.statusid = s.statusdescription "
     "WHERE l.deleted = 0 AND l.substate = 0 ORDER BY l.datein DESC";
-
-void exec(const QString &sql, const QVariantList &binds = {})
-{
-    RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("bench"));
-}
-
-// Users 2..21: one Administrator, two Managers, seventeen Sales Reps under them.
-void fill(int leadCount)
-{
-    Transaction tx(GetConnection());
-    for (const char *status : kStatuses)
-        exec(QStringLiteral("INSERT INTO Status (statusdescription) VALUES (?)"), {QString::fromLatin1(status)});
-    for (const char *region : kRegions)
-        exec(QStringLiteral("INSERT INTO RegionCode (regioncode) VALUES (?)"), {QString::fromLatin1(region)});
-    for (int i = 0; i < kReps; ++i) {
-        const long role = i == 0 ? RoleAdministrator : i <= 2 ? RoleManager : RoleSalesRep;
-        const qint64 manager = role == RoleSalesRep ? 3 + (i % 2) : 0;
-        exec(QStringLiteral("INSERT INTO Rep (firstname, lastname, srvrole, manager, email) VALUES (?, ?, ?, ?, ?)"),
-             {QString::fromLatin1(kFirst[i % 16]), QStringLiteral("User%1").arg(i + 1), qint64(role), manager,
-              QStringLiteral("user%1@example.com").arg(i + 1)});
-    }
-    QSqlQuery insert(GetConnection());
-    insert.prepare(QStringLiteral(
-        "INSERT INTO Lead (fname, lname, email, datein, statusid, regioncode, repid, hasnotes, hasfollowups, "
-        "readlead, deleted, substate, owneremail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    QRandomGenerator rng(20240601);
-    const QDateTime start(QDate(2021, 1, 1), QTime(0, 0));
-    const std::vector<QString> statuses(std::begin(kStatuses), std::end(kStatuses));
-    for (int i = 0; i < leadCount; ++i) {
-        const int pick = int(rng.bounded(100));
-        insert.bindValue(0, QString::fromLatin1(kFirst[rng.bounded(16)]));
-        insert.bindValue(1, QString::fromLatin1(kLast[rng.bounded(16)]) + QString::number(i));
-        insert.bindValue(2, QStringLiteral("lead%1@example.net").arg(i));
-        insert.bindValue(3, start.addSecs(qint64(rng.bounded(3 * 365 * 86400))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        insert.bindValue(4, QString::fromLatin1(kStatuses[rng.bounded(8)]));
-        insert.bindValue(5, QString::fromLatin1(kRegions[rng.bounded(6)]));
-        insert.bindValue(6, qint64(2 + rng.bounded(kReps)));
-        insert.bindValue(7, pick % 3 == 0 ? 1 : 0);
-        insert.bindValue(8, pick % 5 == 0 ? 1 : 0);
-        insert.bindValue(9, pick % 2);
-        insert.bindValue(10, pick < 8 ? 1 : 0);    // marked for deletion
-        insert.bindValue(11, pick >= 90 ? 1 : 0);  // archived
-        insert.bindValue(12, QStringLiteral("owner@example.com"));
-        if (!insert.exec()) {
-            std::fprintf(stderr, "insert failed\n");
-            std::exit(1);
-        }
-    }
-    tx.commit();
-}
 
 // The floor: on a connection that has run it once, the ids of the folder in order and the
 // rows of one screen, every value read by its type.
@@ -239,9 +181,9 @@ bool benchmark(int leadCount)
     QElapsedTimer t;
     t.start();
     OpenBenchDatabase(root.path());
-    fill(leadCount);
+    FillBenchLeads(leadCount);
     CloseConnection();
-    std::printf("\n%d leads over %d users, filled in %.1f s\n", leadCount, kReps, t.nsecsElapsed() / 1e9);
+    std::printf("\n%d leads over %d users, filled in %.1f s\n", leadCount, kBenchReps, t.nsecsElapsed() / 1e9);
 
     const Figure bare = runChild(QStringLiteral("bare"), root.path());
     std::printf("  floor: bare SQLite query of %d rows on screen plus %d ids  %.4f s\n", kScreenRows, bare.rows,

@@ -49,17 +49,55 @@ QString AssignmentMatcher::LeadColumn(const QString &field)
     return field.toLower();
 }
 
+namespace {
+
+// The campaign, region code and status rules read the lead's own column of that name,
+// whatever field caption the rule editor stored.
+const QHash<QString, QString> &fixedColumns()
+{
+    static const QHash<QString, QString> columns = {{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode")},
+                                                    {QStringLiteral("RegionCodes"), QStringLiteral("regioncode")},
+                                                    {QStringLiteral("Status"), QStringLiteral("statusid")}};
+    return columns;
+}
+
+} // namespace
+
+QString AssignmentMatcher::ConditionColumn(const Condition &c)
+{
+    if (c.table == QLatin1String("Lead"))
+        return LeadColumn(c.field);
+    return fixedColumns().value(c.table);
+}
+
+QStringList AssignmentMatcher::ColumnsRead(const QList<Rule> &rules)
+{
+    QStringList columns;
+    for (const Rule &r : rules) {
+        for (const Condition *c : {&r.test, &r.exception}) {
+            const QString column = ConditionColumn(*c);
+            if (!column.isEmpty() && !columns.contains(column))
+                columns << column;
+        }
+    }
+    return columns;
+}
+
+bool AssignmentMatcher::ReadsCustomValues(const QList<Rule> &rules)
+{
+    for (const Rule &r : rules) {
+        if (r.test.table == QLatin1String("LeadCustomColumns") || r.exception.table == QLatin1String("LeadCustomColumns"))
+            return true;
+    }
+    return false;
+}
+
 AssignmentMatcher::Lookup AssignmentMatcher::leadValue(const Condition &c, const LeadValues &lead, QVariant &value)
 {
-    // The campaign, region code and status rules read the lead's own column of that name,
-    // whatever field caption the rule editor stored.
-    static const QHash<QString, QString> fixedColumns = {{QStringLiteral("LeadCampaign"), QStringLiteral("leadcode")},
-                                                         {QStringLiteral("RegionCodes"), QStringLiteral("regioncode")},
-                                                         {QStringLiteral("Status"), QStringLiteral("statusid")}};
-    if (c.table == QLatin1String("Lead") || fixedColumns.contains(c.table)) {
+    if (c.table == QLatin1String("Lead") || fixedColumns().contains(c.table)) {
+        const QString column = ConditionColumn(c);
         if (!lead.found)
             return Lookup::LeadMissing;
-        const QString column = c.table == QLatin1String("Lead") ? LeadColumn(c.field) : fixedColumns.value(c.table);
         const auto it = lead.columns.constFind(column);
         if (it == lead.columns.cend())
             throw TwError(TwErr::InvalidCall, QStringLiteral("FindAssignments"),

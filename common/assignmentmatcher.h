@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 
@@ -80,6 +81,16 @@ public:
     // The lead column a rule's field names: the captions the rule editor offers map to
     // their columns ("Origin" is the origin column), any other name is taken as a column.
     static QString LeadColumn(const QString &field);
+
+    // The lower-case lead column a condition reads, or an empty text for one that reads no
+    // column of the lead row (custom values, unknown tables, a lead field left empty).
+    static QString ConditionColumn(const Condition &c);
+
+    // What the rules may look at of a lead: the lower-case lead columns their tests and
+    // exceptions read, and whether any of them reads a custom value. A caller that holds
+    // the lead's row fills LeadValues with these alone.
+    static QStringList ColumnsRead(const QList<Rule> &rules);
+    static bool ReadsCustomValues(const QList<Rule> &rules);
 
     // Whether the exception holds for the lead (a rule without one has table "--").
     // Throws TwError when a "Lead" field names no column of the lead.

@@ -33,8 +33,10 @@ void AssignmentWriter::step() const
 long AssignmentWriter::firstSetting(const QString &column, const QString &source) const
 {
     return withSource(source, [&] {
-        QSqlQuery q = Select(m_options.db, QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column), {}, source);
-        return q.next() ? long(Long(q.value(0))) : 0L;
+        QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column), {}, source);
+        const long value = q.next() ? long(Long(q.value(0))) : 0L;
+        q.finish();
+        return value;
     });
 }
 
@@ -66,6 +68,15 @@ void AssignmentWriter::Assign(qint64 leadId)
 
 void AssignmentWriter::Assign(qint64 leadId, const Settings &settings)
 {
+    // Only the rules look at the lead's values.
+    const bool byRule = settings.mode != 0 && settings.mode != 1 && !settings.rules.isEmpty();
+    Assign(leadId, settings,
+           byRule ? AssignmentMatcher::ReadLeadValues(m_options.db, leadId, m_options.source)
+                  : AssignmentMatcher::LeadValues{});
+}
+
+void AssignmentWriter::Assign(qint64 leadId, const Settings &settings, const AssignmentMatcher::LeadValues &values)
+{
     if (settings.mode == 0)
         return;
     if (settings.mode == 1) {
@@ -74,8 +85,6 @@ void AssignmentWriter::Assign(qint64 leadId, const Settings &settings)
     }
     if (settings.rules.isEmpty())
         return;
-    const AssignmentMatcher::LeadValues values =
-        AssignmentMatcher::ReadLeadValues(m_options.db, leadId, m_options.source);
     step();
     const AssignmentMatcher::Decision d =
         AssignmentMatcher::FirstAssigningRule(settings.rules, values, m_options.betweenSteps, m_options.match);
@@ -93,20 +102,20 @@ AssignmentMatcher::RepLoads AssignmentWriter::repLoads() const
 {
     AssignmentMatcher::RepLoads loads;
     {
-        QSqlQuery q = Select(m_options.db,
-                             QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
-                                            "LEFT JOIN Lead l ON l.repid = r.repid "
-                                            "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
-                                            "GROUP BY r.repid ORDER BY leads, r.repid"),
-                             {}, m_options.source);
+        QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
+                                                         "LEFT JOIN Lead l ON l.repid = r.repid "
+                                                         "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
+                                                         "GROUP BY r.repid ORDER BY leads, r.repid"),
+                                          {}, m_options.source);
         while (q.next())
             AssignmentMatcher::AddRepLoad(loads, Long(q.value(0)), Long(q.value(1)));
     }
     if (loads.leastLoaded.isEmpty()) {
-        QSqlQuery q = Select(m_options.db,
-                             QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid"),
-                             {}, m_options.source);
+        QSqlQuery &q = m_statements.Select(
+            QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid"), {},
+            m_options.source);
         loads.fallback = q.next() ? Long(q.value(0)) : 0;
+        q.finish();
     }
     return loads;
 }
@@ -128,17 +137,23 @@ qint64 AssignmentWriter::RepUnderLimit(long limit) const
 void AssignmentWriter::addNote(const QString &text, qint64 leadId, bool typed) const
 {
     if (typed)
-        Execute(m_options.db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype) VALUES (?, ?, 2)"),
-                {text, leadId}, m_options.source);
+        m_statements.Execute(QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notetype) VALUES (?, ?, 2)"),
+                             {text, leadId}, m_options.source);
     else
-        Execute(m_options.db, QStringLiteral("INSERT INTO LeadNotes (notes, leadid) VALUES (?, ?)"), {text, leadId},
-                m_options.source);
+        m_statements.Execute(QStringLiteral("INSERT INTO LeadNotes (notes, leadid) VALUES (?, ?)"), {text, leadId},
+                             m_options.source);
 }
 
 void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
 {
-    if (CountWhere(m_options.db, QStringLiteral("Lead"), QStringLiteral("leadid"), leadId) == 0)
-        return;
+    {
+        QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE leadid = ?"), {leadId},
+                                           QStringLiteral("CanDelete"));
+        const bool found = q.next() && q.value(0).toLongLong() > 0;
+        q.finish();
+        if (!found)
+            return;
+    }
     qint64 repId = 0;
     if (limit != 0) {
         repId = RepUnderLimit(limit);
@@ -153,16 +168,16 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
     }
     if (repId <= 0)
         return;
-    QSqlQuery q = Select(m_options.db, QStringLiteral("SELECT firstname, lastname FROM Rep WHERE repid = ?"), {repId},
-                         m_options.source);
+    QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT firstname, lastname FROM Rep WHERE repid = ?"), {repId},
+                                       m_options.source);
     if (!q.next())
         return;
     const QString first = Text(q.value(0)), last = Text(q.value(1));
     q.finish();
 
     Transaction tx(m_options.db);
-    Execute(m_options.db, QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
-            m_options.source);
+    m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
+                         m_options.source);
     addNote(QStringLiteral("Lead assigned based on Global Limit"), leadId, true);
     addNote(QStringLiteral("Lead assigned to ") + first + QLatin1Char(' ') + last, leadId, true);
     tx.commit();
@@ -173,14 +188,15 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
 // one ticked first, so the rule's reps take their turns in a fixed order.
 void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule &rule) const
 {
-    QSqlQuery q = Select(m_options.db,
-                         QStringLiteral("SELECT a.repid, r.hastw, r.email, r.firstname, r.lastname FROM Autoreps a "
-                                        "INNER JOIN Rep r ON r.repid = a.repid "
-                                        "WHERE a.autoassignid = ? AND r.inactive = 0 "
-                                        "ORDER BY a.noassigns, a.repassignid"),
-                         {rule.id}, m_options.source);
-    if (!q.next())
+    QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT a.repid, r.hastw, r.email, r.firstname, r.lastname "
+                                                     "FROM Autoreps a INNER JOIN Rep r ON r.repid = a.repid "
+                                                     "WHERE a.autoassignid = ? AND r.inactive = 0 "
+                                                     "ORDER BY a.noassigns, a.repassignid"),
+                                      {rule.id}, m_options.source);
+    if (!q.next()) {
+        q.finish();
         return;
+    }
     const qint64 repId = Long(q.value(0));
     const bool hasTW = YesNo(q.value(1));
     const QString email = Text(q.value(2)), first = Text(q.value(3)), last = Text(q.value(4));
@@ -192,15 +208,15 @@ void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule
     // failure never leaves a counter raised for a lead that was not given.
     Transaction tx(m_options.db);
     if (m_options.queueRuleLead)
-        Execute(m_options.db,
-                QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "
-                               "VALUES (?, ?, ?, ?, ?)"),
-                {NewGuidString(), leadId, repId, email, hasTW ? 1 : 0}, m_options.source);
-    Execute(m_options.db, QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
-            m_options.source);
-    Execute(m_options.db,
-            QStringLiteral("UPDATE Autoreps SET noassigns = noassigns + 1 WHERE autoassignid = ? AND repid = ?"),
-            {rule.id, repId}, m_options.source);
+        m_statements.Execute(
+            QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "
+                           "VALUES (?, ?, ?, ?, ?)"),
+            {NewGuidString(), leadId, repId, email, hasTW ? 1 : 0}, m_options.source);
+    m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
+                         m_options.source);
+    m_statements.Execute(
+        QStringLiteral("UPDATE Autoreps SET noassigns = noassigns + 1 WHERE autoassignid = ? AND repid = ?"),
+        {rule.id, repId}, m_options.source);
     addNote(QStringLiteral("Lead assigned based on ") + rule.name, leadId, m_options.typedRuleNotes);
     addNote(QStringLiteral("Lead assigned to ") + first + QLatin1Char(' ') + last, leadId, m_options.typedRuleNotes);
     tx.commit();

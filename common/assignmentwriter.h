@@ -4,6 +4,7 @@
 // own connections; where they differ is in the options.
 
 #include "assignmentmatcher.h"
+#include "recordstore.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -45,6 +46,10 @@ public:
     // (raised as TwError) assigns nothing.
     void Assign(qint64 leadId);
     void Assign(qint64 leadId, const Settings &settings);
+    // As above, on the lead's values as the caller holds them (the row it has just
+    // written): at least the columns and custom values AssignmentMatcher::ColumnsRead and
+    // ReadsCustomValues name for the settings' rules.
+    void Assign(qint64 leadId, const Settings &settings, const AssignmentMatcher::LeadValues &values);
 
     Settings ReadSettings() const;
 
@@ -65,4 +70,6 @@ private:
     void step() const;
 
     Options m_options;
+    // A writer that assigns many leads prepares each of its statements once.
+    mutable RecordStore::StatementCache m_statements{m_options.db};
 };

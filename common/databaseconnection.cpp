@@ -14,6 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace DatabaseConnection {
 
 namespace {
@@ -42,11 +45,35 @@ void exec(QSqlDatabase &db, const QString &sql, const QString &source)
         throw TwError::fromSql(q.lastError(), source);
 }
 
+// How long a statement waits for another connection's write to end before it fails with
+// "database is locked".
+constexpr std::chrono::milliseconds kBusyLimit(10000);
+
+// The program and the engine write to one file from two processes. SQLite's own wait
+// sleeps ever longer, up to a tenth of a second between tries, and so misses the short
+// gaps a long merge leaves between its runs: a lead saved in the window then waits for
+// the whole merge and fails once it outlasts the limit. Trying every millisecond finds
+// those gaps.
+int waitWhileBusy(void *, int tries)
+{
+    thread_local std::chrono::steady_clock::time_point since;
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0)
+        since = now;
+    if (now - since >= kBusyLimit)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
 // The version is checked before the first write (the journal mode is one): a database
 // made by a newer program is left exactly as it is.
 void configure(QSqlDatabase &db, const QString &filePath)
 {
-    exec(db, QStringLiteral("PRAGMA busy_timeout=10000"), QStringLiteral("GetConnection"));
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        throw TwError(TwErr::Fail, QStringLiteral("GetConnection"), QStringLiteral("The connection has no SQLite handle."));
+    sqlite3_busy_handler(h, waitWhileBusy, nullptr);
     SchemaUpgrade::RefuseNewer(db, filePath);
     exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("GetConnection"));
     SchemaUpgrade::Upgrade(db, filePath);

@@ -138,6 +138,50 @@ int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
     return q.numRowsAffected();
 }
 
+StatementCache::StatementCache(QSqlDatabase db) : m_db(std::move(db)) {}
+
+// The statements go before the connection copy they were made on.
+StatementCache::~StatementCache()
+{
+    m_statements.clear();
+}
+
+StatementCache::StatementCache(StatementCache &&other) noexcept
+    : m_db(std::move(other.m_db)), m_statements(std::move(other.m_statements))
+{
+}
+
+QSqlQuery &StatementCache::run(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        auto q = std::make_unique<QSqlQuery>(m_db);
+        q->setForwardOnly(true);
+        if (!q->prepare(sql))
+            throw TwError::fromSql(q->lastError(), source);
+        it = m_statements.emplace(sql, std::move(q)).first;
+    }
+    QSqlQuery &q = *it->second;
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, StoredValue(binds.at(i)));
+    if (!q.exec())
+        throw TwError::fromSql(q.lastError(), source);
+    return q;
+}
+
+QSqlQuery &StatementCache::Select(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    return run(sql, binds, source);
+}
+
+int StatementCache::Execute(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    QSqlQuery &q = run(sql, binds, source);
+    const int affected = q.numRowsAffected();
+    q.finish();
+    return affected;
+}
+
 qint64 StoreNumberedKey(const QVariant &storedKey, qint64 &id)
 {
     if (!storedKey.isValid())

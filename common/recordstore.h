@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace RecordStore {
 
@@ -55,6 +57,35 @@ QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList 
 // Runs a statement with positional bound values; returns the rows affected.
 int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
             const QString &source);
+
+// The statements of a call that runs the same few statements for every row of a loop (a
+// merge, an import, an assignment pass), each prepared on its first run and kept by its SQL
+// text. Make one per call, on the stack, on the connection the call uses, and let it go
+// before that connection closes. Values are bound as Select and Execute bind them.
+class StatementCache
+{
+public:
+    explicit StatementCache(QSqlDatabase db);
+    ~StatementCache();
+    StatementCache(StatementCache &&) noexcept;
+    StatementCache &operator=(StatementCache &&) = delete;
+
+    // As RecordStore::Select, on the kept statement of that text. The query stays the
+    // cache's and holds its read until it is read to the end: read what you need of it
+    // before the same text runs again, and call finish() on it when you stop early.
+    QSqlQuery &Select(const QString &sql, const QVariantList &binds, const QString &source);
+
+    // As RecordStore::Execute, on the kept statement of that text.
+    int Execute(const QString &sql, const QVariantList &binds, const QString &source);
+
+    const QSqlDatabase &database() const { return m_db; }
+
+private:
+    QSqlQuery &run(const QString &sql, const QVariantList &binds, const QString &source);
+
+    QSqlDatabase m_db;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_statements;
+};
 
 // After a save of a numbered record: takes the stored key into id and returns it, or
 // returns 0 (id unchanged) when the update found no row.

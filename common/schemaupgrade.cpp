@@ -173,6 +173,11 @@ const std::vector<Step> &Steps()
                 UNIQUE (account, folder, messageid)
             );
         )sql"},
+        // The rep statistics count each rep's leads by status from an index alone.
+        {7, R"sql(
+            DROP INDEX idx_lead_repid;
+            CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
+        )sql"},
     };
     return steps;
 }

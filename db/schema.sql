@@ -177,7 +177,8 @@ CREATE TABLE Lead (
     notifyonly   INTEGER NOT NULL DEFAULT 0                                -- 39
 );
 CREATE INDEX idx_lead_trackingid ON Lead(trackingid);
-CREATE INDEX idx_lead_repid      ON Lead(repid);
+-- Also counts each rep's leads by status for the rep statistics without the table rows.
+CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
 CREATE INDEX idx_lead_statusid   ON Lead(statusid);
 CREATE INDEX idx_lead_datein     ON Lead(datein);
 -- The mail engine's merge looks a staged lead up by name and address or by e-mail,

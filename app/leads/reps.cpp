@@ -43,14 +43,17 @@ RowArray Reps::GetRepStatsOfLoaded()
         marks << QStringLiteral("?");
         binds << rep->RepID();
     }
-    // Ordered as each rep's own grouped query comes: by status within the rep.
+    // Ordered as each rep's own grouped query comes: by status within the rep. The leads are
+    // counted from the rep and status index alone (the start waits for this on a large
+    // database), and only the counts meet the status table.
     QSqlQuery q = Select(GetConnection(),
-                         QStringLiteral("SELECT l.repid, s.statusdescription, COUNT(*) AS leadcount "
-                                        "FROM Lead l LEFT JOIN Status s ON l.statusid = s.statusdescription "
-                                        "WHERE l.repid IN (")
+                         QStringLiteral("SELECT c.repid, s.statusdescription, SUM(c.leads) AS leadcount "
+                                        "FROM (SELECT repid, statusid, COUNT(*) AS leads FROM Lead WHERE repid IN (")
                              + marks.join(QLatin1Char(','))
-                             + QStringLiteral(") GROUP BY l.repid, s.statusdescription "
-                                              "ORDER BY l.repid, s.statusdescription"),
+                             + QStringLiteral(") GROUP BY repid, statusid) c "
+                                              "LEFT JOIN Status s ON c.statusid = s.statusdescription "
+                                              "GROUP BY c.repid, s.statusdescription "
+                                              "ORDER BY c.repid, s.statusdescription"),
                          binds, QStringLiteral("GetRepStats"));
     return RowArray::Read(q);
 }

@@ -111,7 +111,8 @@ QTreeWidgetItem *PropertyPanel::AddItem(int type, const QString &key, const QStr
     item->setData(0, TypeRole, type);
     if (m_editable && type != HeadingItem)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-    if (m_section)
+    // Expanding lays the whole tree out again: once per section, not once per line.
+    if (m_section && !m_section->isExpanded())
         m_section->setExpanded(true);
     m_order << item;
     if (!key.isEmpty())

@@ -204,7 +204,28 @@ MailResult ImapSession::Folders(QList<ImapFolder> *folders)
 }
 
 namespace {
-// The UIDs of the "* SEARCH" lines of a reply, ascending.
+// Messages listed per request. The transport counts every server line of a request against
+// a limit and cuts lines longer than its buffer, so a folder listed in one search, or with
+// a line per message, loses ids or fails once it is big. A search over a range of sequence
+// numbers answers in one line of bounded length.
+constexpr qulonglong kListChunk = 500;
+// A listing that meets messages expunged by another client starts again, this often.
+constexpr int kListAttempts = 3;
+
+// The number after "* " of an untagged reply line ending in `word` ("EXISTS").
+bool UntaggedCount(const QByteArray &line, const QByteArray &word, qulonglong *count)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() != 3 || words.at(0) != "*" || words.at(2).toUpper() != word)
+        return false;
+    bool ok = false;
+    const qulonglong n = words.at(1).toULongLong(&ok);
+    if (ok)
+        *count = n;
+    return ok;
+}
+
+// The UIDs of the "* SEARCH" lines of a reply.
 QList<qulonglong> SearchedUids(const QByteArray &body)
 {
     QList<qulonglong> uids;
@@ -219,7 +240,6 @@ QList<qulonglong> SearchedUids(const QByteArray &body)
                 uids.append(uid);
         }
     }
-    std::sort(uids.begin(), uids.end());
     return uids;
 }
 } // namespace
@@ -227,24 +247,88 @@ QList<qulonglong> SearchedUids(const QByteArray &body)
 MailResult ImapSession::MessageIds(const QString &folderPath, QStringList *ids)
 {
     ids->clear();
-    // Messages flagged deleted are left out: the user's own, and ours that could not be
-    // expunged without also expunging the user's.
-    QByteArray body;
-    if (m_readOnly != folderPath)
-        m_readOnly.clear(); // libcurl selects this folder
-    const MailResult result = m_connection->Perform(Encoded(folderPath), "UID SEARCH UNDELETED", true, &body);
+    MailResult result;
+    for (int attempt = 1; attempt <= kListAttempts; ++attempt) {
+        bool expunged = false;
+        result = ListOnce(folderPath, ids, &expunged);
+        if (!expunged)
+            return result;
+        ids->clear();
+    }
+    return MailResult(MailResult::InUnspecified,
+                      QStringLiteral("the message list of %1 could not be read whole: messages were expunged while it "
+                                     "was read")
+                          .arg(folderPath));
+}
+
+MailResult ImapSession::ListOnce(const QString &folderPath, QStringList *ids, bool *expunged)
+{
+    // The folder is opened read-only (libcurl selects it first where it has not): its reply
+    // gives the number of messages and the UIDVALIDITY, and neither the listing nor the
+    // reading that follows changes a flag.
+    m_readOnly.clear();
+    MailResult result = m_connection->Perform(Encoded(folderPath), "EXAMINE " + Quoted(folderPath), true, nullptr);
     if (!result.Ok())
         return result;
+    m_readOnly = folderPath;
     static const QRegularExpression validity(QStringLiteral("\\[UIDVALIDITY (\\d+)\\]"));
+    qulonglong exists = 0;
+    bool counted = false;
+    // The EXAMINE answers last, so its values win over those of libcurl's own SELECT.
     for (const QByteArray &line : m_connection->ReplyLines()) {
         const QRegularExpressionMatch m = validity.match(QString::fromLatin1(line));
         if (m.hasMatch())
             m_uidValidity.insert(folderPath, m.captured(1).toLatin1());
+        counted |= UntaggedCount(line, "EXISTS", &exists);
     }
     const QByteArray v = m_uidValidity.value(folderPath);
     if (v.isEmpty())
         return MailResult(MailResult::InUnspecified, QStringLiteral("no UIDVALIDITY for ") + folderPath);
-    for (const qulonglong uid : SearchedUids(body))
+    if (!counted)
+        return MailResult(MailResult::InUnspecified, QStringLiteral("no message count for ") + folderPath);
+
+    // By ranges of sequence numbers: every message of a range must answer the first search,
+    // or the list is not whole; the second names those flagged deleted, which are left out
+    // (the user's own, and ours that could not be expunged without also expunging the
+    // user's). Mail arriving meanwhile raises the count and is listed too; an expunge shifts
+    // the numbers, and the listing starts again.
+    QList<qulonglong> uids;
+    for (qulonglong first = 1; first <= exists; first += kListChunk) {
+        const qulonglong last = std::min(exists, first + kListChunk - 1);
+        const QByteArray range = QByteArray::number(first) + ':' + QByteArray::number(last);
+        QList<qulonglong> found[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            QByteArray body;
+            result = m_connection->Perform(Encoded(folderPath), "UID SEARCH " + range + (pass ? " DELETED" : ""), true,
+                                           &body);
+            if (!result.Ok())
+                return result;
+            for (const QByteArray &line : m_connection->ReplyLines()) {
+                qulonglong n = 0;
+                if (UntaggedCount(line, "EXPUNGE", &n))
+                    *expunged = true;
+                else if (UntaggedCount(line, "EXISTS", &n))
+                    exists = std::max(exists, n);
+            }
+            found[pass] = SearchedUids(body);
+        }
+        if (*expunged)
+            return result;
+        std::sort(found[0].begin(), found[0].end());
+        found[0].erase(std::unique(found[0].begin(), found[0].end()), found[0].end());
+        if (qulonglong(found[0].size()) != last - first + 1)
+            return MailResult(MailResult::InUnspecified,
+                              QStringLiteral("the message list of %1 could not be read whole: %2 of messages %3 to %4 answered")
+                                  .arg(folderPath)
+                                  .arg(found[0].size())
+                                  .arg(first)
+                                  .arg(last));
+        for (const qulonglong uid : std::as_const(found[0]))
+            if (!found[1].contains(uid))
+                uids.append(uid);
+    }
+    std::sort(uids.begin(), uids.end());
+    for (const qulonglong uid : std::as_const(uids))
         ids->append(QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(v)).arg(uid).arg(folderPath));
     return result;
 }

@@ -56,6 +56,7 @@ public:
     QString UidValidity(const QString &folderPath) const;
 
 private:
+    MailResult ListOnce(const QString &folderPath, QStringList *ids, bool *expunged);
     MailResult OpenReadOnly(const QString &folder, const QByteArray &mailbox);
 
     std::unique_ptr<MailConnection> m_connection;

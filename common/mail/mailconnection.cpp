@@ -179,8 +179,9 @@ void MailConnection::Prepare(const QByteArray &path)
                          : m_protocol == Protocol::Imap ? "imap,imaps"
                                                         : "smtp,smtps");
         // TLS whenever the server offers it; certificates always verified.
-        // A server line longer than the buffer is cut; an IMAP search of a big folder
-        // answers in one line.
+        // A server line longer than half the buffer is cut without an error; the IMAP
+        // listing keeps its lines well below that, and the margin serves servers with
+        // long lines of their own.
         if (m_protocol == Protocol::Imap)
             curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 1024L * 1024L);
         curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));

@@ -1,22 +1,66 @@
 #include "engineassignment.h"
 
-#include "assignmentwriter.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "twerror.h"
 
 namespace EngineAssignment {
 
+namespace {
+
+AssignmentWriter engineWriter()
+{
+    return AssignmentWriter({.db = EngineConnection::GetConnection(),
+                             .match = AssignmentMatcher::EngineOptions(),
+                             .queueRuleLead = true,
+                             .typedRuleNotes = false});
+}
+
+void logFailure(const QString &description)
+{
+    Engine::LogMail(QStringLiteral("Error in FindLeads function: ") + description, true);
+}
+
+} // namespace
+
 void FindAssignments(qint64 leadId)
 {
     try {
-        AssignmentWriter writer({.db = EngineConnection::GetConnection(),
-                                 .match = AssignmentMatcher::EngineOptions(),
-                                 .queueRuleLead = true,
-                                 .typedRuleNotes = false});
-        writer.Assign(leadId);
+        engineWriter().Assign(leadId);
     } catch (const TwError &e) {
-        Engine::LogMail(QStringLiteral("Error in FindLeads function: ") + e.description(), true);
+        logFailure(e.description());
+    }
+}
+
+Assigner::Assigner() : m_writer(engineWriter())
+{
+    try {
+        m_settings = m_writer.ReadSettings();
+    } catch (const TwError &e) {
+        m_settingsError = e.description();
+    }
+}
+
+QStringList Assigner::ColumnsRead() const
+{
+    return AssignmentMatcher::ColumnsRead(m_settings.rules); // rules are read only when they assign
+}
+
+bool Assigner::ReadsCustomValues() const
+{
+    return AssignmentMatcher::ReadsCustomValues(m_settings.rules);
+}
+
+void Assigner::Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values)
+{
+    if (m_settingsError) {
+        logFailure(*m_settingsError);
+        return;
+    }
+    try {
+        m_writer.Assign(leadId, m_settings, values);
+    } catch (const TwError &e) {
+        logFailure(e.description());
     }
 }
 

@@ -3,12 +3,37 @@
 // connection: the program's assignment writer, except that a rule's rep is sent the lead
 // and the rule notes carry no type.
 
+#include "assignmentwriter.h"
+
 #include <QtGlobal>
+#include <optional>
 
 namespace EngineAssignment {
 
 // Assigns the lead as the installation's mode says. Never raises: a failure is written to
 // the mail log and the lead keeps the rep it had, with nothing of the assignment written.
 void FindAssignments(qint64 leadId);
+
+// The assignment of many leads in one call (a merge): the mode, limit and rules are read
+// once, when it is made, and its statements are prepared once. Each lead is assigned as
+// FindAssignments assigns it, failures logged alike.
+class Assigner
+{
+public:
+    Assigner();
+
+    // What the values given to Assign must hold: the lower-case lead columns the rules
+    // read, and whether they read custom values. Nothing when nothing is read.
+    QStringList ColumnsRead() const;
+    bool ReadsCustomValues() const;
+
+    // Assigns the lead on the values of the row the caller has just written.
+    void Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values);
+
+private:
+    AssignmentWriter m_writer;
+    AssignmentWriter::Settings m_settings;
+    std::optional<QString> m_settingsError; // logged for each lead, as a read per lead would
+};
 
 } // namespace EngineAssignment

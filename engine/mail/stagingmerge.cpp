@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <map>
 
 namespace StagingMerge {
 
@@ -42,13 +43,22 @@ QString comparable(const QVariant &v)
     return s;
 }
 
-// The statements run for every staged lead, prepared once per call.
+// The statements run for every staged lead, prepared once per call. The copies of a lead
+// and of its custom values return what the assignment's rules read of them, so the
+// assignment takes the lead as it was written instead of reading it back.
 class Statements
 {
     QSqlDatabase m_db; // first: the statements below are made on it
 
 public:
-    explicit Statements(const QSqlDatabase &db) : m_db(db)
+    // The lower-case lead columns the copy returns, in the order it returns them after the
+    // new lead's key.
+    QStringList returned;
+    // The custom fields' lower-case names by key, when the rules read custom values.
+    QHash<qint64, QString> customNames;
+    bool returnsCustom = false;
+
+    Statements(const QSqlDatabase &db, const EngineAssignment::Assigner &assigner) : m_db(db)
     {
         // Every column the staging table shares with the lead table is copied, so no value
         // a parser staged is lost on the way.
@@ -60,15 +70,38 @@ public:
                 columns << DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
         }
         const QString list = columns.join(QLatin1Char(','));
+        // A column a rule names that the lead table lacks is left out: the rule finds no
+        // such field, as it would in the lead read back.
+        QStringList returning{QStringLiteral("leadid")};
+        const QStringList leadColumns = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
+        for (const QString &wanted : assigner.ColumnsRead()) {
+            for (const QString &c : leadColumns) {
+                if (c.toLower() == wanted) {
+                    returned << wanted;
+                    returning << DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
+                    break;
+                }
+            }
+        }
+        returnsCustom = assigner.ReadsCustomValues();
+        if (returnsCustom) {
+            QSqlQuery q = RecordStore::Select(db, QStringLiteral("SELECT leadcustomid, columnname FROM LeadCustomColumns"),
+                                              {}, kSource);
+            while (q.next())
+                customNames.insert(q.value(0).toLongLong(), RecordStore::Text(q.value(1)).toLower());
+        }
         prepare(sameNameAndAddress, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?) AND %2 = UPPER(?) "
                                                    "AND %3 = UPPER(?)")
                                         .arg(key(QStringLiteral("lname")), key(QStringLiteral("fname")),
                                              key(QStringLiteral("address1"))));
         prepare(sameEmail, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?)").arg(key(QStringLiteral("email"))));
-        prepare(copyLead, QStringLiteral("INSERT INTO Lead (%1) SELECT %1 FROM LEADTemp WHERE leadid = ?").arg(list));
+        prepare(copyLead, QStringLiteral("INSERT INTO Lead (%1) SELECT %1 FROM LEADTemp WHERE leadid = ? RETURNING %2")
+                              .arg(list, returning.join(QLatin1Char(','))));
         prepare(copyCustom, QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) "
                                            "SELECT customdata, leadcustomid, ? FROM customdatatemp WHERE leadid = ? "
-                                           "ORDER BY customdataid"));
+                                           "ORDER BY customdataid%1")
+                                .arg(returnsCustom ? QStringLiteral(" RETURNING customdataid, leadcustomid, customdata")
+                                                   : QString()));
         prepare(dropCustom, QStringLiteral("DELETE FROM customdatatemp WHERE leadid = ?"));
         prepare(dropStaged, QStringLiteral("DELETE FROM LEADTemp WHERE leadid = ?"));
     }
@@ -123,19 +156,46 @@ QList<StagedLead> markedLeads(const QSqlDatabase &db)
     return leads;
 }
 
+// Copies the staged lead and its custom values; returns the new lead's key, and in values
+// what the assignment's rules read of them.
+qint64 copyLead(Statements &st, const StagedLead &lead, AssignmentMatcher::LeadValues &values)
+{
+    st.run(st.copyLead, {lead.id});
+    if (!st.copyLead.next())
+        throw TwError(TwErr::Fail, kSource, QStringLiteral("The staged lead %1 was not copied.").arg(lead.id));
+    const qint64 newId = st.copyLead.value(0).toLongLong();
+    values.found = true;
+    for (int i = 0; i < st.returned.size(); ++i)
+        values.columns.insert(st.returned.at(i), st.copyLead.value(i + 1));
+    st.copyLead.finish();
+
+    st.run(st.copyCustom, {newId, lead.id});
+    if (st.returnsCustom) {
+        // A field's first value counts, in the order the values were stored.
+        std::map<qint64, std::pair<qint64, QVariant>> stored;
+        while (st.copyCustom.next())
+            stored.emplace(st.copyCustom.value(0).toLongLong(),
+                           std::pair{st.copyCustom.value(1).toLongLong(), st.copyCustom.value(2)});
+        for (const auto &[id, value] : stored) {
+            const auto name = st.customNames.constFind(value.first);
+            if (name != st.customNames.cend() && !values.custom.contains(*name))
+                values.custom.insert(*name, value.second);
+        }
+    }
+    return newId;
+}
+
 // One staged lead, whole or not at all. Leads merged earlier in this call are already in
 // the lead table, so a person staged twice in one batch becomes one lead.
-void mergeOne(const QSqlDatabase &db, Statements &st, const StagedLead &lead)
+void mergeOne(const QSqlDatabase &db, Statements &st, EngineAssignment::Assigner &assigner, const StagedLead &lead)
 {
     Transaction tx(db); // nested in the run's transaction: undoes this lead alone
     if (!isDuplicate(st, lead)) {
-        st.run(st.copyLead, {lead.id});
-        const QVariant inserted = st.copyLead.lastInsertId();
-        const qint64 newId = inserted.isValid() ? inserted.toLongLong() : DatabaseConnection::LastInsertId(db);
-        st.run(st.copyCustom, {newId, lead.id});
+        AssignmentMatcher::LeadValues values;
+        const qint64 newId = copyLead(st, lead, values);
         st.run(st.dropCustom, {lead.id});
         st.run(st.dropStaged, {lead.id});
-        EngineAssignment::FindAssignments(newId);
+        assigner.Assign(newId, values);
     } else {
         st.run(st.dropCustom, {lead.id});
         st.run(st.dropStaged, {lead.id});
@@ -167,7 +227,8 @@ void CleanandMove()
     const QList<StagedLead> leads = markedLeads(db);
     if (leads.isEmpty())
         return;
-    Statements st(db);
+    EngineAssignment::Assigner assigner;
+    Statements st(db, assigner);
     // Leads are committed in runs of a tenth of a second: committing each one on its own
     // would write the same pages again for every lead, and a longer run would keep the
     // program waiting to write. A failing lead is undone alone and set aside.
@@ -180,7 +241,7 @@ void CleanandMove()
             do {
                 const StagedLead &lead = leads.at(next++);
                 try {
-                    mergeOne(db, st, lead);
+                    mergeOne(db, st, assigner, lead);
                 } catch (const TwError &e) {
                     // A failure that cost the whole run (the database rolled it back: disk
                     // full, I/O) is not this lead's doing: it ends the call instead.

@@ -142,6 +142,57 @@ private slots:
         QCOMPARE(count(QStringLiteral("numbered")), 2);
     }
 
+    // The statements a loop keeps: values bound as Execute binds them, each run starting
+    // afresh (a run stopped early included), kept across savepoints undone, and a statement
+    // the database refuses raised with its source without spoiling the others.
+    void statementCacheRunsKeptStatementsAgain()
+    {
+        StatementCache cache(GetConnection());
+        const QString insert = QStringLiteral("INSERT INTO numbered (name, flag) VALUES (?, ?)");
+        const QString byFlag = QStringLiteral("SELECT name FROM numbered WHERE flag = ? ORDER BY id");
+        const auto names = [&](bool flag) {
+            QStringList out;
+            QSqlQuery &q = cache.Select(byFlag, {flag}, "t");
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+        QCOMPARE(cache.Execute(insert, {QStringLiteral("a"), true}, "t"), 1);
+        QCOMPARE(cache.Execute(insert, {QString(), false}, "t"), 1);
+        QCOMPARE(cache.Execute(insert, {QStringLiteral("c"), true}, "t"), 1);
+        QCOMPARE(names(true), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(names(false), QStringList{QString()});
+
+        QSqlQuery &first = cache.Select(byFlag, {true}, "t");
+        QVERIFY(first.next());
+        QSqlQuery &again = cache.Select(byFlag, {true}, "t");
+        QCOMPARE(&again, &first);
+        QVERIFY(again.next());
+        QCOMPARE(again.value(0).toString(), QStringLiteral("a"));
+        again.finish();
+
+        {
+            Transaction outer(GetConnection());
+            {
+                Transaction inner(GetConnection());
+                cache.Execute(insert, {QStringLiteral("undone"), true}, "t");
+            }
+            cache.Execute(insert, {QStringLiteral("d"), true}, "t");
+            outer.commit();
+        }
+        QCOMPARE(names(true), (QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")}));
+
+        try {
+            cache.Execute(QStringLiteral("INSERT INTO missing (x) VALUES (?)"), {1}, "Merge");
+            QFAIL("nothing raised");
+        } catch (const TwError &e) {
+            QCOMPARE(e.source(), QStringLiteral("Merge"));
+        }
+        QVERIFY_THROWS_EXCEPTION(TwError, cache.Execute(QStringLiteral("INSERT INTO missing (x) VALUES (?)"), {1}, "t"));
+        QCOMPARE(cache.Execute(insert, {QStringLiteral("e"), false}, "t"), 1);
+        QCOMPARE(count(QStringLiteral("numbered")), 5);
+    }
+
     void conversionsTolerateNull()
     {
         const QVariant null;

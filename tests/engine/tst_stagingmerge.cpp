@@ -255,6 +255,64 @@ private slots:
         QCOMPARE(errorLog(), QStringList());
     }
 
+    // The rules look at the lead as the merge wrote it: its custom values (the first of a
+    // field counts, the field's name in any case), the columns its exceptions and the
+    // campaign rules read.
+    void rulesReadTheMergedLead_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("ruleValue");
+        QTest::addColumn<QString>("exception"); // "field=value" on a lead column, or empty
+        QTest::addColumn<QStringList>("custom"); // values of the custom field Product, in order
+        QTest::addColumn<bool>("assigned");
+        QTest::newRow("custom value") << "LeadCustomColumns" << "Product" << "widgets" << "" << QStringList{"Widgets "}
+                                      << true;
+        QTest::newRow("custom field in another case")
+            << "LeadCustomColumns" << "PRODUCT" << "widgets" << "" << QStringList{"widgets"} << true;
+        QTest::newRow("first custom value counts")
+            << "LeadCustomColumns" << "Product" << "widgets" << "" << QStringList{"gadgets", "widgets"} << false;
+        QTest::newRow("no custom value") << "LeadCustomColumns" << "Product" << "widgets" << "" << QStringList() << false;
+        QTest::newRow("exception holds") << "Lead" << "State" << "NV" << "City=Reno" << QStringList() << false;
+        QTest::newRow("exception does not hold") << "Lead" << "State" << "NV" << "City=Elko" << QStringList() << true;
+        QTest::newRow("exception on a custom value")
+            << "Lead" << "State" << "NV" << "" << QStringList{"gadgets"} << false;
+        QTest::newRow("campaign") << "LeadCampaign" << "Campaign" << "Web Form" << "" << QStringList() << true;
+    }
+
+    void rulesReadTheMergedLead()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QString, ruleValue);
+        QFETCH(QString, exception);
+        QFETCH(QStringList, custom);
+        QFETCH(bool, assigned);
+        exec(QStringLiteral("INSERT INTO GeneralInfo (autoassign) VALUES (2)"));
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 product = customField(QStringLiteral("Product"));
+        const qint64 rule = addRule(QStringLiteral("Rule"), table, field, QStringLiteral("Equals"), ruleValue, {ann});
+        if (!exception.isEmpty())
+            exec(QStringLiteral("UPDATE AutoAssignments SET extable = 'Lead', excolname = ?, excoloperator = 'Equals', "
+                                "excolvalue = ? WHERE autoassignid = ?"),
+                 {exception.section('=', 0, 0), exception.section('=', 1), rule});
+        else if (QTest::currentDataTag() == QLatin1String("exception on a custom value"))
+            exec(QStringLiteral("UPDATE AutoAssignments SET extable = 'LeadCustomColumns', excolname = 'product', "
+                                "excoloperator = 'Equals', excolvalue = 'GADGETS' WHERE autoassignid = ?"),
+                 {rule});
+        QList<QPair<qint64, QString>> values;
+        for (const QString &v : custom)
+            values.append({product, v});
+        stage({{"fname", "New"}, {"lname", "Lead"}, {"state", "NV"}, {"city", "Reno"}, {"leadcode", "Web Form"},
+               {"repid", m_systemRep}},
+              values);
+        m_engine.CleanandMove();
+        QCOMPARE(value(QStringLiteral("SELECT repid FROM Lead WHERE lname = 'Lead'")).toLongLong(),
+                 assigned ? ann : m_systemRep);
+        QCOMPARE(count(QStringLiteral("OutboundLeadQueue")), assigned ? 1 : 0);
+        QCOMPARE(errorLog(), QStringList());
+    }
+
     // Mode 0 leaves the lead alone; mode 1 gives it to the least loaded rep, with typed
     // notes and nothing queued.
     void globalLimitAndNoAssignment_data()

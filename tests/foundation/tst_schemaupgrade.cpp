@@ -65,6 +65,10 @@ const StepCase kStepCases[] = {
     // After the step a receive can record the messages it handled.
     {6, "", "INSERT INTO HandledMessage (account, messageid) VALUES ('pop3 ann@mail.example', 'UID1')",
      "SELECT COUNT(*) FROM HandledMessage WHERE messageid = 'UID1' AND state = 0", 1},
+    // The rep and status index holds the leads of before the step and follows their changes.
+    {7, "INSERT INTO Lead (lname, repid, statusid) VALUES ('Counted', 7, 'Hot')",
+     "UPDATE Lead SET statusid = 'Warm' WHERE lname = 'Counted'",
+     "SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_repid_status WHERE repid = 7 AND statusid = 'Warm'", 1},
 };
 
 QString firstSchema()

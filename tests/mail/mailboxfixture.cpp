@@ -69,7 +69,7 @@ void MakeFolder(const QString &path)
     OpenUp(marker.fileName());
 }
 
-void Deliver(const QByteArray &message, const QString &folder)
+void Deliver(const QByteArray &message, const QString &folder, bool deleted)
 {
     const QString dir = FolderDir(folder);
     const QString name = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tw");
@@ -79,7 +79,8 @@ void Deliver(const QByteArray &message, const QString &folder)
     f.write(message);
     f.close();
     OpenUp(f.fileName());
-    QFile::rename(f.fileName(), dir + QStringLiteral("/new/") + name);
+    QFile::rename(f.fileName(), deleted ? dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,T")
+                                        : dir + QStringLiteral("/new/") + name);
 }
 
 QStringList Subjects(const QString &folder)

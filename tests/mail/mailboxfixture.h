@@ -18,8 +18,9 @@ QString Server(const char *portKey);
 void Clear();
 // Creates a folder ("Leads/Sub") in the Maildir++ layout the server uses.
 void MakeFolder(const QString &path);
-// Delivers a message into a folder ("" for the inbox).
-void Deliver(const QByteArray &message, const QString &folder = QString());
+// Delivers a message into a folder ("" for the inbox); a deleted one comes as the user's
+// mail client leaves a message it flagged deleted.
+void Deliver(const QByteArray &message, const QString &folder = QString(), bool deleted = false);
 // The subjects of the messages a folder ("" for the inbox) holds, sorted.
 QStringList Subjects(const QString &folder = QString());
 // A small message with this subject.

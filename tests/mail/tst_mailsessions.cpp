@@ -6,6 +6,7 @@
 #include "mailboxfixture.h"
 #include "mailmessage.h"
 #include "pop3session.h"
+#include "scriptedimapserver.h"
 #include "testsupport.h"
 
 #include <QCoreApplication>
@@ -239,17 +240,97 @@ private slots:
         QVERIFY(!later.MessageIds(QStringLiteral("No such folder"), &inbox).Ok());
     }
 
-    // A big folder answers its search in one long line; no id may be lost from it.
+    // A big folder is listed whole, oldest first, without the messages flagged deleted,
+    // and its messages can be read and removed by the ids listed.
     void imapBigFolder()
     {
         MakeFolder(QStringLiteral("Big"));
         const int messages = 4000;
         for (int i = 0; i < messages; ++i)
-            Deliver(Message(QStringLiteral("m%1").arg(i)), QStringLiteral("Big"));
+            Deliver(Message(QStringLiteral("m%1").arg(i)), QStringLiteral("Big"), i % 1000 == 999);
         ImapSession session(ImapServer(), QLatin1String(User), QLatin1String(Password));
         QStringList ids;
-        QVERIFY(session.MessageIds(QStringLiteral("Big"), &ids).Ok());
-        QCOMPARE(ids.size(), messages);
+        const MailResult listed = session.MessageIds(QStringLiteral("Big"), &ids);
+        QVERIFY2(listed.Ok(), qPrintable(listed.Detail()));
+        QCOMPARE(ids.size(), messages - 4);
+        QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+        for (const QString &id : {ids.first(), ids.last()}) {
+            QByteArray raw;
+            QVERIFY(session.Retrieve(id, &raw).Ok());
+            QVERIFY(!MailMessage::Parse(raw).Subject().isEmpty());
+        }
+        QVERIFY(session.Remove({ids.last()}).Ok());
+        QStringList after;
+        QVERIFY(session.MessageIds(QStringLiteral("Big"), &after).Ok());
+        QCOMPARE(after, ids.mid(0, ids.size() - 1));
+    }
+
+    // What a server answers to the listing, from a whole answer over several ranges to
+    // one that leaves messages out: a list that is not whole is a failure, never short.
+    void imapListingInRanges_data()
+    {
+        QTest::addColumn<int>("exists");
+        QTest::addColumn<int>("arriving");  // the count a server announces during the listing
+        QTest::addColumn<int>("missing");   // a sequence number the server leaves out; 0 none
+        QTest::addColumn<int>("expunges");  // listings during which another client expunges
+        QTest::addColumn<int>("listed");    // -1: the listing fails
+        QTest::newRow("empty folder") << 0 << 0 << 0 << 0 << 0;
+        QTest::newRow("one range") << 3 << 0 << 0 << 0 << 3;
+        QTest::newRow("several ranges") << 1234 << 0 << 0 << 0 << 1234 - 12;
+        QTest::newRow("mail arrives meanwhile") << 1000 << 1100 << 0 << 0 << 1100 - 11;
+        QTest::newRow("an expunge starts it again") << 1234 << 0 << 0 << 1 << 1234 - 12;
+        QTest::newRow("expunges without end") << 1234 << 0 << 0 << 99 << -1;
+        QTest::newRow("one message unanswered") << 1234 << 0 << 777 << 0 << -1;
+        QTest::newRow("last message unanswered") << 1234 << 0 << 1234 << 0 << -1;
+    }
+
+    void imapListingInRanges()
+    {
+        QFETCH(int, exists);
+        QFETCH(int, arriving);
+        QFETCH(int, missing);
+        QFETCH(int, expunges);
+        QFETCH(int, listed);
+        // Message n has UID 10 n; every hundredth is flagged deleted.
+        int examined = 0;
+        ScriptedImapServer server([&](const QByteArray &command) -> QByteArray {
+            const QList<QByteArray> words = command.split(' ');
+            const QByteArray verb = words.value(0).toUpper();
+            if (verb == "EXAMINE")
+                ++examined;
+            if (verb == "SELECT" || verb == "EXAMINE")
+                return "* " + QByteArray::number(exists) + " EXISTS\r\n* OK [UIDVALIDITY 77] UIDs valid\r\n";
+            if (verb != "UID" || words.value(1).toUpper() != "SEARCH")
+                return {};
+            const bool deleted = words.value(3).toUpper() == "DELETED";
+            const QList<QByteArray> range = words.value(2).split(':');
+            QByteArray out = "* SEARCH";
+            for (int n = range.value(0).toInt(); n <= range.value(1).toInt(); ++n)
+                if (n != missing && (!deleted || n % 100 == 0))
+                    out += ' ' + QByteArray::number(10 * n);
+            out += "\r\n";
+            if (arriving > 0)
+                out += "* " + QByteArray::number(arriving) + " EXISTS\r\n";
+            if (examined <= expunges && range.value(0) == "501")
+                out += "* 3 EXPUNGE\r\n";
+            return out;
+        });
+        ImapSession session(server.Address(), QStringLiteral("user"), QStringLiteral("pw"));
+        QStringList ids;
+        const MailResult result = session.MessageIds(QStringLiteral("Leads"), &ids);
+        if (listed < 0) {
+            QVERIFY(!result.Ok());
+            QVERIFY2(result.Detail().contains(QStringLiteral("could not be read whole")), qPrintable(result.Detail()));
+            QCOMPARE(ids, QStringList());
+            return;
+        }
+        QVERIFY2(result.Ok(), qPrintable(result.Detail()));
+        QCOMPARE(ids.size(), listed);
+        if (listed > 0) {
+            const int count = std::max(exists, arriving);
+            QCOMPARE(ids.first(), QStringLiteral("77:10:Leads"));
+            QCOMPARE(ids.last(), QStringLiteral("77:%1:Leads").arg(10 * (count % 100 == 0 ? count - 1 : count)));
+        }
     }
 
     void noAccount()

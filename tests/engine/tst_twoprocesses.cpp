@@ -1,0 +1,323 @@
+// Two processes on one database file, as on a user's desk: the mail engine receives a
+// mailbox of web leads and merges them in a process of its own while the program polls for
+// new leads, saves leads from the lead window and adds notes. No error may reach either
+// side, and no write of either may be lost.
+
+#include "generalinfos.h"
+#include "lead.h"
+#include "leadentry.h"
+#include "leadnote.h"
+#include "leadnotes.h"
+#include "leads.h"
+#include "currentuser.h"
+#include "mailutil.h"
+#include "modconnection.h"
+#include "modsharedobject.h"
+#include "recordstore.h"
+#include "rep.h"
+#include "roles.h"
+#include "testsupport.h"
+#include "twerror.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+const char kUser[] = "twoprocesses";
+const char kPassword[] = "twoprocessespw";
+constexpr int kWebLeads = 300;
+// Leads an earlier receive staged and left for the merge, so that the merge lasts long
+// enough for the window to work beside it.
+constexpr int kStagedEarlier = 10000;
+constexpr int kExistingLeads = 20;
+// The program's side works this many rounds at most while the engine receives, and again
+// while it merges; the engine waits for the window's writes, so more rounds would only
+// slow it down.
+constexpr int kRoundsPerPhase = 300;
+
+QString maildir()
+{
+    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + QLatin1String(kUser);
+}
+
+void openUp(const QString &path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+void clearMailbox()
+{
+    QDir base(maildir());
+    for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
+        QDir d(base.filePath(sub));
+        for (const QString &f : d.entryList(QDir::Files))
+            d.remove(f);
+    }
+    for (const QString &f : base.entryList({QStringLiteral("dovecot*")}, QDir::Files))
+        base.remove(f);
+}
+
+int messagesLeft()
+{
+    int n = 0;
+    for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")})
+        n += int(QDir(maildir() + QLatin1Char('/') + sub).entryList(QDir::Files).size());
+    return n;
+}
+
+void deliverWebLead(int n)
+{
+    const QByteArray body = "First Name: Person\r\nLast Name: Number" + QByteArray::number(n)
+                            + "\r\nCity: Dover\r\nEmail: person" + QByteArray::number(n) + "@web.example\r\n";
+    const QByteArray message = "From: Web Site <forms@site.example>\r\nTo: twoprocesses@us.example\r\n"
+                               "Subject: Web Lead number "
+                               + QByteArray::number(n) + "\r\nMIME-Version: 1.0\r\n"
+                                                         "Content-Type: text/plain; charset=utf-8\r\n\r\n"
+                               + body;
+    const QString name = QStringLiteral("%1.tw").arg(n, 6, 10, QLatin1Char('0'));
+    QFile f(maildir() + QStringLiteral("/tmp/") + name);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(message);
+    f.close();
+    openUp(f.fileName());
+    QVERIFY(QFile::rename(f.fileName(), maildir() + QStringLiteral("/new/") + name));
+}
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
+}
+
+QStringList column(const QString &sql, const QVariantList &binds = {})
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The engine's side, in the child process: one Receive, then the merge.
+int receiveAndMerge(const QString &file)
+{
+    try {
+        MailUtil engine;
+        engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+        const bool found = engine.FindLeads();
+        QTextStream(stdout) << (found ? "received" : "nothing found") << Qt::endl;
+        engine.CleanandMove();
+        QTextStream(stdout) << "merged" << Qt::endl;
+        return found ? 0 : 1;
+    } catch (const TwError &e) {
+        QTextStream(stderr) << e.description() << Qt::endl;
+        return 2;
+    }
+}
+
+// What the program's side wrote, to be found afterwards.
+struct Written
+{
+    QHash<qint64, QString> city;  // lead id -> the city its last save stored
+    QHash<qint64, int> notes;     // lead id -> notes added
+    QStringList errors;           // what would have reached the user
+    int rounds = 0;
+    int polledLeads = 0;
+    int roundsWithNewLeads = 0;
+};
+
+// One round of the main window: the grid's new-lead poll, a save from the lead window of
+// one lead, and a note on it.
+void windowRound(qint64 &lastSeen, QList<qint64> &known, QSet<qint64> &shown, Written &w)
+{
+    const int round = ++w.rounds;
+    try {
+        Leads leads;
+        const qint64 mark = Leads::GetLastLeadId();
+        qint64 seen = std::max(lastSeen, mark);
+        if (leads.GetNewCount(lastSeen) >= 1) {
+            ++w.roundsWithNewLeads;
+            bool hasData = false;
+            const RowArray rows = leads.LoadArray(QStringLiteral("A"), hasData, {lastSeen});
+            for (int row = 0; row < rows.RowCount(); ++row) {
+                const qint64 id = RecordStore::Long(rows.Value(QStringLiteral("leadid"), row));
+                seen = std::max(seen, id);
+                if (!shown.contains(id)) {
+                    shown.insert(id);
+                    known << id;
+                    ++w.polledLeads;
+                }
+            }
+        }
+        lastSeen = seen;
+    } catch (const TwError &e) {
+        w.errors << QStringLiteral("poll: ") + e.description();
+    }
+    if (known.isEmpty())
+        return;
+    const qint64 id = known.at(round % known.size());
+    try {
+        Leads leads;
+        leads.Load(Leads::ById, {id});
+        auto lead = leads.Item(1);
+        lead->LoadCustomItems(false, 0);
+        lead->LoadNotes();
+        lead->ClearDirtyFlag();
+        LeadEntry::Form f;
+        f.lname = lead->Lname().trimmed();
+        f.fname = lead->Fname().trimmed();
+        f.email = lead->Email().trimmed();
+        f.city = QStringLiteral("City %1").arg(round);
+        f.repId = lead->RepID();
+        LeadEntry::Save(*lead, f, lead->Statusid());
+        w.city.insert(id, f.city);
+    } catch (const TwError &e) {
+        w.errors << QStringLiteral("save of lead %1: ").arg(id) + e.description();
+    }
+    try {
+        Leadnotes notes;
+        notes.Create(0, QStringLiteral("Window note %1").arg(round), QDateTime::currentDateTime(), id,
+                     Leadnote::UserNote, true);
+        ++w.notes[id];
+    } catch (const TwError &e) {
+        w.errors << QStringLiteral("note on lead %1: ").arg(id) + e.description();
+    }
+}
+} // namespace
+
+class TestTwoProcesses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (TestSupport::MailFixture(QStringLiteral("servers/pop3")).isEmpty())
+            QSKIP("the mail fixture is not running");
+    }
+
+    void cleanup() { CurrentGeneralinfo.reset(); }
+
+    void receiveWhileTheWindowEdits_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::newRow("POP3") << 2;
+        QTest::newRow("IMAP") << 1;
+    }
+
+    void receiveWhileTheWindowEdits()
+    {
+        QFETCH(int, mailSet);
+        const QString file = TestSupport::FreshDatabase();
+        clearMailbox();
+        const QString port =
+            TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap") : QStringLiteral("servers/pop3"));
+        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                            "accesscode, userfname, userlname) VALUES (?, ?, ?, ?, 'owner@us.example', ?, 'Olga', 'Owner')"),
+             {mailSet, QStringLiteral("127.0.0.1:") + port, QLatin1String(kUser), QLatin1String(kPassword),
+              QStringLiteral("0123456789ABCDEF0123456789ABCDEF")});
+        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Web', ' -Unknown-')"));
+        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', ?, ?)"),
+             {mailSet == 1 ? 2 : 1, mailSet == 1 ? QStringLiteral("INBOX") : QStringLiteral(" ")});
+        const qint64 map = TestSupport::Scalar(QStringLiteral("SELECT MAX(mapid) FROM ImportMap"));
+        for (const auto &[from, to] : {std::pair{"First Name", "fname"}, std::pair{"Last Name", "lname"},
+                                       std::pair{"City", "city"}, std::pair{"Email", "email"}})
+            exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, ?, ?)"),
+                 {map, QLatin1String(from), QLatin1String(to)});
+        Generalinfos infos;
+        infos.Load(Generalinfos::All);
+        CurrentGeneralinfo = infos.Item(1);
+        CurrentUser().setRole(RoleAdministrator);
+        CurrentUser().setRepID(GetSystemRepId());
+        for (int i = 0; i < kExistingLeads; ++i)
+            exec(QStringLiteral("INSERT INTO Lead (fname, lname, city, repid) VALUES ('Known', ?, 'Old Town', ?)"),
+                 {QStringLiteral("Lead%1").arg(i), GetSystemRepId()});
+        for (int n = 0; n < kWebLeads; ++n)
+            deliverWebLead(n);
+        exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                            "INSERT INTO LEADTemp (fname, lname, city, email, leadcode, repid) "
+                            "SELECT 'Staged', 'Earlier' || i, 'Dover', 'staged' || i || '@web.example', 'Web', ? FROM n"),
+             {kStagedEarlier, GetSystemRepId()});
+
+        QList<qint64> known;
+        for (const QString &id : column(QStringLiteral("SELECT leadid FROM Lead ORDER BY leadid")))
+            known << id.toLongLong();
+        QSet<qint64> shown(known.cbegin(), known.cend());
+        qint64 lastSeen = Leads::GetLastLeadId();
+        Written w;
+
+        QProcess engine;
+        engine.setProgram(QCoreApplication::applicationFilePath());
+        engine.setArguments({QStringLiteral("--receive-and-merge"), file});
+        QElapsedTimer clock;
+        clock.start();
+        engine.start();
+        QVERIFY(engine.waitForStarted());
+        QByteArray said;
+        const auto engineSaid = [&](const char *word, int waitMs) {
+            engine.waitForReadyRead(waitMs);
+            said += engine.readAllStandardOutput();
+            return said.contains(word) || engine.state() == QProcess::NotRunning;
+        };
+        // While the engine receives, then while it merges: the window goes on working.
+        for (int round = 0; round < kRoundsPerPhase && !engineSaid("received", 0); ++round)
+            windowRound(lastSeen, known, shown, w);
+        const int receivingRounds = w.rounds;
+        while (!engineSaid("received", 60000)) {
+        }
+        for (int round = 0; round < kRoundsPerPhase && !engineSaid("merged", 0); ++round)
+            windowRound(lastSeen, known, shown, w);
+        QVERIFY(engine.waitForFinished(240000));
+        // One round after the engine ended sees every merged lead.
+        windowRound(lastSeen, known, shown, w);
+        qInfo("%d window rounds while receiving and %d while merging in %lld ms; %d rounds found new leads",
+              receivingRounds, w.rounds - receivingRounds - 1, clock.elapsed(), w.roundsWithNewLeads);
+
+        const QString engineOut = QString::fromLocal8Bit(said + engine.readAllStandardOutput() + engine.readAllStandardError());
+        QVERIFY2(engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0, qPrintable(engineOut));
+        QCOMPARE(w.errors, QStringList());
+        QCOMPARE(column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+
+        // Every web lead merged once, nothing left staged or in the mailbox.
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'person%@web.example'")),
+                 kWebLeads);
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(DISTINCT lower(email)) FROM Lead WHERE email LIKE "
+                                                    "'person%@web.example'")),
+                 kWebLeads);
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'staged%@web.example'")),
+                 kStagedEarlier);
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")), 0);
+        QCOMPARE(messagesLeft(), 0);
+        QCOMPARE(w.polledLeads, kWebLeads + kStagedEarlier);
+
+        // Every save and every note of the window is there.
+        for (auto it = w.city.cbegin(); it != w.city.cend(); ++it)
+            QCOMPARE(TestSupport::Text(QStringLiteral("SELECT city FROM Lead WHERE leadid = ?"), {it.key()}), it.value());
+        for (auto it = w.notes.cbegin(); it != w.notes.cend(); ++it)
+            QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LeadNotes WHERE leadid = ? AND notes LIKE "
+                                                        "'Window note %'"),
+                                         {it.key()}),
+                     qint64(it.value()));
+        QCOMPARE(TestSupport::Text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestSupport::InitEnvironment();
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--receive-and-merge") == 0)
+        return receiveAndMerge(QString::fromLocal8Bit(argv[2]));
+    TestTwoProcesses tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_twoprocesses.moc"

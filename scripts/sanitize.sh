@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole project with the address and undefined-behaviour sanitizers in
 # build-asan/ and runs every test there (the mail servers' fixture included). A memory
-# fault or undefined behaviour stops the test that met it with a report.
+# fault, a leak or undefined behaviour stops the test that met it with a report.
 #   scripts/sanitize.sh [ctest arguments...]      e.g. scripts/sanitize.sh -R webleadparser
 # TW_JOBS limits the build's parallel jobs (default 4).
 set -euo pipefail
@@ -19,9 +19,10 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -- -j"${TW_JOBS:-4}" -l 12
 
-# Leak checking is off: Qt and the system libraries keep caches for the life of the
-# process that the leak checker would report as lost.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# Memory still allocated when a test process ends and reachable from nowhere fails it
+# too (leak checking); what Qt and the system libraries keep for the process's life is
+# still reachable and not reported.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libgmime-3.0-dev libxml2-dev
   dovecot-imapd dovecot-pop3d python3 python3-aiosmtpd
   desktop-file-utils lintian
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -167,6 +167,10 @@ bool ParseLeadText(const QString &senderAddress, const QString &subject, const Q
         dropped += store.SaveCustomValues(leadId, message);
     }
     tx.commit();
+    if (!message.ignored.isEmpty())
+        LogMail(QStringLiteral("Message \"%1\" from %2: the lines %3 name what this installation sets; they were ignored")
+                    .arg(subject, senderAddress, message.ignored.join(QStringLiteral(", "))),
+                true);
     if (dropped > 0)
         LogMail(QStringLiteral("Message \"%1\" from %2: %3 custom values, region codes or statuses were dropped; one "
                                "message adds at most %4 of each and keeps at most %5 custom values")

@@ -70,6 +70,9 @@ LeadMessage LeadMessage::Read(const QString &body, const QStringList &leadColumn
             m.values[QStringLiteral("fname")] = NonEmpty(l.value);
         } else if (const QString column = dataColumn(l.key); !column.isEmpty()) {
             m.values[column] = NonEmpty(l.value);
+        } else if (leadColumns.contains(l.key) && l.key != QLatin1String("trackingid") && !m.ignored.contains(l.key)) {
+            // A peer never sends these: the receiver names them in the mail log.
+            m.ignored << l.key;
         }
         // Every key that is not one of the lead's columns as the table spells it is a custom
         // field, labels of the readable layout included.

@@ -33,6 +33,7 @@ struct LeadMessage
     QStringList statuses;          // each once, in the order read
     QList<Custom> custom;          // in the order read
     qsizetype dropped = 0;         // region codes, statuses and custom values beyond the limits
+    QStringList ignored;           // keys naming the lead's identity, rep or state, each once
 
     bool operator==(const LeadMessage &) const = default;
 

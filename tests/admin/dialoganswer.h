@@ -16,7 +16,8 @@ public:
     {
         m_answered = std::make_shared<bool>(false);
         auto done = m_answered;
-        auto *timer = new QTimer;
+        // Owned by the application, so a dialog that never comes leaves no timer behind.
+        auto *timer = new QTimer(QCoreApplication::instance());
         timer->setInterval(5);
         auto ticks = std::make_shared<int>(0);
         QObject::connect(timer, &QTimer::timeout, [timer, answer, done, ticks] {

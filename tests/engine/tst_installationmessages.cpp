@@ -367,6 +367,7 @@ private slots:
         LeadMessage state;
         state.trackingId = kTracking;
         state.values = {{"city", "Kent"}};
+        state.ignored = {"leadid", "repid", "issold", "deleted", "substate", "leadtype", "datein", "hasnotes"};
         QTest::newRow("state columns set nothing")
             << QStringLiteral("trackingid: %1\r\nleadid: 7\r\nrepid: 42\r\nissold: 1\r\ndeleted: 1\r\nsubstate: 1\r\n"
                               "leadtype: 2\r\ndatein: 2001-01-01\r\nhasnotes: 1\r\ncity: Kent\r\n")
@@ -464,7 +465,7 @@ private slots:
                               "soldprice: 5\r\nnotifyonly: 1\r\ndatein: 2001-01-01 00:00:00\r\n")
             << QStringLiteral("SELECT COALESCE(SUM(issold + deleted + substate + readlead + hasnotes + issystem + soldprice "
                               "+ notifyonly + (datein < '2002')), 0) FROM Lead")
-            << qint64(0) << qint64(0);
+            << qint64(0) << qint64(1);
     }
 
     void messageAddsBoundedEntries()

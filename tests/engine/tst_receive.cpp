@@ -852,6 +852,164 @@ private slots:
         QFile::remove(Engine::DebugLogPath());
     }
 
+    // Hostile messages through a whole receive: each is read as data or refused with one
+    // clear mail-log row, and a good web lead received beside it is staged as usual, the
+    // leads already stored stay as they were, and no file appears where a name points.
+    void hostileMessages_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<QStringList>("staged");     // fname|lname|city of LEADTemp, the good lead's aside
+        QTest::addColumn<QStringList>("newLeads");   // fname|lname|city|system rep|issold|deleted|substate
+        QTest::addColumn<QStringList>("newCustom");  // field|value of the new leads' custom values
+        QTest::addColumn<QString>("logged");         // what the one mail-log row says, empty for none
+        QTest::addColumn<bool>("stays");             // the message is still in the mailbox after
+
+        const QString site = QStringLiteral("Web Site <forms@site.example>");
+        const QString owner = QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>');
+        const auto newLead = [&](const QString &lines) {
+            return plain(owner, InstallationMessages::NewLeadSubject,
+                         QStringLiteral("trackingid: 50000000000000000000000000000005\nownercode: %1\nowneremail: %2\n")
+                                 .arg(kCodeA, kOwnerA)
+                             + lines);
+        };
+        const auto headed = [](const QByteArray &headers, const QByteArray &body) {
+            return "From: forms@site.example\r\nTo: receive@us.example\r\n" + headers + "\r\n" + body;
+        };
+
+        QTest::newRow("SQL text in mapped values")
+            << plain(site, QStringLiteral("Web Lead sql"),
+                     QStringLiteral("First Name: x'); DROP TABLE Lead; --\nLast Name: \" OR 1=1 --\n"
+                                    "City: '; DELETE FROM maillog; SELECT '\n"))
+            << QStringList{QStringLiteral("X); Drop Table Lead; --|\" Or 1=1 --|; Delete From Maillog; Select")}
+            << QStringList() << QStringList() << QString() << false;
+
+        QTest::newRow("New Lead naming leadid, repid and state columns")
+            << newLead(QStringLiteral("fname: Ivy\nlname: Key\nleadid: 1\nrepid: 1\nissold: 1\ndeleted: 1\nsubstate: 1\n"))
+            << QStringList() << QStringList{QStringLiteral("Ivy|Key|<null>|1|0|0|0")} << QStringList()
+            << QStringLiteral("Message \"%1\" from %2: the lines leadid, repid, issold, deleted, substate name what "
+                              "this installation sets; they were ignored")
+                   .arg(InstallationMessages::NewLeadSubject, kOwnerA)
+            << false;
+
+        QTest::newRow("New Lead with a key naming no column")
+            << newLead(QStringLiteral("fname: Uma\nlname: Known\nfavourite colour: teal\n"))
+            << QStringList() << QStringList{QStringLiteral("Uma|Known|<null>|1|0|0|0")}
+            << QStringList{QStringLiteral("favourite colour|teal")} << QString() << false;
+
+        QTest::newRow("attachment named into parent folders")
+            << withAttachments(site, QStringLiteral("Text Lead dots"),
+                               {{QStringLiteral("../../x.txt"), "Name: Dot\r\nCity: Up\r\n"},
+                                {QStringLiteral("../../x"), "Name: Other\r\n"}})
+            << QStringList{QStringLiteral("<null>|Dot|Up")} << QStringList() << QStringList() << QString() << false;
+
+        QByteArray parts = "From: forms@site.example\r\nTo: receive@us.example\r\nSubject: Web Lead parts\r\n"
+                           "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"P\"\r\n\r\n"
+                           "--P\r\nContent-Type: text/plain\r\n\r\nFirst Name: Pat\r\nLast Name: Parts\r\nCity: Many\r\n";
+        for (int i = 1; i < 2000; ++i)
+            parts += "--P\r\nContent-Type: application/octet-stream\r\nContent-Disposition: attachment; filename=\"n"
+                     + QByteArray::number(i) + ".doc\"\r\n\r\nx\r\n";
+        parts += "--P--\r\n";
+        QTest::newRow("2,000 parts") << parts << QStringList{QStringLiteral("Pat|Parts|Many")} << QStringList()
+                                     << QStringList() << QString() << false;
+
+        QTest::newRow("1 MB body without a line break")
+            << headed("Subject: Web Lead long line\r\nContent-Type: text/plain; charset=utf-8\r\n",
+                      "First Name: Lo " + QByteArray(1 << 20, 'n'))
+            << QStringList{QStringLiteral("Lo N") + QString(46, QLatin1Char('n')) + QStringLiteral("|<null>|<null>")}
+            << QStringList() << QStringList() << QString() << false;
+
+        // Text that is not the UTF-8 it claims is read as Windows-1252, byte for byte.
+        QTest::newRow("invalid UTF-8")
+            << headed("Subject: Web Lead bytes\r\nContent-Type: text/plain; charset=utf-8\r\n",
+                      "First Name: In\xC3\x28valid\r\nLast Name: \xFF\xFE\xFD\r\nCity: Bath\xE2\x82\r\n")
+            << QStringList{QStringLiteral("In\u00E3(valid|\u0178\u00FE\u00FD|Bath\u00E2\u201A")}
+            << QStringList() << QStringList() << QString() << false;
+
+        const QString longSubject = QStringLiteral("Web Lead ") + QString(10000, QLatin1Char('s'));
+        QTest::newRow("subject of 10,000 characters, no field")
+            << plain(site, longSubject, QStringLiteral("Nothing to read here.\n")) << QStringList() << QStringList()
+            << QStringList()
+            << QStringLiteral("No lead field could be read from the message from forms@site.example, subject \"%1\"; "
+                              "it stays in the mailbox")
+                   .arg(longSubject.left(200))
+            << true;
+
+        QTest::newRow("truncated MIME boundary")
+            << headed("Subject: Web Lead cut\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"CUT\"\r\n",
+                      "--CUT\r\nContent-Type: text/plain\r\n\r\nFirst Name: Cut\r\nLast Name: Short\r\nCity: Ha\r\n--CU")
+            << QStringList{QStringLiteral("Cut|Short|Ha")} << QStringList() << QStringList() << QString() << false;
+    }
+
+    void hostileMessages()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(QStringList, staged);
+        QFETCH(QStringList, newLeads);
+        QFETCH(QStringList, newCustom);
+        QFETCH(QString, logged);
+        QFETCH(bool, stays);
+
+        setUp(2, QString(), QString(), QString());
+        const QString storedLeads = QStringLiteral("SELECT * FROM Lead ORDER BY leadid");
+        const QStringList before = rows(storedLeads);
+        const qint64 lastLead = value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
+        const QStringList fieldsBefore = rows(QStringLiteral("SELECT * FROM LeadCustomColumns"));
+        const QString subject = QString::fromUtf8(message.mid(message.indexOf("Subject: ") + 9).split('\r').first());
+        deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
+                      QStringLiteral("First Name: Good\nLast Name: Lead\nCity: Bath\n")));
+        deliver(message);
+
+        m_engine.FindLeads();
+
+        staged << QStringLiteral("Good|Lead|Bath");
+        staged.sort();
+        QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")), staged);
+        QCOMPARE(rows(storedLeads).mid(0, before.size()), before);
+        QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city, repid = (SELECT repid FROM Rep WHERE issystem <> 0), "
+                                     "issold, deleted, substate FROM Lead WHERE leadid > %1")
+                          .arg(lastLead)),
+                 newLeads);
+        QCOMPARE(rows(QStringLiteral("SELECT c.columnname, d.customdata FROM customdata d JOIN LeadCustomColumns c "
+                                     "ON c.leadcustomid = d.leadcustomid WHERE d.leadid > %1")
+                          .arg(lastLead)),
+                 newCustom);
+        QStringList fields = fieldsBefore;
+        for (const QString &c : newCustom)
+            fields << QStringLiteral("%1|%2|NA|1").arg(value(QStringLiteral("SELECT MAX(leadcustomid) FROM LeadCustomColumns"))
+                                                          .toString(),
+                                                      c.section(QLatin1Char('|'), 0, 0));
+        fields.sort();
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM LeadCustomColumns")), fields);
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog")), logged.isEmpty() ? QStringList() : QStringList{logged});
+        QCOMPARE(subjectsIn(), stays ? QStringList{subject} : QStringList());
+        for (const QString &folder : {QDir::currentPath(), InstallSettings::DataFolder()})
+            QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/../../x.txt")) && !QFileInfo::exists(folder + QStringLiteral("/../../x")));
+    }
+
+    // A message of 20 MB beside a good web lead: the good lead is staged, the stored leads
+    // stay as they were, and the large one stays in the mailbox with one mail-log row.
+    void twentyMegabyteMessage()
+    {
+        setUp(2, QString(), QString(), QString());
+        const QStringList before = rows(QStringLiteral("SELECT * FROM Lead"));
+        QByteArray body = "First Name: Big\r\nLast Name: Mail\r\nCity: Bath\r\n";
+        const QByteArray filler = QByteArray(76, 'f') + "\r\n";
+        while (body.size() < 20 * 1024 * 1024)
+            body += filler;
+        deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
+                      QStringLiteral("First Name: Good\nLast Name: Lead\nCity: Bath\n")));
+        deliver(html(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead huge"), body).replace("text/html", "text/plain"));
+
+        m_engine.FindLeads();
+
+        QCOMPARE(rows(QStringLiteral("SELECT * FROM Lead")), before);
+        QCOMPARE(subjectsIn(), QStringList{QStringLiteral("Web Lead huge")});
+        QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")), QStringList{QStringLiteral("Good|Lead|Bath")});
+        const QStringList log = rows(QStringLiteral("SELECT action FROM maillog"));
+        QCOMPARE(log.size(), 1);
+        QVERIFY2(log.first().contains(QLatin1String("is larger than")), qPrintable(log.first()));
+    }
+
     void sendMail()
     {
         setUp(2, QString(), QString(), QString());

@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <optional>
 
 namespace TestSupport {
@@ -21,6 +22,12 @@ int g_databases = 0;
 void InitEnvironment()
 {
     g_root = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/twtest-XXXXXX"));
+    // The folder holds every database and settings file of the run; it goes when the test
+    // process ends, or each run would leave its databases in the temporary folder.
+    std::atexit([] {
+        delete g_root;
+        g_root = nullptr;
+    });
     const QByteArray root = g_root->path().toUtf8();
     qputenv("XDG_CONFIG_HOME", root + "/config");
     qputenv("XDG_DATA_HOME", root + "/data");

@@ -80,11 +80,8 @@ void HandledMessages::Record(const QString &messageId, State state)
     const auto execute = [&](const QString &sql, const QVariantList &binds) {
         return engine ? CallCache::Execute(sql, binds, kSource) : RecordStore::Execute(m_db, sql, binds, kSource);
     };
-    const int updated = execute(
-        QStringLiteral("UPDATE HandledMessage SET state = ? WHERE account = ? AND folder = ? AND messageid = ?"),
-        {int(state), m_account, m_folder, messageId});
-    if (updated == 0)
-        execute(QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) VALUES (?, ?, ?, ?)"),
-                {m_account, m_folder, messageId, int(state)});
+    execute(QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) VALUES (?, ?, ?, ?) "
+                           "ON CONFLICT (account, folder, messageid) DO UPDATE SET state = excluded.state"),
+            {m_account, m_folder, messageId, int(state)});
     m_known.insert(messageId, state);
 }

@@ -94,9 +94,11 @@ void makeFolder(const QString &path)
 }
 
 int g_delivered = 0;
-void deliver(const QByteArray &message, const QString &folder = QString())
+// Writes the message under tmp/ and moves it in, as a delivery agent does: into new/, or
+// into cur/ with the Maildir flags the user's own mail client set (S seen, T deleted).
+// Names in delivery order, so the server lists the messages in that order.
+void place(const QByteArray &message, const QString &folder, const QString &flags)
 {
-    // Names in delivery order, so the server lists the messages in that order.
     const QString name = QStringLiteral("%1.%2.tw").arg(QDateTime::currentSecsSinceEpoch()).arg(++g_delivered, 6, 10, QLatin1Char('0'));
     const QString dir = folderDir(folder);
     QFile f(dir + QStringLiteral("/tmp/") + name);
@@ -104,21 +106,19 @@ void deliver(const QByteArray &message, const QString &folder = QString())
     f.write(message);
     f.close();
     openUp(f.fileName());
-    QVERIFY(QFile::rename(f.fileName(), dir + QStringLiteral("/new/") + name));
+    QVERIFY(QFile::rename(f.fileName(), flags.isNull() ? dir + QStringLiteral("/new/") + name
+                                                       : dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,") + flags));
 }
 
-// A message the user's own mail client has already flagged (Maildir flags: S seen,
-// T deleted).
+void deliver(const QByteArray &message, const QString &folder = QString())
+{
+    place(message, folder, QString());
+}
+
+// A message the user's own mail client has already flagged.
 void deliverFlagged(const QByteArray &message, const QString &folder, const QString &flags)
 {
-    const QString name = QStringLiteral("%1.%2.tw").arg(QDateTime::currentSecsSinceEpoch()).arg(++g_delivered, 6, 10, QLatin1Char('0'));
-    const QString dir = folderDir(folder);
-    QFile f(dir + QStringLiteral("/tmp/") + name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(message);
-    f.close();
-    openUp(f.fileName());
-    QVERIFY(QFile::rename(f.fileName(), dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,") + flags));
+    place(message, folder, flags);
 }
 
 // The Maildir flags of the message with this subject ("<gone>" when the folder no longer

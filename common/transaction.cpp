@@ -4,27 +4,22 @@
 #include "twerror.h"
 
 #include <QAtomicInteger>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <cstdio>
 
 namespace {
 QAtomicInteger<quint64> g_counter;
-
-void run(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw TwError::fromSql(q.lastError(), QStringLiteral("Transaction"));
-}
+const QString kSource = QStringLiteral("Transaction");
 } // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     if (DatabaseConnection::InTransaction(m_db)) {
-        m_name = QStringLiteral("tw_%1").arg(++g_counter);
-        run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+        char name[32];
+        std::snprintf(name, sizeof name, "tw_%llu", static_cast<unsigned long long>(++g_counter));
+        m_name = name;
+        DatabaseConnection::ExecuteControl(m_db, ("SAVEPOINT " + m_name).constData(), kSource);
     } else {
-        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        DatabaseConnection::ExecuteControl(m_db, "BEGIN IMMEDIATE", kSource);
     }
 }
 
@@ -32,17 +27,20 @@ Transaction::~Transaction()
 {
     if (m_done)
         return;
-    QSqlQuery q(m_db);
-    if (m_name.isEmpty()) {
-        q.exec(QStringLiteral("ROLLBACK"));
-    } else {
-        q.exec(QStringLiteral("ROLLBACK TO ") + m_name);
-        q.exec(QStringLiteral("RELEASE ") + m_name);
+    try {
+        if (m_name.isEmpty()) {
+            DatabaseConnection::ExecuteControl(m_db, "ROLLBACK", kSource);
+        } else {
+            DatabaseConnection::ExecuteControl(m_db, ("ROLLBACK TO " + m_name).constData(), kSource);
+            DatabaseConnection::ExecuteControl(m_db, ("RELEASE " + m_name).constData(), kSource);
+        }
+    } catch (const TwError &) {
+        // Undoing what failed cannot fail louder than the failure itself.
     }
 }
 
 void Transaction::commit()
 {
-    run(m_db, m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
+    DatabaseConnection::ExecuteControl(m_db, m_name.isEmpty() ? QByteArray("COMMIT") : QByteArray("RELEASE " + m_name), kSource);
     m_done = true;
 }

@@ -5,6 +5,7 @@
 // instead of failing when another connection wrote between its first read and its first
 // write.
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -20,6 +21,6 @@ public:
 
 private:
     QSqlDatabase m_db;
-    QString m_name; // the savepoint of a nested scope; empty for the outermost
+    QByteArray m_name; // the savepoint of a nested scope; empty for the outermost
     bool m_done = false;
 };

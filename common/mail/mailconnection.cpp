@@ -158,7 +158,7 @@ void MailConnection::Disconnect()
         m_curl = nullptr;
         Log("* ", "closed");
     }
-    FlushLog();
+    FlushLog(true);
     m_capabilities.clear();
 }
 
@@ -261,7 +261,9 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     MailResult result = CheckConnection(rc, connects, Outcome(rc));
-    FlushLog();
+    // A receive sends thousands of short requests: their lines reach the file a tenth of a
+    // second apart at most, a failure's at once.
+    FlushLog(!result.Ok());
     return result;
 }
 
@@ -286,7 +288,7 @@ MailResult MailConnection::Upload(const QString &from, const QStringList &recipi
     curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(rcpt);
     const MailResult result = Outcome(rc);
-    FlushLog();
+    FlushLog(true);
     return result;
 }
 
@@ -507,7 +509,7 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
         return;
     // Opened once per session rather than once per protocol line; a log that cannot be
     // opened is tried again at the next line. The lines of a request reach the file
-    // together when it ends (FlushLog).
+    // together, after it ended (FlushLog).
     if (!m_log.isOpen()) {
         m_log.setFileName(m_logFile);
         if (!PrivateFiles::Open(m_log, QIODevice::Append | QIODevice::WriteOnly))
@@ -525,8 +527,12 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
     m_log.write(m_logStamp + millis + prefix + Scrubbed(line) + '\n');
 }
 
-void MailConnection::FlushLog()
+void MailConnection::FlushLog(bool now)
 {
-    if (m_log.isOpen())
-        m_log.flush();
+    if (!m_log.isOpen())
+        return;
+    if (!now && m_logFlushed.isValid() && m_logFlushed.elapsed() < 100)
+        return;
+    m_log.flush();
+    m_logFlushed.start();
 }

@@ -6,6 +6,7 @@
 #include "mailresult.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -69,7 +70,8 @@ private:
     void NoteClientLine(const QByteArray &line);
     void NoteServerLine(const QByteArray &line);
     void Log(const QByteArray &prefix, const QByteArray &line);
-    void FlushLog();
+    // Writes the lines held back: when `now`, else when the last write is a while ago.
+    void FlushLog(bool now);
     QByteArray Scrubbed(QByteArray line) const;
 
     Protocol m_protocol;
@@ -80,6 +82,7 @@ private:
     QString m_logFile;
     QFile m_log;               // opened at the first line written, kept for the session
     qint64 m_logSecond = -1;   // the second m_logStamp shows
+    QElapsedTimer m_logFlushed;
     QByteArray m_logStamp;     // "yyyy-MM-dd HH:mm:ss."
     CURL *m_curl = nullptr;
     char m_error[256] = {};

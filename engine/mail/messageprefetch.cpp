@@ -1,6 +1,7 @@
 #include "messageprefetch.h"
 
 #include <memory>
+#include <pthread.h>
 
 namespace {
 // Parsing costs about as much as the rest of a message's handling, so it gets a thread of
@@ -58,6 +59,7 @@ void MessagePrefetch::Finish()
 
 void MessagePrefetch::Run()
 {
+    pthread_setname_np(pthread_self(), "mail download");
     int next = 0;
     for (;;) {
         std::function<void()> job;

@@ -95,11 +95,9 @@ bool INetMail::GetLeads()
         QHash<QString, QPair<int, QString>> toDelete; // unique id: number, subject
         ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &uids) {
             logUndeleted();
-            QList<QPair<QString, QPair<int, QString>>> marked;
+            // One job per message, so the deletions take turns with the downloads.
             for (const QString &uid : uids)
-                marked.append({uid, toDelete.take(uid)});
-            prefetch.Post([&session, &deleted, &undeleted, &undeletedMutex, marked] {
-                for (const auto &[uid, item] : marked) {
+                prefetch.Post([&session, &deleted, &undeleted, &undeletedMutex, uid, item = toDelete.take(uid)] {
                     if (session.Lost())
                         return;
                     const MailResult deletion = session.Delete(item.first, uid);
@@ -111,8 +109,7 @@ bool INetMail::GetLeads()
                                                     "deleted: %2")
                                          .arg(item.second.isEmpty() ? uid : item.second, deletion.Detail());
                     }
-                }
-            });
+                });
         });
         for (const Pop3Item &item : std::as_const(items)) {
             if (prefetch.Lost())

@@ -61,6 +61,7 @@ void MessagePrefetch::Run()
 {
     pthread_setname_np(pthread_self(), "mail download");
     int next = 0;
+    bool jobLast = false;
     for (;;) {
         std::function<void()> job;
         {
@@ -69,14 +70,18 @@ void MessagePrefetch::Run()
                 return int(m_ahead.size()) < MaxAhead && (m_ahead.empty() || m_aheadBytes < MaxAheadBytes);
             };
             m_changed.wait(lock, [&] { return !m_jobs.empty() || m_stop || (!m_done && room()); });
-            if (!m_jobs.empty()) {
+            const bool download = !m_stop && !m_done && room();
+            // Jobs and downloads take turns, so a long run of jobs does not leave the caller
+            // waiting for its next message.
+            if (!m_jobs.empty() && (!download || !jobLast)) {
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
-            } else if (m_stop) {
+            } else if (!download) {
                 m_done = true;
                 break;
             }
         }
+        jobLast = bool(job);
         if (job) {
             job();
             m_lost = m_isLost();

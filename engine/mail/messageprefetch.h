@@ -4,7 +4,8 @@
 // thread downloads the next ones (a bounded number ahead, so memory stays flat in the
 // size of the mailbox) and parses them on a helper thread. The session is this thread's
 // alone until Finish: whatever else the caller sends the server (the removal of stored
-// messages) it posts here, and it runs between two downloads, in the order posted. The
+// messages) it posts here, and it runs between downloads, in the order posted, jobs and
+// downloads taking turns. The
 // caller's database connection never leaves the calling thread.
 
 #include "mailmessage.h"

@@ -4,22 +4,27 @@
 #include "twerror.h"
 
 #include <QAtomicInteger>
-#include <cstdio>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 QAtomicInteger<quint64> g_counter;
-const QString kSource = QStringLiteral("Transaction");
+
+// Straight on SQLite: a receive opens scopes for every message it stores, and a Qt
+// statement object for each of them cost more than the statement.
+void run(const QSqlDatabase &db, const QString &sql)
+{
+    DatabaseConnection::ExecuteControl(db, sql.toUtf8().constData(), QStringLiteral("Transaction"));
+}
 } // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     if (DatabaseConnection::InTransaction(m_db)) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tw_%llu", static_cast<unsigned long long>(++g_counter));
-        m_name = name;
-        DatabaseConnection::ExecuteControl(m_db, ("SAVEPOINT " + m_name).constData(), kSource);
+        m_name = QStringLiteral("tw_%1").arg(++g_counter);
+        run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
     } else {
-        DatabaseConnection::ExecuteControl(m_db, "BEGIN IMMEDIATE", kSource);
+        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     }
 }
 
@@ -27,20 +32,17 @@ Transaction::~Transaction()
 {
     if (m_done)
         return;
-    try {
-        if (m_name.isEmpty()) {
-            DatabaseConnection::ExecuteControl(m_db, "ROLLBACK", kSource);
-        } else {
-            DatabaseConnection::ExecuteControl(m_db, ("ROLLBACK TO " + m_name).constData(), kSource);
-            DatabaseConnection::ExecuteControl(m_db, ("RELEASE " + m_name).constData(), kSource);
-        }
-    } catch (const TwError &) {
-        // Undoing what failed cannot fail louder than the failure itself.
+    QSqlQuery q(m_db);
+    if (m_name.isEmpty()) {
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        q.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        q.exec(QStringLiteral("RELEASE ") + m_name);
     }
 }
 
 void Transaction::commit()
 {
-    DatabaseConnection::ExecuteControl(m_db, m_name.isEmpty() ? QByteArray("COMMIT") : QByteArray("RELEASE " + m_name), kSource);
+    run(m_db, m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_done = true;
 }

@@ -5,7 +5,6 @@
 // instead of failing when another connection wrote between its first read and its first
 // write.
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,6 +20,6 @@ public:
 
 private:
     QSqlDatabase m_db;
-    QByteArray m_name; // the savepoint of a nested scope; empty for the outermost
+    QString m_name; // the savepoint of a nested scope; empty for the outermost
     bool m_done = false;
 };

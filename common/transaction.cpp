@@ -10,11 +10,11 @@
 namespace {
 QAtomicInteger<quint64> g_counter;
 
+// Straight on SQLite: a receive opens scopes for every message it stores, and a Qt
+// statement object for each of them cost more than the statement.
 void run(const QSqlDatabase &db, const QString &sql)
 {
-    QSqlQuery q(db);
-    if (!q.exec(sql))
-        throw TwError::fromSql(q.lastError(), QStringLiteral("Transaction"));
+    DatabaseConnection::ExecuteControl(db, sql.toUtf8().constData(), QStringLiteral("Transaction"));
 }
 } // namespace
 

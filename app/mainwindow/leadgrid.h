@@ -118,6 +118,7 @@ signals:
     void leadOffered(qint64 leadId, bool appended);
 
 private:
+    static int groupColumnOfSettings();
     void reload(const QString &source, bool clearDetails);
     void onSelectionChanged();
     void onDoubleClicked(const QModelIndex &index);

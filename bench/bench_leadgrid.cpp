@@ -200,15 +200,24 @@ Figure runChild(const QString &kind, const QString &root)
 // Fills a database in its own folder and prints every figure; false when an aim is missed.
 bool benchmark(int leadCount)
 {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    // TW_BENCH_ROOT keeps the filled database in that folder (one per lead count) for the
+    // next run, to time the same database again or run one figure under a profiler.
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    const QString kept = qEnvironmentVariable("TW_BENCH_ROOT");
+    const QString root = kept.isEmpty() ? temporary.path() : kept + QStringLiteral("/%1").arg(leadCount);
     QElapsedTimer t;
     t.start();
-    OpenBenchDatabase(root.path());
-    FillBenchLeads(leadCount);
+    const bool filled = !kept.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));
+    OpenBenchDatabase(root);
+    if (!filled)
+        FillBenchLeads(leadCount);
     CloseConnection();
-    std::printf("\n%d leads over %d users, filled in %.1f s\n", leadCount, kBenchReps, t.nsecsElapsed() / 1e9);
+    if (!kept.isEmpty())
+        QFile(root + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
+    std::printf("\n%d leads over %d users, %s in %.1f s\n", leadCount, kBenchReps, filled ? "kept" : "filled",
+                t.nsecsElapsed() / 1e9);
 
-    const Figure bare = runChild(QStringLiteral("bare"), root.path());
+    const Figure bare = runChild(QStringLiteral("bare"), root);
     std::printf("  floor: bare SQLite query of %d rows on screen plus %d ids  %.4f s\n", kScreenRows, bare.rows,
                 bare.seconds);
     bool met = true;
@@ -232,15 +241,15 @@ bool benchmark(int leadCount)
         if (f.rows != bare.rows)
             met = false;
     };
-    const Figure first = runChild(QStringLiteral("first"), root.path());
+    const Figure first = runChild(QStringLiteral("first"), root);
     line("first load: first screen painted", first.seconds, first, 0.1, 2.0, true);
     line("first load: whole folder browsable", first.browsable, first, 0, 2.0, false);
-    const Figure warm = runChild(QStringLiteral("warm"), root.path());
+    const Figure warm = runChild(QStringLiteral("warm"), root);
     line("warm reload: first screen painted", warm.seconds, warm, 0.1, 2.0, false);
     line("warm reload: whole folder browsable", warm.browsable, warm, 0, 2.0, false);
-    const Figure grouped = runChild(QStringLiteral("grouped"), root.path());
+    const Figure grouped = runChild(QStringLiteral("grouped"), root);
     line("warm reload grouped by rep", grouped.seconds, grouped, 0, 0, false);
-    const Figure scroll = runChild(QStringLiteral("scroll"), root.path());
+    const Figure scroll = runChild(QStringLiteral("scroll"), root);
     line("scroll to the end, repainted", scroll.seconds, scroll, 0.05, 0, false);
     return met;
 }

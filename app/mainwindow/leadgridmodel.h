@@ -3,7 +3,8 @@
 // folder's query returned them, plus the leads the new-lead poll appended since. It keeps
 // only the folder's ordered lead ids and grouping codes; the rows themselves are read in
 // pages as the view asks for them, and pages not used for a while are dropped, so a
-// folder of a million leads costs a few megabytes. Runs without a display, so the folder
+// folder of a million leads costs a few megabytes. A large folder can be shown from the
+// first part of its index while the rest is read on another thread (LoadInParts). Runs without a display, so the folder
 // lists, styles and appends are tested offscreen.
 
 #include "leadfolderpages.h"

@@ -101,9 +101,11 @@ double bareQuery(const QString &path, int &ids)
     return times[1];
 }
 
+// Heap blocks in use, those the allocator maps on their own (large arrays) included.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // Shows the folder and waits until the grid's visible rows are painted.

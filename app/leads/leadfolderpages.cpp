@@ -1,6 +1,7 @@
 #include "leadfolderpages.h"
 
 #include <QHash>
+#include <algorithm>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -8,6 +9,9 @@
 namespace LeadFolderPages {
 
 namespace {
+
+// Leads reserved for at most, so a stray large id cannot claim much memory.
+constexpr qint64 kMostReserved = 8 * 1024 * 1024;
 
 // Statements of one read, finalized on every way out.
 class Statement
@@ -84,6 +88,18 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
     }
 
     FolderIndex index;
+    // Room for every lead at once: growing by steps would copy the ids and touch fresh
+    // memory again at every step. The largest lead id bounds the count.
+    size_t room = rows > 0 ? size_t(rows) : 0;
+    if (rows <= 0) {
+        Statement st(db, "SELECT MAX(leadid) FROM Lead", query.source);
+        if (st.Step())
+            room = size_t(std::clamp<qint64>(sqlite3_column_int64(*st, 0), 0, kMostReserved));
+    }
+    index.ids.reserve(room);
+    index.status.reserve(room);
+    index.region.reserve(room);
+    index.rep.reserve(room);
     // Codes by the texts as stored (-1: no status row has it) and by rep id (-1: no rep).
     QHash<QByteArray, qint32> statusCodeOfText, regionCode;
     std::unordered_map<qint64, qint32> statusCodeOfRow, repCode;
@@ -135,6 +151,13 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
             index.complete = false;
             break;
         }
+    }
+    // Many ids left unused (deleted leads, other folders): give the room back.
+    if (index.ids.capacity() > index.ids.size() + index.ids.size() / 2 + 4096) {
+        index.ids.shrink_to_fit();
+        index.status.shrink_to_fit();
+        index.region.shrink_to_fit();
+        index.rep.shrink_to_fit();
     }
     return index;
 }

@@ -5,11 +5,9 @@
 #include "rep.h"
 #include "roles.h"
 
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <sqlite3.h>
-#include <unordered_map>
 
 using namespace RecordStore;
 

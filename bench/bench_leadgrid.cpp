@@ -1,9 +1,10 @@
 // bench_leadgrid — fills a database with leads over 20 users (every status, region and
 // folder) and times the Administrator's Active folder in the lead grid, each figure in a
-// fresh process: the first load shown and painted, a warm reload, a reload grouped by
-// rep, scrolling to the end; beside them the floor, the bare query of the rows on one
-// screen plus the ordered lead ids on a warm connection, their ratio and the heap the
-// grid holds for the folder.
+// fresh process: the first load and a warm reload, each until its first screen is painted
+// and until the whole folder is browsable (its index read to the end), a reload grouped
+// by rep, scrolling to the end once the folder is whole; beside them the floor, the bare
+// query of the rows on one screen plus the ordered lead ids on a warm connection, their
+// ratio and the heap the grid holds for the folder.
 //
 //   build/bench/bench_leadgrid [leads...]      (default 100000 1000000)
 
@@ -30,6 +31,7 @@
 #include <malloc.h>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -99,9 +101,11 @@ double bareQuery(const QString &path, int &ids)
     return times[1];
 }
 
+// Heap blocks in use, those the allocator maps on their own (large arrays) included.
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // Shows the folder and waits until the grid's visible rows are painted.
@@ -110,7 +114,21 @@ void paint(LeadGrid &grid)
     grid.View()->viewport()->grab();
 }
 
-// One figure in this process: prints "seconds heap-MB rows".
+// Waits until the grid holds the whole folder (its index read to the end).
+void waitForWholeFolder(LeadGrid &grid)
+{
+    if (grid.Model()->IsComplete())
+        return;
+    QEventLoop loop;
+    QObject::connect(grid.Model(), &LeadGridModel::indexCompleted, &loop, &QEventLoop::quit);
+    QObject::connect(grid.Model(), &LeadGridModel::indexFailed, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One figure in this process: prints "seconds browsable-seconds model-MB rows grid-MB".
+// For the first load and the warm reload the first figure is the first screen painted and
+// the second the whole folder browsable (its index complete and the screen painted again);
+// for the others both are the same.
 int child(const QString &kind, const QString &root)
 {
     OpenBenchDatabase(root);
@@ -120,7 +138,7 @@ int child(const QString &kind, const QString &root)
     if (kind == QLatin1String("bare")) {
         int ids = 0;
         const double s = bareQuery(InstallSettings::DatabasePath(), ids);
-        std::printf("%.4f 0 %d\n", s, ids);
+        std::printf("%.4f %.4f 0 %d\n", s, s, ids);
         return 0;
     }
     const size_t heapBefore = heapInUse();
@@ -130,30 +148,36 @@ int child(const QString &kind, const QString &root)
     grid.resize(1000, 700);
     grid.show();
     grid.LoadFolder(Leads::FolderActive);
+    paint(grid);
+    double seconds = t.nsecsElapsed() / 1e9;
+    waitForWholeFolder(grid);
     // The view lays its rows out when it paints: what is held now is the models'.
     const double modelMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
     paint(grid);
-    double seconds = t.nsecsElapsed() / 1e9;
+    double browsable = t.nsecsElapsed() / 1e9;
     if (kind == QLatin1String("warm") || kind == QLatin1String("grouped")) {
         t.restart();
         grid.LoadLeads();
         paint(grid);
         seconds = t.nsecsElapsed() / 1e9;
+        waitForWholeFolder(grid);
+        paint(grid);
+        browsable = t.nsecsElapsed() / 1e9;
     } else if (kind == QLatin1String("scroll")) {
         t.restart();
         grid.View()->scrollToBottom();
         paint(grid);
-        seconds = t.nsecsElapsed() / 1e9;
+        seconds = browsable = t.nsecsElapsed() / 1e9;
     }
     const double heapMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
-    std::printf("%.4f %.1f %d %.1f\n", seconds, modelMb, grid.Model()->rowCount(), heapMb);
+    std::printf("%.4f %.4f %.1f %d %.1f\n", seconds, browsable, modelMb, grid.Model()->rowCount(), heapMb);
     CloseConnection();
     return 0;
 }
 
 struct Figure
 {
-    double seconds = -1, heapMb = 0, gridMb = 0;
+    double seconds = -1, browsable = -1, heapMb = 0, gridMb = 0;
     int rows = 0;
 };
 
@@ -165,11 +189,12 @@ Figure runChild(const QString &kind, const QString &root)
     p.waitForFinished(-1);
     const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     Figure f;
-    if (parts.size() >= 3) {
+    if (parts.size() >= 4) {
         f.seconds = parts[0].toDouble();
-        f.heapMb = parts[1].toDouble();
-        f.rows = parts[2].toInt();
-        f.gridMb = parts.value(3).toDouble();
+        f.browsable = parts[1].toDouble();
+        f.heapMb = parts[2].toDouble();
+        f.rows = parts[3].toInt();
+        f.gridMb = parts.value(4).toDouble();
     }
     return f;
 }
@@ -177,45 +202,57 @@ Figure runChild(const QString &kind, const QString &root)
 // Fills a database in its own folder and prints every figure; false when an aim is missed.
 bool benchmark(int leadCount)
 {
-    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    // TW_BENCH_ROOT keeps the filled database in that folder (one per lead count) for the
+    // next run, to time the same database again or run one figure under a profiler.
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    const QString kept = qEnvironmentVariable("TW_BENCH_ROOT");
+    const QString root = kept.isEmpty() ? temporary.path() : kept + QStringLiteral("/%1").arg(leadCount);
     QElapsedTimer t;
     t.start();
-    OpenBenchDatabase(root.path());
-    FillBenchLeads(leadCount);
+    const bool filled = !kept.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));
+    OpenBenchDatabase(root);
+    if (!filled)
+        FillBenchLeads(leadCount);
     CloseConnection();
-    std::printf("\n%d leads over %d users, filled in %.1f s\n", leadCount, kBenchReps, t.nsecsElapsed() / 1e9);
+    if (!kept.isEmpty())
+        QFile(root + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
+    std::printf("\n%d leads over %d users, %s in %.1f s\n", leadCount, kBenchReps, filled ? "kept" : "filled",
+                t.nsecsElapsed() / 1e9);
 
-    const Figure bare = runChild(QStringLiteral("bare"), root.path());
+    const Figure bare = runChild(QStringLiteral("bare"), root);
     std::printf("  floor: bare SQLite query of %d rows on screen plus %d ids  %.4f s\n", kScreenRows, bare.rows,
                 bare.seconds);
     bool met = true;
-    const struct
-    {
-        const char *kind, *label;
-        double aimSeconds, aimRatio;
-    } kinds[] = {{"first", "first load shown and painted", 0.1, 2.0},
-                 {"warm", "warm reload painted", 0.1, 2.0},
-                 {"grouped", "warm reload grouped by rep", 0, 0},
-                 {"scroll", "scroll to the end, repainted", 0.05, 0}};
-    for (const auto &k : kinds) {
-        const Figure f = runChild(QString::fromLatin1(k.kind), root.path());
-        const double ratio = bare.seconds > 0 ? f.seconds / bare.seconds : 0;
-        std::printf("  %-30s %.4f s  ratio %5.1f  model %6.1f MB  grid and view %6.1f MB  rows %d", k.label,
-                    f.seconds, ratio, f.heapMb, f.gridMb, f.rows);
+    const bool large = leadCount >= 1000000;
+    auto line = [&](const char *label, double seconds, const Figure &f, double aimSeconds, double aimRatio,
+                    bool aimMemory) {
+        const double ratio = bare.seconds > 0 ? seconds / bare.seconds : 0;
+        std::printf("  %-38s %.4f s  ratio %5.1f  model %6.1f MB  grid and view %6.1f MB  rows %d", label, seconds,
+                    ratio, f.heapMb, f.gridMb, f.rows);
         QStringList aims;
-        if (k.aimSeconds > 0)
-            aims << QStringLiteral("< %1 s").arg(k.aimSeconds);
-        if (k.aimRatio > 0)
-            aims << QStringLiteral("ratio <= %1").arg(k.aimRatio);
-        if (leadCount >= 1000000 && (QLatin1String(k.kind) == QLatin1String("first")))
+        if (aimSeconds > 0)
+            aims << QStringLiteral("< %1 s").arg(aimSeconds);
+        if (aimRatio > 0)
+            aims << QStringLiteral("ratio <= %1").arg(aimRatio);
+        if (aimMemory && large)
             aims << QStringLiteral("model < 30 MB");
         std::printf("   aim: %s\n", aims.isEmpty() ? "-" : qPrintable(aims.join(QStringLiteral(", "))));
-        if (leadCount >= 1000000 && ((k.aimSeconds > 0 && f.seconds > k.aimSeconds) || (k.aimRatio > 0 && ratio > k.aimRatio)
-                                     || (QLatin1String(k.kind) == QLatin1String("first") && f.heapMb > 30)))
+        if (large && ((aimSeconds > 0 && seconds > aimSeconds) || (aimRatio > 0 && ratio > aimRatio)
+                      || (aimMemory && f.heapMb > 30)))
             met = false;
         if (f.rows != bare.rows)
             met = false;
-    }
+    };
+    const Figure first = runChild(QStringLiteral("first"), root);
+    line("first load: first screen painted", first.seconds, first, 0.1, 2.0, true);
+    line("first load: whole folder browsable", first.browsable, first, 0, 2.0, false);
+    const Figure warm = runChild(QStringLiteral("warm"), root);
+    line("warm reload: first screen painted", warm.seconds, warm, 0.1, 2.0, false);
+    line("warm reload: whole folder browsable", warm.browsable, warm, 0, 2.0, false);
+    const Figure grouped = runChild(QStringLiteral("grouped"), root);
+    line("warm reload grouped by rep", grouped.seconds, grouped, 0, 0, false);
+    const Figure scroll = runChild(QStringLiteral("scroll"), root);
+    line("scroll to the end, repainted", scroll.seconds, scroll, 0.05, 0, false);
     return met;
 }
 
@@ -242,7 +279,8 @@ int main(int argc, char *argv[])
     bool met = true;
     for (int count : counts)
         met = benchmark(count) && met;
-    std::printf("\naims at 1,000,000 leads (first load and warm reload within 2x the floor and under 0.1 s, "
-                "scrolling under 0.05 s, model under 30 MB): %s\n", met ? "met" : "missed");
+    std::printf("\naims at 1,000,000 leads (first screen of the first load and of a warm reload painted within 2x "
+                "the floor and under 0.1 s, the whole folder browsable within 2x the floor, scrolling to the end "
+                "after it under 0.05 s, model under 30 MB): %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
 }

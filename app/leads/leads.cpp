@@ -5,11 +5,9 @@
 #include "rep.h"
 #include "roles.h"
 
-#include <QHash>
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <sqlite3.h>
-#include <unordered_map>
 
 using namespace RecordStore;
 
@@ -140,74 +138,43 @@ RowArray Leads::folderList(const QString &source, long role, int folder, bool &h
     return readAll(kGridFolderColumns + where + kFolderOrder, binds, source, hasData);
 }
 
-LeadFolderPages::FolderIndex LeadFolderPages::LoadIndex(long role, int folder)
+LeadFolderPages::IndexQuery LeadFolderPages::IndexQueryFor(long role, int folder)
 {
-    const QString source = role == RoleManager ? QStringLiteral("LoadArrayM")
-                         : role == RoleSalesRep ? QStringLiteral("LoadArrayS")
-                                                : QStringLiteral("LoadArrayA");
+    IndexQuery query;
+    query.source = role == RoleManager ? QStringLiteral("LoadArrayM")
+                 : role == RoleSalesRep ? QStringLiteral("LoadArrayS")
+                                        : QStringLiteral("LoadArrayA");
     QVariantList binds;
     const QString where = folderCondition(role, folder, binds);
     if (where.isEmpty())
-        throw refused(source);
-    FolderIndex index;
-    // The folder list's joins and order, with the rowids of the status and rep rows in
-    // place of their texts: one small number per lead, turned into text once per value.
-    const QString sql = QStringLiteral("SELECT l.leadid, s.rowid, l.regioncode, r.repid ") + kGridFolderFrom + where
-                      + kFolderOrder;
+        throw refused(query.source);
+    for (const QVariant &v : binds)
+        query.binds.push_back(v.toLongLong());
+    // The Administrator's lists walk the grid index in the folder's order; read from that
+    // index alone, without the joins, and the leads without a rep or status row are dropped
+    // as the rows come, in the same order. The other roles' lists are sorted after a search
+    // by rep: they keep the joins, so that leads of equal date reach the sort as the folder
+    // list feeds them.
+    const QString from = role == RoleAdministrator ? QStringLiteral("FROM Lead l ") : kGridFolderFrom;
+    query.sql = (QStringLiteral("SELECT l.leadid, l.statusid, l.regioncode, l.repid ") + from + where + kFolderOrder)
+                    .toUtf8();
+    return query;
+}
+
+LeadFolderPages::FolderIndex LeadFolderPages::LoadIndex(long role, int folder, int rows)
+{
+    const IndexQuery query = IndexQueryFor(role, folder);
     sqlite3 *db = sqliteHandle(GetConnection());
     if (!db)
-        throw TwError(TwErr::Fail, source, QStringLiteral("The connection has no SQLite handle."));
-    sqlite3_stmt *st = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    auto fail = [&] {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_finalize(st);
-        return TwError(TwErr::Fail, source, message);
-    };
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK)
-        throw fail();
-    for (int i = 0; i < binds.size(); ++i)
-        sqlite3_bind_int64(st, i + 1, binds.at(i).toLongLong());
-    std::unordered_map<qint64, qint32> statusCode, repCode;
-    QHash<QByteArray, qint32> regionCode;
-    std::vector<qint64> statusRowids, repIds;
-    auto codeOf = [](std::unordered_map<qint64, qint32> &codes, std::vector<qint64> &keys, qint64 key) {
-        const auto [it, added] = codes.try_emplace(key, qint32(keys.size()));
-        if (added)
-            keys.push_back(key);
-        return it->second;
-    };
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        index.ids.push_back(sqlite3_column_int64(st, 0));
-        index.status.push_back(codeOf(statusCode, statusRowids, sqlite3_column_int64(st, 1)));
-        const char *region = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
-        const QByteArray regionKey = QByteArray::fromRawData(region ? region : "", sqlite3_column_bytes(st, 2));
-        auto found = regionCode.constFind(regionKey);
-        if (found == regionCode.cend()) {
-            found = regionCode.insert(QByteArray(regionKey.constData(), regionKey.size()), qint32(index.regionTexts.size()));
-            index.regionTexts << QString::fromUtf8(regionKey);
-        }
-        index.region.push_back(found.value());
-        index.rep.push_back(codeOf(repCode, repIds, sqlite3_column_int64(st, 3)));
-    }
-    if (rc != SQLITE_DONE)
-        throw fail();
-    sqlite3_finalize(st);
-    st = nullptr;
-    // The texts of the few statuses and reps the folder names.
-    QHash<qint64, QString> statusText, repName;
-    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT rowid, statusdescription FROM Status"), {}, source);
-    while (q.next())
-        statusText.insert(q.value(0).toLongLong(), q.value(1).toString());
-    q = Select(GetConnection(), QStringLiteral("SELECT repid, firstname || ' ' || lastname FROM Rep"), {}, source);
-    while (q.next())
-        repName.insert(q.value(0).toLongLong(), q.value(1).toString());
-    for (qint64 rowid : statusRowids)
-        index.statusTexts << statusText.value(rowid);
-    for (qint64 repId : repIds)
-        index.repNames << repName.value(repId);
-    return index;
+        throw TwError(TwErr::Fail, query.source, QStringLiteral("The connection has no SQLite handle."));
+    return ReadIndex(db, query, rows);
+}
+
+QString LeadFolderPages::DatabaseFile()
+{
+    sqlite3 *db = sqliteHandle(GetConnection());
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file ? QString::fromUtf8(file) : QString();
 }
 
 RowArray LeadFolderPages::LoadRows(const QList<qint64> &leadIds)

@@ -41,8 +41,21 @@ void GroupingModel::SetSourceModel(LeadGridModel *source)
             endResetModel();
         });
         connect(m_source, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
-            for (int row = first; row <= last; ++row)
-                placeAppended(row);
+            if (inSourceOrder()) {
+                // Shown row i is source row i: the rows go in where they came, all at once
+                // (the rest of a folder read in parts, or a polled lead).
+                beginInsertRows(QModelIndex(), first, last);
+                m_sourceOrderRows += last - first + 1;
+                endInsertRows();
+            } else if (last + 1 < m_source->rowCount()) {
+                // Rows before others: every place after them moved.
+                beginResetModel();
+                rebuild();
+                endResetModel();
+            } else {
+                for (int row = first; row <= last; ++row)
+                    placeAppended(row);
+            }
         });
         connect(m_source, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
@@ -61,6 +74,9 @@ void GroupingModel::SetGroupColumn(int column)
 {
     if (column < NoGroup || column >= LeadGridModel::ColumnCount)
         column = NoGroup;
+    // Groups and their counts are made from the whole folder.
+    if (m_source && column != NoGroup)
+        m_source->CompleteIndex();
     relayout([&] { m_groupColumn = column; });
 }
 
@@ -135,6 +151,8 @@ GroupingModel::Place GroupingModel::placeOf(int sourceRow) const
 
 void GroupingModel::sort(int column, Qt::SortOrder order)
 {
+    if (m_source && column >= 0)
+        m_source->CompleteIndex();
     relayout([&] {
         m_sortColumn = column;
         m_sortOrder = order;
@@ -256,12 +274,6 @@ int GroupingModel::insertPosition(const std::vector<int> &rows, int sourceRow) c
 
 void GroupingModel::placeAppended(int sourceRow)
 {
-    if (inSourceOrder()) {
-        beginInsertRows(QModelIndex(), sourceRow, sourceRow);
-        m_sourceOrderRows = sourceRow + 1;
-        endInsertRows();
-        return;
-    }
     if (m_groupColumn == NoGroup) {
         const int pos = insertPosition(m_rows, sourceRow);
         beginInsertRows(QModelIndex(), pos, pos);

@@ -25,6 +25,8 @@ public:
     // (letter case does not count); NoGroup shows the rows without headings.
     void SetGroupColumn(int column);
     int GroupColumn() const { return m_groupColumn; }
+    // The column the rows are sorted by; -1 in the folder's order.
+    int SortColumn() const { return m_sortColumn; }
 
     // The heading's text: the value, two blanks, "(", the count, " leads) ".
     static QString GroupCaption(const QString &value, int count);

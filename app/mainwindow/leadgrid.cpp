@@ -100,6 +100,14 @@ LeadGrid::LeadGrid(QWidget *parent)
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LeadGrid::onSelectionChanged);
     connect(view, &QTreeView::doubleClicked, this, &LeadGrid::onDoubleClicked);
     connect(view, &QWidget::customContextMenuRequested, this, &LeadGrid::onContextMenu);
+    connect(m_model, &LeadGridModel::indexCompleted, this, [this] {
+        emit captionChanged(Caption());
+        updatePollTimer();
+    });
+    connect(m_model, &LeadGridModel::indexFailed, this, [this](const TwError &e) {
+        MessageService::ShowError(this, e.rethrownAs(e.number(), QStringLiteral("LoadLeads")));
+        updatePollTimer();
+    });
     connect(m_grouping, &QAbstractItemModel::modelReset, this, &LeadGrid::spanHeadings);
     connect(m_grouping, &QAbstractItemModel::layoutChanged, this, &LeadGrid::spanHeadings);
     connect(m_grouping, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &parent) {
@@ -174,7 +182,13 @@ void LeadGrid::reload(const QString &source, bool clearDetails)
         }
         if (clearDetails && m_detailPanel)
             m_detailPanel->Clear();
-        m_model->Load(*m_leads, CurrentUser().Role(), m_folder);
+        // Without grouping or sorting the first screen is shown at once and the rest of a
+        // large folder follows; grouped or sorted the rows need the whole folder first.
+        if (groupColumnOfSettings() == GroupingModel::NoGroup && m_grouping->GroupColumn() == GroupingModel::NoGroup
+            && m_grouping->SortColumn() < 0)
+            m_model->LoadInParts(CurrentUser().Role(), m_folder);
+        else
+            m_model->Load(*m_leads, CurrentUser().Role(), m_folder);
         emit captionChanged(Caption());
         ApplyGrouping();
     } catch (const TwError &e) {
@@ -182,15 +196,20 @@ void LeadGrid::reload(const QString &source, bool clearDetails)
     }
 }
 
-void LeadGrid::ApplyGrouping()
+int LeadGrid::groupColumnOfSettings()
 {
-    int column = GroupingModel::NoGroup;
     switch (GridSettings::Stored()) {
-    case GridSettings::ByRegion: column = LeadGridModel::ColRegion; break;
-    case GridSettings::ByRep: column = LeadGridModel::ColRepName; break;
-    case GridSettings::ByStatus: column = LeadGridModel::ColStatus; break;
+    case GridSettings::ByRegion: return LeadGridModel::ColRegion;
+    case GridSettings::ByRep: return LeadGridModel::ColRepName;
+    case GridSettings::ByStatus: return LeadGridModel::ColStatus;
     case GridSettings::NoGrouping: break;
     }
+    return GroupingModel::NoGroup;
+}
+
+void LeadGrid::ApplyGrouping()
+{
+    const int column = groupColumnOfSettings();
     // No setting chosen: the grouping the grid has stays. The message loop is not run
     // here, so no poll check can change the rows in the middle of a reload.
     if (column == GroupingModel::NoGroup || column == m_grouping->GroupColumn())
@@ -355,7 +374,8 @@ void LeadGrid::ResumePoll()
 
 void LeadGrid::updatePollTimer()
 {
-    const bool run = m_pollWanted && m_pauses == 0 && !m_checking;
+    // While the rest of the folder is read the poll waits: it skips the leads shown.
+    const bool run = m_pollWanted && m_pauses == 0 && !m_checking && m_model->IsComplete();
     if (run && !m_timer->isActive())
         m_timer->start();
     else if (!run && m_timer->isActive())
@@ -383,6 +403,7 @@ void LeadGrid::CheckforLeads()
             m_pollMarked = true;
             return;
         }
+        m_model->CompleteIndex();
         const qint64 checkMark = Leads::GetLastLeadId();
         qint64 seen = std::max(m_lastLeadId, checkMark);
         if (m_leads->GetNewCount(m_lastLeadId) >= 1) {

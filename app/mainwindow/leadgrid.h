@@ -3,6 +3,9 @@
 // user's role may see, sorted by a clicked heading and grouped by the user's grid
 // settings, with the popup menu of the folder and the new-lead poll that appends
 // arriving leads. The main window embeds it, chooses the folder and listens to it.
+// Without grouping or sorting a large folder shows its first screen at once and its
+// other leads follow from a background read (the caption then counts them); sorting,
+// grouping and the poll wait for them.
 //
 // Use from the main window:
 //   grid->SetLeads(&leads);                 // the window's Leads object (else its own)
@@ -118,6 +121,7 @@ signals:
     void leadOffered(qint64 leadId, bool appended);
 
 private:
+    static int groupColumnOfSettings();
     void reload(const QString &source, bool clearDetails);
     void onSelectionChanged();
     void onDoubleClicked(const QModelIndex &index);

@@ -24,8 +24,13 @@ bool isFlagColumn(int column)
 
 LeadGridModel::LeadGridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+// The reader's thread ends before the model goes.
+LeadGridModel::~LeadGridModel() = default;
+
 void LeadGridModel::resetRows()
 {
+    m_reader.reset();
+    ++m_load;
     m_index = {};
     m_given = RowArray();
     m_appended.clear();
@@ -36,6 +41,11 @@ void LeadGridModel::resetRows()
 void LeadGridModel::Load(Leads &leads, long role, int folder)
 {
     Q_UNUSED(leads);   // the folder is read in parts, not into the collection
+    loadWhole(role, folder);
+}
+
+void LeadGridModel::loadWhole(long role, int folder)
+{
     LeadFolderPages::FolderIndex index;
     if (role == RoleAdministrator || role == RoleManager || role == RoleSalesRep)
         index = LeadFolderPages::LoadIndex(role, folder);
@@ -45,6 +55,91 @@ void LeadGridModel::Load(Leads &leads, long role, int folder)
     m_folder = folder;
     m_index = std::move(index);
     endResetModel();
+}
+
+void LeadGridModel::LoadInParts(long role, int folder)
+{
+    const QString file = LeadFolderPages::DatabaseFile();
+    if (!(role == RoleAdministrator || role == RoleManager || role == RoleSalesRep) || file.isEmpty()) {
+        loadWhole(role, folder);
+        return;
+    }
+    LeadFolderPages::IndexQuery query = LeadFolderPages::IndexQueryFor(role, folder);
+    LeadFolderPages::FolderIndex first = LeadFolderPages::LoadIndex(role, folder, FirstPartRows);
+    beginResetModel();
+    resetRows();
+    m_role = role;
+    m_folder = folder;
+    m_index = std::move(first);
+    endResetModel();
+    if (m_index.complete)
+        return;
+    const quint64 load = m_load;
+    m_reader = std::make_unique<LeadFolderPages::IndexReader>(file, std::move(query), [this, load] {
+        // Runs on the reader's thread; the model outlives it (its destructor waits for it).
+        QMetaObject::invokeMethod(this, [this, load] { indexArrived(load); }, Qt::QueuedConnection);
+    });
+}
+
+void LeadGridModel::indexArrived(quint64 load)
+{
+    if (load == m_load && m_reader)
+        CompleteIndex();
+}
+
+bool LeadGridModel::CompleteIndex()
+{
+    if (!m_reader)
+        return true;
+    LeadFolderPages::FolderIndex index;
+    try {
+        try {
+            index = m_reader->Take();
+        } catch (const TwError &) {
+            // Read it here instead (a file the reader could not open, for one).
+            index = LeadFolderPages::LoadIndex(m_role, m_folder);
+        }
+    } catch (const TwError &e) {
+        m_reader.reset();
+        emit indexFailed(e);
+        return false;
+    }
+    m_reader.reset();
+    takeIndex(std::move(index));
+    return true;
+}
+
+void LeadGridModel::takeIndex(LeadFolderPages::FolderIndex index)
+{
+    const size_t shown = m_index.ids.size();
+    const bool extends = m_given.IsEmpty() && m_appended.isEmpty() && index.ids.size() >= shown
+                      && std::equal(m_index.ids.begin(), m_index.ids.end(), index.ids.begin());
+    if (extends) {
+        if (shown % PageRows != 0)
+            m_pages.erase(int(shown / PageRows));   // a page cut short by the first part
+        if (index.ids.size() > shown) {
+            beginInsertRows(QModelIndex(), int(shown), int(index.ids.size()) - 1);
+            m_index = std::move(index);
+            endInsertRows();
+        } else {
+            m_index = std::move(index);
+        }
+    } else {
+        // The first part changed meanwhile: show the folder as it is now, keeping the rows
+        // the poll added that it does not hold.
+        beginResetModel();
+        QList<QVariantList> appended;
+        for (const QVariantList &row : std::as_const(m_appended)) {
+            if (std::find(index.ids.begin(), index.ids.end(), row.value(ColLeadId).toLongLong()) == index.ids.end())
+                appended << row;
+        }
+        m_index = std::move(index);
+        m_given = RowArray();
+        m_appended = appended;
+        m_pages.clear();
+        endResetModel();
+    }
+    emit indexCompleted();
 }
 
 void LeadGridModel::SetRows(RowArray rows)

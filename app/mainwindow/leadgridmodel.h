@@ -3,7 +3,8 @@
 // folder's query returned them, plus the leads the new-lead poll appended since. It keeps
 // only the folder's ordered lead ids and grouping codes; the rows themselves are read in
 // pages as the view asks for them, and pages not used for a while are dropped, so a
-// folder of a million leads costs a few megabytes. Runs without a display, so the folder
+// folder of a million leads costs a few megabytes. A large folder can be shown from the
+// first part of its index while the rest is read on another thread (LoadInParts). Runs without a display, so the folder
 // lists, styles and appends are tested offscreen.
 
 #include "leadfolderpages.h"
@@ -13,10 +14,12 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QSet>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class Leads;
+class TwError;
 
 class LeadGridModel : public QAbstractTableModel
 {
@@ -63,11 +66,24 @@ public:
     };
 
     explicit LeadGridModel(QObject *parent = nullptr);
+    ~LeadGridModel() override;
 
     // Reads the role's folder (Administrator, Manager, Sales Rep) through leads and makes
     // its leads the model's rows in one reset. A role outside the three loads nothing.
     // Errors reach the caller; the rows held before stay then.
     void Load(Leads &leads, long role, int folder);
+    // The same, quick for a large folder: the first FirstPartRows leads of the folder are
+    // read here and shown in one reset; the rest of its index is read on a thread of its
+    // own and added when it arrives (rows inserted after them, or one reset when the first
+    // part changed meanwhile), then indexCompleted. Errors of the first part reach the
+    // caller; those of the rest are told by indexFailed.
+    void LoadInParts(long role, int folder);
+    static constexpr int FirstPartRows = 1000;
+    // False while the rest of the folder is being read.
+    bool IsComplete() const { return !m_reader; }
+    // Waits for the rest of the folder and adds it now, for what needs every row (sorting,
+    // grouping, the poll). False when it could not be read (indexFailed told why).
+    bool CompleteIndex();
     // Replaces every row by the given ones, held whole (one reset).
     void SetRows(RowArray rows);
     void Clear();
@@ -106,8 +122,15 @@ public:
 
     // Rows per page read at once, and pages kept before the least recently used is dropped.
     static constexpr int PageRows = 100;
+    static_assert(FirstPartRows % PageRows == 0, "a page of the first part is read whole");
     static constexpr int MaxPages = 40;
     int CachedPageCount() const { return int(m_pages.size()); }
+
+signals:
+    // The whole folder is held now.
+    void indexCompleted();
+    // The rest of the folder could not be read; the rows shown stay.
+    void indexFailed(const TwError &error);
 
 private:
     struct Page
@@ -118,6 +141,9 @@ private:
     };
     const Page &page(int number) const;
     void resetRows();
+    void loadWhole(long role, int folder);
+    void indexArrived(quint64 load);
+    void takeIndex(LeadFolderPages::FolderIndex index);
 
     long m_role = 0;
     int m_folder = 0;
@@ -128,4 +154,6 @@ private:
     mutable std::unordered_map<int, Page> m_pages;
     mutable quint64 m_useClock = 0;
     QIcon m_notesImage, m_followupsImage;
+    std::unique_ptr<LeadFolderPages::IndexReader> m_reader;   // while the rest is read
+    quint64 m_load = 0;   // counts the loads, so a result for an older one is thrown away
 };

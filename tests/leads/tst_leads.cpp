@@ -3,6 +3,7 @@
 // one-statement changes, the outbound lead queue and the manual re-assignment.
 
 #include "leadfixture.h"
+#include "leadfolderpages.h"
 #include "leadnote.h"
 #include "leads.h"
 #include "roles.h"
@@ -137,6 +138,65 @@ private slots:
             QVERIFY(rows.Value(7, r - 1).toDateTime() >= rows.Value(7, r).toDateTime());
         if (!rows.IsEmpty())
             QCOMPARE(rows.ColumnCount(), 13);
+    }
+
+    // The grid's folder index against the folder list: the same leads in the same order,
+    // ties in the date included, with the list's status, region and rep texts; leads whose
+    // status or rep has no row stay out, a status matches whatever the case of its letters.
+    // Read whole, in a first part, and on a thread of its own over the database file.
+    void folderIndexMatchesTheList_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("folder");
+        QTest::newRow("admin active") << "Adm" << 0;
+        QTest::newRow("admin deleted") << "Adm" << 1;
+        QTest::newRow("admin non-system") << "Adm" << 2;
+        QTest::newRow("admin archive") << "Adm" << 3;
+        QTest::newRow("admin any other") << "Adm" << 7;
+        QTest::newRow("manager active") << "Man1" << 0;
+        QTest::newRow("rep active") << "Rep1" << 0;
+    }
+
+    void folderIndexMatchesTheList()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, folder);
+        exec("INSERT INTO Status (statusdescription) VALUES ('Hot')");
+        const QStringList statuses{"- New -", "hot", "HOT", "Gone", "Hot"};
+        const QList<qint64> reps{Adm, Rep1, Rep2, 99, Man1};
+        for (int i = 0; i < 120; ++i) {
+            addLead(QStringLiteral("Tie%1").arg(i), reps[(i * 7) % 5],
+                    {{"datein", QStringLiteral("2026-02-0%1 08:00:00").arg(1 + i % 3)},
+                     {"statusid", statuses[(i / 3) % 5]}, {"regioncode", i % 4 ? "North" : "south"},
+                     {"deleted", i % 9 == 0 ? 1 : 0}, {"substate", i % 13 == 0 ? 1 : 0},
+                     {"issystem", i % 6 == 0 ? 1 : 0}, {"hasnotes", i % 2}, {"readlead", (i / 2) % 2}});
+        }
+        addLead("TextRep", Rep1);
+        exec("UPDATE Lead SET repid = 'x' WHERE lname = 'TextRep'");
+        const long role = roleOf(user);
+        signIn(role, userId(user));
+        Leads leads;
+        bool hasData = false;
+        const RowArray list = role == RoleAdministrator ? leads.LoadArrayA(folder, hasData)
+                            : role == RoleManager       ? leads.LoadArrayM(folder, hasData)
+                                                        : leads.LoadArrayS(folder, hasData);
+        QVERIFY(list.RowCount() > 4);
+        auto check = [&](const LeadFolderPages::FolderIndex &index, int rows) {
+            QCOMPARE(int(index.ids.size()), rows);
+            QCOMPARE(index.complete, rows == list.RowCount());
+            for (int r = 0; r < rows; ++r) {
+                QCOMPARE(index.ids[r], list.Value(8, r).toLongLong());
+                QCOMPARE(index.statusTexts.at(index.status[r]), list.Value(2, r).toString());
+                QCOMPARE(index.regionTexts.at(index.region[r]), list.Value(3, r).toString());
+                QCOMPARE(index.repNames.at(index.rep[r]), list.Value(4, r).toString());
+            }
+        };
+        check(LeadFolderPages::LoadIndex(role, folder), list.RowCount());
+        check(LeadFolderPages::LoadIndex(role, folder, 3), 3);
+        check(LeadFolderPages::LoadIndex(role, folder, list.RowCount() + 1), list.RowCount());
+        LeadFolderPages::IndexReader reader(LeadFolderPages::DatabaseFile(),
+                                            LeadFolderPages::IndexQueryFor(role, folder), {});
+        check(reader.Take(), list.RowCount());
     }
 
     void gridRowColumns()

@@ -77,6 +77,39 @@ void setGridSettings(const QString &region, const QString &rep, const QString &s
     UserSettings::SaveSetting(app, QStringLiteral("Grid Settings"), QStringLiteral("Rep"), rep);
     UserSettings::SaveSetting(app, QStringLiteral("Grid Settings"), QStringLiteral("Status"), status);
 }
+// A folder larger than the grid's first part: `active` active leads of the rep, named n0000
+// upwards, two to a date, newest last; and `archived` archived ones.
+void addManyLeads(qint64 rep, int active, int archived)
+{
+    Transaction tx(GetConnection());
+    for (int i = 0; i < active + archived; ++i)
+        addLead(QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0')), rep,
+                {{QStringLiteral("substate"), i < active ? 0 : 1},
+                 {QStringLiteral("datein"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * (i / 2))
+                                                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+    tx.commit();
+}
+
+QList<qint64> folderIds(long role, int folder)
+{
+    Leads leads;
+    bool hasData = false;
+    const RowArray rows = role == RoleAdministrator ? leads.LoadArrayA(folder, hasData)
+                        : role == RoleManager       ? leads.LoadArrayM(folder, hasData)
+                                                    : leads.LoadArrayS(folder, hasData);
+    QList<qint64> ids;
+    for (int r = 0; r < rows.RowCount(); ++r)
+        ids << rows.Value(LeadGridModel::ColLeadId, r).toLongLong();
+    return ids;
+}
+
+QList<qint64> gridIds(const LeadGridModel &model)
+{
+    QList<qint64> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids << model.LeadId(row);
+    return ids;
+}
 } // namespace
 
 class TestLeadGrid : public QObject
@@ -409,6 +442,106 @@ private slots:
         QCOMPARE(grouping.data(grouping.index(1, 2)).toString(), GroupingModel::GroupCaption(QStringLiteral("Hot"), perStatus.value(QStringLiteral("Hot"))));
         const QModelIndex lastHot = grouping.index(perStatus.value(QStringLiteral("Hot")) - 1, 5, grouping.index(1, 0));
         QCOMPARE(grouping.IndexOfSourceRow(grouping.SourceRow(lastHot), 5), lastHot);
+    }
+
+    // A large folder shows its first part at once; the rest arrives from the reader's
+    // thread and is added after it: every lead in the folder list's order, the caption
+    // counting them all, the selection still on its lead. A grid closed while the rest is
+    // read goes without waiting for it to be used.
+    void largeFolderArrivesInParts()
+    {
+        const qint64 rep = addRep(QStringLiteral("Sam"), QStringLiteral("Seller"), RoleSalesRep);
+        const int total = LeadGridModel::FirstPartRows + 250;
+        addManyLeads(rep, total, 0);
+        signIn(RoleAdministrator, rep);
+        const QList<qint64> expected = folderIds(RoleAdministrator, Leads::FolderActive);
+        QCOMPARE(expected.size(), total);
+        {
+            LeadGrid closed;
+            closed.LoadFolder(Leads::FolderActive);
+        }
+        LeadGrid grid;
+        QSignalSpy caption(&grid, &LeadGrid::captionChanged);
+        QSignalSpy completed(grid.Model(), &LeadGridModel::indexCompleted);
+        grid.LoadFolder(Leads::FolderActive);
+        QVERIFY(!grid.Model()->IsComplete());
+        QCOMPARE(gridIds(*grid.Model()), expected.mid(0, LeadGridModel::FirstPartRows));
+        grid.View()->setCurrentIndex(grid.Grouping()->index(2, LeadGridModel::ColLastName));
+        QCOMPARE(grid.SelectedLeadId(), expected[2]);
+
+        QVERIFY(completed.wait(30000));
+        QVERIFY(grid.Model()->IsComplete());
+        QCOMPARE(gridIds(*grid.Model()), expected);
+        QCOMPARE(grid.Grouping()->rowCount(), total);
+        QCOMPARE(grid.Model()->Value(total - 1, LeadGridModel::ColLastName).toString(), QStringLiteral("n0000"));
+        QCOMPARE(caption.last().at(0).toString(), LeadGridModel::ItemCaption(total));
+        QCOMPARE(grid.SelectedLeadId(), expected[2]);
+        QCOMPARE(completed.size(), 1);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // What needs every row of a large folder waits for the rest of it: sorting by a
+    // heading, grouping, the poll (which meanwhile stands still); another folder chosen
+    // meanwhile shows only that folder.
+    void whileTheRestIsReadEachNeedWaits_data()
+    {
+        QTest::addColumn<long>("role");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("sort") << RoleAdministrator << "sort";
+        QTest::newRow("group") << RoleAdministrator << "group";
+        QTest::newRow("poll") << RoleSalesRep << "poll";
+        QTest::newRow("other folder") << RoleAdministrator << "folder";
+        QTest::newRow("other folder of a rep") << RoleSalesRep << "folder";
+    }
+
+    void whileTheRestIsReadEachNeedWaits()
+    {
+        QFETCH(long, role);
+        QFETCH(QString, meanwhile);
+        const qint64 rep = addRep(QStringLiteral("Sam"), QStringLiteral("Seller"), RoleSalesRep);
+        const int total = LeadGridModel::FirstPartRows + 150;
+        addManyLeads(rep, total, 30);
+        signIn(role, rep);
+        QList<qint64> expected = folderIds(role, Leads::FolderActive);
+        LeadGrid grid;
+        auto *timer = grid.findChild<QTimer *>(QStringLiteral("Timer2"));
+        grid.StartPoll();
+        grid.LoadFolder(Leads::FolderActive);
+        QVERIFY(!grid.Model()->IsComplete());
+        QVERIFY(!timer->isActive());
+        GroupingModel *g = grid.Grouping();
+        if (meanwhile == "sort") {
+            g->sort(LeadGridModel::ColLastName, Qt::AscendingOrder);
+            QCOMPARE(g->rowCount(), total);
+            QCOMPARE(g->data(g->index(0, LeadGridModel::ColLastName)).toString(), QStringLiteral("n0000"));
+        } else if (meanwhile == "group") {
+            g->SetGroupColumn(LeadGridModel::ColStatus);
+            QCOMPARE(g->rowCount(), 1);
+            QCOMPARE(g->data(g->index(0, LeadGridModel::ColStatus)).toString(), GroupingModel::GroupCaption(QStringLiteral("- New -"), total));
+        } else if (meanwhile == "poll") {
+            const qint64 id = addLead(QStringLiteral("new"), rep, {{QStringLiteral("datein"), QStringLiteral("2025-01-01 10:00:00")}});
+            QSignalSpy offered(&grid, &LeadGrid::leadOffered);
+            grid.CheckforLeads();
+            QCOMPARE(offered.size(), 1);
+            QCOMPARE(offered[0].at(0).toLongLong(), id);
+            QCOMPARE(gridIds(*grid.Model()).count(id), 1);
+            QCOMPARE(grid.Model()->rowCount(), total + 1);
+            QVERIFY(timer->isActive());
+            expected = gridIds(*grid.Model());
+        } else {
+            grid.LoadFolder(Leads::FolderArchive);
+            expected = folderIds(role, Leads::FolderArchive);
+            QCOMPARE(expected.size(), 30);
+        }
+        QVERIFY(grid.Model()->IsComplete());
+        // A result the reader had sent meanwhile changes nothing.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (meanwhile != "sort" && meanwhile != "group")
+            QCOMPARE(gridIds(*grid.Model()), expected);
+        QCOMPARE(grid.Model()->rowCount(), int(expected.size()));
+        QCOMPARE(grid.Caption(), LeadGridModel::ItemCaption(int(expected.size())));
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void selectionMarksReadAndShowsTheLead()

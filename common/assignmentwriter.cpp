@@ -175,7 +175,7 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
     const QString first = Text(q.value(0)), last = Text(q.value(1));
     q.finish();
 
-    Transaction tx(m_options.db);
+    Transaction tx(m_statements);
     m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
                          m_options.source);
     addNote(QStringLiteral("Lead assigned based on Global Limit"), leadId, true);
@@ -206,7 +206,7 @@ void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule
 
     // The queue row, the rep, the counter and the notes stand or fall together, so a
     // failure never leaves a counter raised for a lead that was not given.
-    Transaction tx(m_options.db);
+    Transaction tx(m_statements);
     if (m_options.queueRuleLead)
         m_statements.Execute(
             QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "

@@ -102,12 +102,12 @@ public:
                                            "ORDER BY customdataid%1")
                                 .arg(returnsCustom ? QStringLiteral(" RETURNING customdataid, leadcustomid, customdata")
                                                    : QString()));
-        prepare(dropCustom, QStringLiteral("DELETE FROM customdatatemp WHERE leadid = ?"));
-        prepare(dropStaged, QStringLiteral("DELETE FROM LEADTemp WHERE leadid = ?"));
     }
 
-    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, copyLead{m_db}, copyCustom{m_db}, dropCustom{m_db},
-        dropStaged{m_db};
+    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, copyLead{m_db}, copyCustom{m_db};
+    // The statements run once for every lead or every run (savepoints, the run's removal
+    // from staging), each compiled once.
+    RecordStore::StatementCache kept{m_db};
 
     void run(QSqlQuery &q, const QVariantList &binds)
     {
@@ -186,21 +186,28 @@ qint64 copyLead(Statements &st, const StagedLead &lead, AssignmentMatcher::LeadV
 }
 
 // One staged lead, whole or not at all. Leads merged earlier in this call are already in
-// the lead table, so a person staged twice in one batch becomes one lead.
-void mergeOne(const QSqlDatabase &db, Statements &st, EngineAssignment::Assigner &assigner, const StagedLead &lead)
+// the lead table, so a person staged twice in one batch becomes one lead. The staged rows
+// stay until the run ends (dropMerged).
+void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const StagedLead &lead)
 {
-    Transaction tx(db); // nested in the run's transaction: undoes this lead alone
+    Transaction tx(st.kept); // nested in the run's transaction: undoes this lead alone
     if (!isDuplicate(st, lead)) {
         AssignmentMatcher::LeadValues values;
         const qint64 newId = copyLead(st, lead, values);
-        st.run(st.dropCustom, {lead.id});
-        st.run(st.dropStaged, {lead.id});
         assigner.Assign(newId, values);
-    } else {
-        st.run(st.dropCustom, {lead.id});
-        st.run(st.dropStaged, {lead.id});
     }
     tx.commit();
+}
+
+// Removes from staging, in one pass, the leads of a run from first to last that were
+// merged or dropped as duplicates: every one the call marked in that range except those
+// set aside. Rows staged since the call began are not marked.
+void dropMerged(Statements &st, qint64 first, qint64 last)
+{
+    const QString range = QStringLiteral("SELECT leadid FROM LEADTemp WHERE leadid BETWEEN ? AND ? AND marked <> 0 "
+                                         "AND setaside = 0");
+    st.kept.Execute(QStringLiteral("DELETE FROM customdatatemp WHERE leadid IN (%1)").arg(range), {first, last}, kSource);
+    st.kept.Execute(QStringLiteral("DELETE FROM LEADTemp WHERE leadid IN (%1)").arg(range), {first, last}, kSource);
 }
 
 // A lead that failed would fail again on every call and keep its error in front of the
@@ -214,6 +221,33 @@ void setAside(const QSqlDatabase &db, const StagedLead &lead, const TwError &fai
                         .arg(name, failure.description()),
                     true);
 }
+
+// The merge touches pages all over the lead table's indexes; with the connection's small
+// default cache they would be evicted and read again, and written out before the commit,
+// several times a run. The call holds a larger cache and hands it back when it ends.
+class LargerPageCache
+{
+    RecordStore::StatementCache &m_statements;
+    QVariant m_before;
+
+public:
+    explicit LargerPageCache(RecordStore::StatementCache &statements) : m_statements(statements)
+    {
+        QSqlQuery &q = m_statements.Select(QStringLiteral("PRAGMA cache_size"), {}, kSource);
+        m_before = q.next() ? q.value(0) : QVariant();
+        q.finish();
+        m_statements.Execute(QStringLiteral("PRAGMA cache_size = -32768"), {}, kSource); // KiB
+    }
+    ~LargerPageCache()
+    {
+        try {
+            if (m_before.isValid())
+                m_statements.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before.toLongLong()), {}, kSource);
+        } catch (const TwError &) {
+            // A cache left larger costs memory, never data.
+        }
+    }
+};
 
 } // namespace
 
@@ -229,19 +263,22 @@ void CleanandMove()
         return;
     EngineAssignment::Assigner assigner;
     Statements st(db, assigner);
+    const LargerPageCache cache(st.kept);
     // Leads are committed in runs of a tenth of a second: committing each one on its own
     // would write the same pages again for every lead, and a longer run would keep the
     // program waiting to write. A failing lead is undone alone and set aside.
     qsizetype next = 0;
     while (next < leads.size()) {
-        Transaction run(db);
+        Transaction run(st.kept);
+        const qint64 first = leads.at(next).id;
+        qint64 last = 0; // the last lead of the run that was merged, dropped or set aside
         QElapsedTimer clock;
         clock.start();
         try {
             do {
                 const StagedLead &lead = leads.at(next++);
                 try {
-                    mergeOne(db, st, assigner, lead);
+                    mergeOne(st, assigner, lead);
                 } catch (const TwError &e) {
                     // A failure that cost the whole run (the database rolled it back: disk
                     // full, I/O) is not this lead's doing: it ends the call instead.
@@ -249,13 +286,18 @@ void CleanandMove()
                         throw;
                     setAside(db, lead, e);
                 }
+                last = lead.id;
             } while (next < leads.size() && clock.elapsed() < 100);
         } catch (const TwError &) {
             // The leads merged before the failure stay merged when the run still stands.
-            if (DatabaseConnection::InTransaction(db))
+            if (DatabaseConnection::InTransaction(db)) {
+                if (last != 0)
+                    dropMerged(st, first, last);
                 run.commit();
+            }
             throw;
         }
+        dropMerged(st, first, last);
         run.commit();
     }
 }

@@ -86,11 +86,19 @@ void AssignmentWriter::Assign(qint64 leadId, const Settings &settings, const Ass
     if (settings.rules.isEmpty())
         return;
     step();
+    const RuleChoice choice = ChooseByRule(settings, values);
+    if (choice.rule >= 0 && choice.rep.repId > 0)
+        WriteRuleAssignment(leadId, settings.rules.at(choice.rule), choice.rep, true);
+}
+
+AssignmentWriter::RuleChoice AssignmentWriter::ChooseByRule(const Settings &settings,
+                                                            const AssignmentMatcher::LeadValues &values) const
+{
     const AssignmentMatcher::Decision d =
         AssignmentMatcher::FirstAssigningRule(settings.rules, values, m_options.betweenSteps, m_options.match);
     if (d.leadMissing || d.rule < 0)
-        return;
-    assignByRule(leadId, settings.rules.at(d.rule));
+        return {};
+    return {d.rule, ruleRep(settings.rules.at(d.rule))};
 }
 
 // The candidates are the active reps who do not run the program themselves, fewest leads
@@ -186,7 +194,7 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
 
 // The rule's active rep who has had the fewest of its leads gets the lead; among equals the
 // one ticked first, so the rule's reps take their turns in a fixed order.
-void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule &rule) const
+AssignmentWriter::RuleRep AssignmentWriter::ruleRep(const AssignmentMatcher::Rule &rule) const
 {
     QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT a.repid, r.hastw, r.email, r.firstname, r.lastname "
                                                      "FROM Autoreps a INNER JOIN Rep r ON r.repid = a.repid "
@@ -195,15 +203,18 @@ void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule
                                       {rule.id}, m_options.source);
     if (!q.next()) {
         q.finish();
-        return;
+        return {};
     }
-    const qint64 repId = Long(q.value(0));
-    const bool hasTW = YesNo(q.value(1));
-    const QString email = Text(q.value(2)), first = Text(q.value(3)), last = Text(q.value(4));
+    RuleRep rep{Long(q.value(0)), YesNo(q.value(1)), Text(q.value(2)), Text(q.value(3)), Text(q.value(4))};
     q.finish();
-    if (repId <= 0)
-        return;
+    if (rep.repId <= 0)
+        return {};
+    return rep;
+}
 
+void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep,
+                                           bool setLeadRep) const
+{
     // The queue row, the rep, the counter and the notes stand or fall together, so a
     // failure never leaves a counter raised for a lead that was not given.
     Transaction tx(m_statements);
@@ -211,13 +222,15 @@ void AssignmentWriter::assignByRule(qint64 leadId, const AssignmentMatcher::Rule
         m_statements.Execute(
             QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "
                            "VALUES (?, ?, ?, ?, ?)"),
-            {NewGuidString(), leadId, repId, email, hasTW ? 1 : 0}, m_options.source);
-    m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
-                         m_options.source);
+            {NewGuidString(), leadId, rep.repId, rep.email, rep.hasTW ? 1 : 0}, m_options.source);
+    if (setLeadRep)
+        m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {rep.repId, leadId},
+                             m_options.source);
     m_statements.Execute(
         QStringLiteral("UPDATE Autoreps SET noassigns = noassigns + 1 WHERE autoassignid = ? AND repid = ?"),
-        {rule.id, repId}, m_options.source);
+        {rule.id, rep.repId}, m_options.source);
     addNote(QStringLiteral("Lead assigned based on ") + rule.name, leadId, m_options.typedRuleNotes);
-    addNote(QStringLiteral("Lead assigned to ") + first + QLatin1Char(' ') + last, leadId, m_options.typedRuleNotes);
+    addNote(QStringLiteral("Lead assigned to ") + rep.first + QLatin1Char(' ') + rep.last, leadId,
+            m_options.typedRuleNotes);
     tx.commit();
 }

@@ -51,6 +51,29 @@ public:
     // ReadsCustomValues name for the settings' rules.
     void Assign(qint64 leadId, const Settings &settings, const AssignmentMatcher::LeadValues &values);
 
+    // The rep a rule gives a lead: the rule's active rep who has had the fewest of its
+    // leads (repId 0 for none), with what the assignment writes of him.
+    struct RuleRep
+    {
+        qint64 repId = 0;
+        bool hasTW = false;
+        QString email, first, last;
+    };
+    // What the rules decide for a lead's values: the index of the assigning rule (-1 for
+    // none) and its rep. Reads only the rule's reps, never the lead, so a caller may decide
+    // before it writes the lead and write the rep with it. Throws TwError as Assign does.
+    struct RuleChoice
+    {
+        int rule = -1;
+        RuleRep rep;
+    };
+    RuleChoice ChooseByRule(const Settings &settings, const AssignmentMatcher::LeadValues &values) const;
+    // Writes a rule's assignment of the lead to the chosen rep as one transaction: the
+    // queue row (when the options ask for it), the lead's rep unless the caller wrote it
+    // with the lead (setLeadRep false), the rule's counter and the notes.
+    void WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep,
+                             bool setLeadRep) const;
+
     Settings ReadSettings() const;
 
     // The settings row's "autoassign" and "AutoLimit"; 0 without a row.
@@ -63,7 +86,7 @@ public:
 
 private:
     void assignByGlobalLimit(qint64 leadId, long limit) const;
-    void assignByRule(qint64 leadId, const AssignmentMatcher::Rule &rule) const;
+    RuleRep ruleRep(const AssignmentMatcher::Rule &rule) const;
     AssignmentMatcher::RepLoads repLoads() const;
     void addNote(const QString &text, qint64 leadId, bool typed) const;
     long firstSetting(const QString &column, const QString &source) const;

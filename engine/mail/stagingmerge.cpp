@@ -43,45 +43,69 @@ QString comparable(const QVariant &v)
     return s;
 }
 
-// The statements run for every staged lead, prepared once per call. The copies of a lead
-// and of its custom values return what the assignment's rules read of them, so the
-// assignment takes the lead as it was written instead of reading it back.
+// The declared types of a table's columns by lower-case name.
+QHash<QString, QString> columnTypes(const QSqlDatabase &db, const QString &table)
+{
+    QHash<QString, QString> types;
+    QSqlQuery q = RecordStore::Select(db, QStringLiteral("SELECT lower(name), upper(type) FROM pragma_table_info(?)"),
+                                      {table}, kSource);
+    while (q.next())
+        types.insert(q.value(0).toString(), q.value(1).toString());
+    return types;
+}
+
+// The statements run for every staged lead, prepared once per call. The assignment takes
+// the lead as it is written instead of reading it back: by rule, its rep is decided on the
+// staged row and written with the copy; otherwise the copies of a lead and of its custom
+// values return what the assignment reads of them.
 class Statements
 {
     QSqlDatabase m_db; // first: the statements below are made on it
 
 public:
-    // The lower-case lead columns the copy returns, in the order it returns them after the
-    // new lead's key.
+    // The lower-case lead columns the rules read, in the order the copy (or, deciding
+    // first, the read of the staged row) returns them after its first column.
     QStringList returned;
     // The custom fields' lower-case names by key, when the rules read custom values.
     QHash<qint64, QString> customNames;
     bool returnsCustom = false;
+    // The rules decide on the staged row, which holds every column they read with the lead
+    // table's type, so its values are those the lead will be written with.
+    bool decidesFirst = false;
 
     Statements(const QSqlDatabase &db, const EngineAssignment::Assigner &assigner) : m_db(db)
     {
-        // Every column the staging table shares with the lead table is copied, so no value
-        // a parser staged is lost on the way.
-        const QStringList staged = DatabaseConnection::TableColumns(db, QStringLiteral("LEADTemp"));
-        QStringList columns;
-        for (const QString &c : DatabaseConnection::TableColumns(db, QStringLiteral("Lead"))) {
-            if (c.compare(QLatin1String("leadid"), Qt::CaseInsensitive) != 0
-                && staged.contains(c, Qt::CaseInsensitive))
-                columns << DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
-        }
-        const QString list = columns.join(QLatin1Char(','));
+        const QHash<QString, QString> leadTypes = columnTypes(db, QStringLiteral("Lead")),
+                                      stagedTypes = columnTypes(db, QStringLiteral("LEADTemp"));
         // A column a rule names that the lead table lacks is left out: the rule finds no
         // such field, as it would in the lead read back.
-        QStringList returning{QStringLiteral("leadid")};
         const QStringList leadColumns = DatabaseConnection::TableColumns(db, QStringLiteral("Lead"));
+        QStringList rulesRead;
         for (const QString &wanted : assigner.ColumnsRead()) {
             for (const QString &c : leadColumns) {
                 if (c.toLower() == wanted) {
                     returned << wanted;
-                    returning << DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
+                    rulesRead << DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
                     break;
                 }
             }
+        }
+        decidesFirst = assigner.AssignsByRule() && stagedTypes.contains(QStringLiteral("repid"));
+        for (const QString &c : std::as_const(returned))
+            decidesFirst = decidesFirst && stagedTypes.contains(c) && stagedTypes.value(c) == leadTypes.value(c);
+
+        // Every column the staging table shares with the lead table is copied, so no value
+        // a parser staged is lost on the way; deciding first, the rep is the one decided,
+        // or the staged one when no rule gives the lead.
+        QStringList columns, copied;
+        for (const QString &c : leadColumns) {
+            if (c.compare(QLatin1String("leadid"), Qt::CaseInsensitive) == 0 || !stagedTypes.contains(c.toLower()))
+                continue;
+            const QString quoted = DatabaseConnection::QuotedColumn(db, QStringLiteral("Lead"), c);
+            columns << quoted;
+            copied << (decidesFirst && c.compare(QLatin1String("repid"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("COALESCE(?, %1)").arg(quoted)
+                           : quoted);
         }
         returnsCustom = assigner.ReadsCustomValues();
         if (returnsCustom) {
@@ -95,16 +119,31 @@ public:
                                         .arg(key(QStringLiteral("lname")), key(QStringLiteral("fname")),
                                              key(QStringLiteral("address1"))));
         prepare(sameEmail, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?)").arg(key(QStringLiteral("email"))));
-        prepare(copyLead, QStringLiteral("INSERT INTO Lead (%1) SELECT %1 FROM LEADTemp WHERE leadid = ? RETURNING %2")
-                              .arg(list, returning.join(QLatin1Char(','))));
-        prepare(copyCustom, QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) "
-                                           "SELECT customdata, leadcustomid, ? FROM customdatatemp WHERE leadid = ? "
-                                           "ORDER BY customdataid%1")
-                                .arg(returnsCustom ? QStringLiteral(" RETURNING customdataid, leadcustomid, customdata")
-                                                   : QString()));
+        const QString customCopy = QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) "
+                                                  "SELECT customdata, leadcustomid, ? FROM customdatatemp WHERE leadid = ? "
+                                                  "ORDER BY customdataid");
+        if (decidesFirst) {
+            prepare(stagedLead, QStringLiteral("SELECT leadid%1%2 FROM LEADTemp WHERE leadid = ?")
+                                    .arg(rulesRead.isEmpty() ? QString() : QStringLiteral(","),
+                                         rulesRead.join(QLatin1Char(','))));
+            if (returnsCustom)
+                prepare(stagedCustom, QStringLiteral("SELECT customdataid, leadcustomid, customdata FROM customdatatemp "
+                                                     "WHERE leadid = ? ORDER BY customdataid"));
+            prepare(copyLead, QStringLiteral("INSERT INTO Lead (%1) SELECT %2 FROM LEADTemp WHERE leadid = ? RETURNING leadid")
+                                  .arg(columns.join(QLatin1Char(',')), copied.join(QLatin1Char(','))));
+            prepare(copyCustom, customCopy);
+        } else {
+            prepare(copyLead, QStringLiteral("INSERT INTO Lead (%1) SELECT %1 FROM LEADTemp WHERE leadid = ? RETURNING leadid%2%3")
+                                  .arg(columns.join(QLatin1Char(',')),
+                                       rulesRead.isEmpty() ? QString() : QStringLiteral(","),
+                                       rulesRead.join(QLatin1Char(','))));
+            prepare(copyCustom, returnsCustom ? customCopy + QStringLiteral(" RETURNING customdataid, leadcustomid, customdata")
+                                              : customCopy);
+        }
     }
 
-    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, copyLead{m_db}, copyCustom{m_db};
+    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, copyLead{m_db}, copyCustom{m_db}, stagedLead{m_db},
+        stagedCustom{m_db};
     // The statements run once for every lead or every run (savepoints, the run's removal
     // from staging), each compiled once.
     RecordStore::StatementCache kept{m_db};
@@ -158,30 +197,73 @@ QList<StagedLead> markedLeads(const QSqlDatabase &db)
 
 // Copies the staged lead and its custom values; returns the new lead's key, and in values
 // what the assignment's rules read of them.
-qint64 copyLead(Statements &st, const StagedLead &lead, AssignmentMatcher::LeadValues &values)
+// A field's first value counts, in the order the values were stored; q holds each value's
+// key, field and value.
+void takeCustomValues(Statements &st, QSqlQuery &q, AssignmentMatcher::LeadValues &values)
 {
-    st.run(st.copyLead, {lead.id});
+    std::map<qint64, std::pair<qint64, QVariant>> stored;
+    while (q.next())
+        stored.emplace(q.value(0).toLongLong(), std::pair{q.value(1).toLongLong(), q.value(2)});
+    for (const auto &[id, value] : stored) {
+        const auto name = st.customNames.constFind(value.first);
+        if (name != st.customNames.cend() && !values.custom.contains(*name))
+            values.custom.insert(*name, value.second);
+    }
+}
+
+// The new lead's key from a copy that returns it first, followed by the columns the rules
+// read (into values).
+qint64 copiedLead(Statements &st, const StagedLead &lead, AssignmentMatcher::LeadValues *values)
+{
     if (!st.copyLead.next())
         throw TwError(TwErr::Fail, kSource, QStringLiteral("The staged lead %1 was not copied.").arg(lead.id));
     const qint64 newId = st.copyLead.value(0).toLongLong();
+    if (values) {
+        values->found = true;
+        for (int i = 0; i < st.returned.size(); ++i)
+            values->columns.insert(st.returned.at(i), st.copyLead.value(i + 1));
+    }
+    st.copyLead.finish();
+    return newId;
+}
+
+// Copies the staged lead and its custom values; returns the new lead's key, and in values
+// what the assignment's rules read of them.
+qint64 copyLead(Statements &st, const StagedLead &lead, AssignmentMatcher::LeadValues &values)
+{
+    st.run(st.copyLead, {lead.id});
+    const qint64 newId = copiedLead(st, lead, &values);
+    st.run(st.copyCustom, {newId, lead.id});
+    if (st.returnsCustom)
+        takeCustomValues(st, st.copyCustom, values);
+    return newId;
+}
+
+// What the rules read of the staged lead and its custom values.
+AssignmentMatcher::LeadValues stagedValues(Statements &st, const StagedLead &lead)
+{
+    AssignmentMatcher::LeadValues values;
+    st.run(st.stagedLead, {lead.id});
+    if (!st.stagedLead.next())
+        throw TwError(TwErr::Fail, kSource, QStringLiteral("The staged lead %1 was not found.").arg(lead.id));
     values.found = true;
     for (int i = 0; i < st.returned.size(); ++i)
-        values.columns.insert(st.returned.at(i), st.copyLead.value(i + 1));
-    st.copyLead.finish();
-
-    st.run(st.copyCustom, {newId, lead.id});
+        values.columns.insert(st.returned.at(i), st.stagedLead.value(i + 1));
+    st.stagedLead.finish();
     if (st.returnsCustom) {
-        // A field's first value counts, in the order the values were stored.
-        std::map<qint64, std::pair<qint64, QVariant>> stored;
-        while (st.copyCustom.next())
-            stored.emplace(st.copyCustom.value(0).toLongLong(),
-                           std::pair{st.copyCustom.value(1).toLongLong(), st.copyCustom.value(2)});
-        for (const auto &[id, value] : stored) {
-            const auto name = st.customNames.constFind(value.first);
-            if (name != st.customNames.cend() && !values.custom.contains(*name))
-                values.custom.insert(*name, value.second);
-        }
+        st.run(st.stagedCustom, {lead.id});
+        takeCustomValues(st, st.stagedCustom, values);
     }
+    return values;
+}
+
+// Copies the staged lead with the rep the rules give it (none: its staged rep) and its
+// custom values; returns the new lead's key.
+qint64 copyLeadWithRep(Statements &st, const StagedLead &lead, qint64 repId)
+{
+    st.run(st.copyLead, {repId > 0 ? QVariant(repId) : QVariant(), lead.id});
+    const qint64 newId = copiedLead(st, lead, nullptr);
+    st.run(st.copyCustom, {newId, lead.id});
     return newId;
 }
 
@@ -192,9 +274,19 @@ void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const Staged
 {
     Transaction tx(st.kept); // nested in the run's transaction: undoes this lead alone
     if (!isDuplicate(st, lead)) {
-        AssignmentMatcher::LeadValues values;
-        const qint64 newId = copyLead(st, lead, values);
-        assigner.Assign(newId, values);
+        if (st.decidesFirst) {
+            const EngineAssignment::Assigner::Choice choice = assigner.Choose(stagedValues(st, lead));
+            const qint64 newId = copyLeadWithRep(st, lead, choice.repId());
+            assigner.Complete(newId, choice, [&] {
+                st.kept.Execute(QStringLiteral("UPDATE Lead SET repid = (SELECT repid FROM LEADTemp WHERE leadid = ?) "
+                                               "WHERE leadid = ?"),
+                                {lead.id, newId}, kSource);
+            });
+        } else {
+            AssignmentMatcher::LeadValues values;
+            const qint64 newId = copyLead(st, lead, values);
+            assigner.Assign(newId, values);
+        }
     }
     tx.commit();
 }
@@ -222,33 +314,6 @@ void setAside(const QSqlDatabase &db, const StagedLead &lead, const TwError &fai
                     true);
 }
 
-// The merge touches pages all over the lead table's indexes; with the connection's small
-// default cache they would be evicted and read again, and written out before the commit,
-// several times a run. The call holds a larger cache and hands it back when it ends.
-class LargerPageCache
-{
-    RecordStore::StatementCache &m_statements;
-    QVariant m_before;
-
-public:
-    explicit LargerPageCache(RecordStore::StatementCache &statements) : m_statements(statements)
-    {
-        QSqlQuery &q = m_statements.Select(QStringLiteral("PRAGMA cache_size"), {}, kSource);
-        m_before = q.next() ? q.value(0) : QVariant();
-        q.finish();
-        m_statements.Execute(QStringLiteral("PRAGMA cache_size = -32768"), {}, kSource); // KiB
-    }
-    ~LargerPageCache()
-    {
-        try {
-            if (m_before.isValid())
-                m_statements.Execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_before.toLongLong()), {}, kSource);
-        } catch (const TwError &) {
-            // A cache left larger costs memory, never data.
-        }
-    }
-};
-
 } // namespace
 
 void CleanandMove()
@@ -263,7 +328,6 @@ void CleanandMove()
         return;
     EngineAssignment::Assigner assigner;
     Statements st(db, assigner);
-    const LargerPageCache cache(st.kept);
     // Leads are committed in runs of a tenth of a second: committing each one on its own
     // would write the same pages again for every lead, and a longer run would keep the
     // program waiting to write. A failing lead is undone alone and set aside.

@@ -278,6 +278,9 @@ private slots:
         QTest::newRow("exception on a custom value")
             << "Lead" << "State" << "NV" << "" << QStringList{"gadgets"} << false;
         QTest::newRow("campaign") << "LeadCampaign" << "Campaign" << "Web Form" << "" << QStringList() << true;
+        // The lead's value then comes from the lead table's default, never from staging.
+        QTest::newRow("column the staging table lacks")
+            << "Lead" << "statusid" << "- New -" << "" << QStringList() << true;
     }
 
     void rulesReadTheMergedLead()
@@ -300,6 +303,8 @@ private slots:
             exec(QStringLiteral("UPDATE AutoAssignments SET extable = 'LeadCustomColumns', excolname = 'product', "
                                 "excoloperator = 'Equals', excolvalue = 'GADGETS' WHERE autoassignid = ?"),
                  {rule});
+        if (QTest::currentDataTag() == QLatin1String("column the staging table lacks"))
+            exec(QStringLiteral("ALTER TABLE LEADTemp DROP COLUMN statusid"));
         QList<QPair<qint64, QString>> values;
         for (const QString &v : custom)
             values.append({product, v});

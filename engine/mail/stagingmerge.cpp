@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 namespace StagingMerge {
 
@@ -267,12 +268,15 @@ qint64 copyLeadWithRep(Statements &st, const StagedLead &lead, qint64 repId)
     return newId;
 }
 
-// One staged lead, whole or not at all. Leads merged earlier in this call are already in
-// the lead table, so a person staged twice in one batch becomes one lead. The staged rows
-// stay until the run ends (dropMerged).
-void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const StagedLead &lead)
+// One staged lead. Leads merged earlier in this call are already in the lead table, so a
+// person staged twice in one batch becomes one lead. The staged rows stay until the run
+// ends (dropMerged). Alone, the lead is whole or undone on its own; otherwise a failure
+// leaves part of it in the run, and the caller undoes the run.
+void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const StagedLead &lead, bool alone)
 {
-    Transaction tx(st.kept); // nested in the run's transaction: undoes this lead alone
+    std::optional<Transaction> tx; // nested in the run's transaction
+    if (alone)
+        tx.emplace(st.kept);
     if (!isDuplicate(st, lead)) {
         if (st.decidesFirst) {
             const EngineAssignment::Assigner::Choice choice = assigner.Choose(stagedValues(st, lead));
@@ -288,7 +292,8 @@ void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const Staged
             assigner.Assign(newId, values);
         }
     }
-    tx.commit();
+    if (tx)
+        tx->commit();
 }
 
 // Removes from staging, in one pass, the leads of a run from first to last that were
@@ -330,9 +335,15 @@ void CleanandMove()
     Statements st(db, assigner);
     // Leads are committed in runs of a tenth of a second: committing each one on its own
     // would write the same pages again for every lead, and a longer run would keep the
-    // program waiting to write. A failing lead is undone alone and set aside.
+    // program waiting to write. A failing lead is undone alone and set aside. Leads rarely
+    // fail, so a run first goes without a savepoint for each lead (each costs a copy of
+    // every page the lead touches); when one fails, the run is undone and done again
+    // lead by lead, which merges, assigns and numbers every lead as it would have.
     qsizetype next = 0;
+    bool leadByLead = false;
     while (next < leads.size()) {
+        const qsizetype runStart = next;
+        bool again = false;
         Transaction run(st.kept);
         const qint64 first = leads.at(next).id;
         qint64 last = 0; // the last lead of the run that was merged, dropped or set aside
@@ -342,8 +353,12 @@ void CleanandMove()
             do {
                 const StagedLead &lead = leads.at(next++);
                 try {
-                    mergeOne(st, assigner, lead);
+                    mergeOne(st, assigner, lead, leadByLead);
                 } catch (const TwError &e) {
+                    if (!leadByLead) {
+                        again = true;
+                        break;
+                    }
                     // A failure that cost the whole run (the database rolled it back: disk
                     // full, I/O) is not this lead's doing: it ends the call instead.
                     if (!DatabaseConnection::InTransaction(db))
@@ -361,8 +376,14 @@ void CleanandMove()
             }
             throw;
         }
+        if (again) {
+            next = runStart;
+            leadByLead = true;
+            continue; // the run is rolled back as it goes
+        }
         dropMerged(st, first, last);
         run.commit();
+        leadByLead = false;
     }
 }
 

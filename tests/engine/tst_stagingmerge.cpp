@@ -429,6 +429,37 @@ private slots:
         QCOMPARE(errorLog().size(), 1);
     }
 
+    // The leads merged beside a failing one in the same run are merged, numbered and
+    // assigned once: nothing of the failed attempt is left or counted twice.
+    void leadsBesideAFailingLeadAreAssignedOnce()
+    {
+        exec(QStringLiteral("INSERT INTO GeneralInfo (autoassign) VALUES (2)"));
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        const qint64 rule = addRule(QStringLiteral("West"), QStringLiteral("Lead"), QStringLiteral("State"),
+                                    QStringLiteral("Equals"), QStringLiteral("NV"), {ann, bob});
+        const qint64 field = customField(QStringLiteral("Budget"));
+        for (const char *name : {"First", "Second", "Boom", "Fourth", "Last"})
+            stage({{"fname", "Al"}, {"lname", QString::fromLatin1(name)}, {"state", "NV"}, {"repid", m_systemRep}},
+                  {{field, QString::fromLatin1(name).toLower()}});
+        exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON customdata WHEN NEW.customdata = 'boom' "
+                            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+        m_engine.CleanandMove();
+
+        const qint64 first = value(QStringLiteral("SELECT MIN(leadid) FROM Lead")).toLongLong();
+        QCOMPARE(column(QStringLiteral("SELECT (l.leadid - ?) || ':' || l.lname || ':' || r.firstname FROM Lead l "
+                                       "INNER JOIN Rep r ON r.repid = l.repid ORDER BY l.leadid"),
+                        {first}),
+                 QStringList({"0:First:Ann", "1:Second:Bob", "2:Fourth:Ann", "3:Last:Bob"}));
+        QCOMPARE(column(QStringLiteral("SELECT noassigns FROM Autoreps WHERE autoassignid = ? ORDER BY repid"), {rule}),
+                 QStringList({"2", "2"}));
+        QCOMPARE(count(QStringLiteral("OutboundLeadQueue")), 4);
+        QCOMPARE(count(QStringLiteral("LeadNotes")), 8);
+        QCOMPARE(count(QStringLiteral("customdata")), 4);
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList({"Boom"}));
+        QCOMPARE(errorLog().size(), 1);
+    }
+
     // A failure that undoes the whole run (as a full disk does) is not the lead's doing: it
     // ends the call with one row, nothing is set aside, and the next call merges them all.
     void failureOfTheWholeRunEndsTheCall()

@@ -115,11 +115,16 @@ public:
             while (q.next())
                 customNames.insert(q.value(0).toLongLong(), RecordStore::Text(q.value(1)).toLower());
         }
-        prepare(sameNameAndAddress, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?) AND %2 = UPPER(?) "
-                                                   "AND %3 = UPPER(?)")
-                                        .arg(key(QStringLiteral("lname")), key(QStringLiteral("fname")),
-                                             key(QStringLiteral("address1"))));
-        prepare(sameEmail, QStringLiteral("SELECT COUNT(*) FROM Lead WHERE %1 = UPPER(?)").arg(key(QStringLiteral("email"))));
+        const QString byName = QStringLiteral("SELECT 1 FROM Lead WHERE %1 = UPPER(?) AND %2 = UPPER(?) AND %3 = UPPER(?)")
+                                   .arg(key(QStringLiteral("lname")), key(QStringLiteral("fname")),
+                                        key(QStringLiteral("address1")));
+        const QString byEmail = QStringLiteral("SELECT 1 FROM Lead WHERE %1 = UPPER(?)").arg(key(QStringLiteral("email")));
+        prepare(sameNameAndAddress, QStringLiteral("SELECT EXISTS (%1)").arg(byName));
+        prepare(sameEmail, QStringLiteral("SELECT EXISTS (%1)").arg(byEmail));
+        // Both tests in one statement; the second is only looked up when the first finds
+        // nothing.
+        prepare(sameNameAddressOrEmail,
+                QStringLiteral("SELECT CASE WHEN EXISTS (%1) THEN 1 WHEN EXISTS (%2) THEN 1 ELSE 0 END").arg(byName, byEmail));
         const QString customCopy = QStringLiteral("INSERT INTO customdata (customdata, leadcustomid, leadid) "
                                                   "SELECT customdata, leadcustomid, ? FROM customdatatemp WHERE leadid = ? "
                                                   "ORDER BY customdataid");
@@ -143,7 +148,7 @@ public:
         }
     }
 
-    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, copyLead{m_db}, copyCustom{m_db}, stagedLead{m_db},
+    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, sameNameAddressOrEmail{m_db}, copyLead{m_db}, copyCustom{m_db}, stagedLead{m_db},
         stagedCustom{m_db};
     // The statements run once for every lead or every run (savepoints, the run's removal
     // from staging), each compiled once.
@@ -178,9 +183,12 @@ bool isDuplicate(Statements &st, const StagedLead &lead)
 {
     if (lead.fname.isEmpty() && lead.lname.isEmpty())
         return true;
-    if (!lead.address.isEmpty() && st.count(st.sameNameAndAddress, {lead.lname, lead.fname, lead.address}) > 0)
-        return true;
-    return !TrimBlanks(lead.email).isEmpty() && st.count(st.sameEmail, {lead.email}) > 0;
+    const bool byName = !lead.address.isEmpty(), byEmail = !TrimBlanks(lead.email).isEmpty();
+    if (byName && byEmail)
+        return st.count(st.sameNameAddressOrEmail, {lead.lname, lead.fname, lead.address, lead.email}) > 0;
+    if (byName)
+        return st.count(st.sameNameAndAddress, {lead.lname, lead.fname, lead.address}) > 0;
+    return byEmail && st.count(st.sameEmail, {lead.email}) > 0;
 }
 
 QList<StagedLead> markedLeads(const QSqlDatabase &db)
@@ -327,7 +335,7 @@ void CleanandMove()
     // Rows flagged for removal are leftovers; rows staged while this call runs wait for
     // the next one.
     RecordStore::Execute(db, QStringLiteral("DELETE FROM LEADTemp WHERE deleted <> 0"), {}, kSource);
-    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET marked = 1"), {}, kSource);
+    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET marked = 1 WHERE marked = 0"), {}, kSource);
     const QList<StagedLead> leads = markedLeads(db);
     if (leads.isEmpty())
         return;

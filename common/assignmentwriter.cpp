@@ -6,6 +6,7 @@
 #include "twerror.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 using namespace RecordStore;
 
@@ -101,6 +102,24 @@ AssignmentWriter::RuleChoice AssignmentWriter::ChooseByRule(const Settings &sett
     return {d.rule, ruleRep(settings.rules.at(d.rule))};
 }
 
+namespace {
+
+const QString kCandidateLoads = QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
+                                               "LEFT JOIN Lead l ON l.repid = r.repid "
+                                               "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
+                                               "GROUP BY r.repid ORDER BY leads, r.repid");
+
+qint64 fallbackRep(RecordStore::StatementCache &statements, const QString &source)
+{
+    QSqlQuery &q = statements.Select(QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid"),
+                                     {}, source);
+    const qint64 repId = q.next() ? Long(q.value(0)) : 0;
+    q.finish();
+    return repId;
+}
+
+} // namespace
+
 // The candidates are the active reps who do not run the program themselves, fewest leads
 // first. Inactive reps are left out: they cannot sign in, and as their load stops growing
 // they would soon be the least loaded and take every new lead. With nobody to weigh, the
@@ -109,23 +128,56 @@ AssignmentWriter::RuleChoice AssignmentWriter::ChooseByRule(const Settings &sett
 AssignmentMatcher::RepLoads AssignmentWriter::repLoads() const
 {
     AssignmentMatcher::RepLoads loads;
+    if (m_kept.keep) {
+        if (!m_kept.read)
+            readKeptLoads();
+        // In the order the query reads them: fewest leads first, then by key.
+        std::vector<std::pair<qint64, qint64>> byLoad;
+        for (const auto &[repId, leads] : m_kept.leads)
+            byLoad.emplace_back(leads, repId);
+        std::sort(byLoad.begin(), byLoad.end());
+        for (const auto &[leads, repId] : byLoad)
+            AssignmentMatcher::AddRepLoad(loads, repId, leads);
+        loads.fallback = loads.leastLoaded.isEmpty() ? m_kept.fallback : 0;
+        return loads;
+    }
     {
-        QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT r.repid, COUNT(l.leadid) AS leads FROM Rep r "
-                                                         "LEFT JOIN Lead l ON l.repid = r.repid "
-                                                         "WHERE r.hastw = 0 AND r.issystem = 0 AND r.inactive = 0 "
-                                                         "GROUP BY r.repid ORDER BY leads, r.repid"),
-                                          {}, m_options.source);
+        QSqlQuery &q = m_statements.Select(kCandidateLoads, {}, m_options.source);
         while (q.next())
             AssignmentMatcher::AddRepLoad(loads, Long(q.value(0)), Long(q.value(1)));
     }
-    if (loads.leastLoaded.isEmpty()) {
-        QSqlQuery &q = m_statements.Select(
-            QStringLiteral("SELECT repid FROM Rep WHERE issystem = 0 AND inactive = 0 ORDER BY repid"), {},
-            m_options.source);
-        loads.fallback = q.next() ? Long(q.value(0)) : 0;
-        q.finish();
-    }
+    if (loads.leastLoaded.isEmpty())
+        loads.fallback = fallbackRep(m_statements, m_options.source);
     return loads;
+}
+
+void AssignmentWriter::KeepRepLoads()
+{
+    m_kept = {};
+    m_kept.keep = true;
+}
+
+void AssignmentWriter::readKeptLoads() const
+{
+    m_kept.leads.clear();
+    {
+        QSqlQuery &q = m_statements.Select(kCandidateLoads, {}, m_options.source);
+        while (q.next())
+            m_kept.leads.emplace_back(Long(q.value(0)), Long(q.value(1)));
+    }
+    m_kept.fallback = m_kept.leads.empty() ? fallbackRep(m_statements, m_options.source) : 0;
+    QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT MAX(leadid) FROM Lead"), {}, m_options.source);
+    m_kept.newestLead = q.next() ? Long(q.value(0)) : 0;
+    q.finish();
+    m_kept.read = true;
+}
+
+void AssignmentWriter::KeptLoads::add(qint64 repId, qint64 n)
+{
+    for (auto &[rep, count] : leads) {
+        if (rep == repId)
+            count += n;
+    }
 }
 
 qint64 AssignmentWriter::LeastLoadedRep() const
@@ -154,13 +206,23 @@ void AssignmentWriter::addNote(const QString &text, qint64 leadId, bool typed) c
 
 void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
 {
+    qint64 formerRep = 0;
     {
-        QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE leadid = ?"), {leadId},
+        QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadId},
                                            QStringLiteral("CanDelete"));
-        const bool found = q.next() && q.value(0).toLongLong() > 0;
+        const bool found = q.next();
+        formerRep = found ? Long(q.value(0)) : 0;
         q.finish();
         if (!found)
             return;
+    }
+    if (m_kept.keep) {
+        if (!m_kept.read)
+            readKeptLoads();
+        if (leadId > m_kept.newestLead) {
+            m_kept.add(formerRep, 1);
+            m_kept.newestLead = leadId;
+        }
     }
     qint64 repId = 0;
     if (limit != 0) {
@@ -189,6 +251,10 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
     addNote(QStringLiteral("Lead assigned based on Global Limit"), leadId, true);
     addNote(QStringLiteral("Lead assigned to ") + first + QLatin1Char(' ') + last, leadId, true);
     tx.commit();
+    if (m_kept.keep) {
+        m_kept.add(formerRep, -1);
+        m_kept.add(repId, 1);
+    }
     step();
 }
 

@@ -10,6 +10,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class AssignmentWriter
 {
@@ -84,6 +86,13 @@ public:
     qint64 LeastLoadedRep() const;
     qint64 RepUnderLimit(long limit) const;
 
+    // For a caller that assigns, inside one transaction, leads it has just added: the
+    // global limit's lead counts are read at the next need and then kept, the writer
+    // counting each lead newer than that read under the rep it was added with and moving
+    // each lead it assigns; they are exact while nobody else writes leads. Each call drops
+    // what was kept: call it again wherever others may have written (a new transaction).
+    void KeepRepLoads();
+
 private:
     void assignByGlobalLimit(qint64 leadId, long limit) const;
     RuleRep ruleRep(const AssignmentMatcher::Rule &rule) const;
@@ -92,7 +101,21 @@ private:
     long firstSetting(const QString &column, const QString &source) const;
     void step() const;
 
+    // The lead counts KeepRepLoads keeps: each candidate rep's leads, the rep to fall back
+    // on, and the newest lead they count.
+    struct KeptLoads
+    {
+        bool keep = false;
+        bool read = false;
+        std::vector<std::pair<qint64, qint64>> leads; // rep id, leads
+        qint64 fallback = 0;
+        qint64 newestLead = 0;
+        void add(qint64 repId, qint64 n);
+    };
+    void readKeptLoads() const;
+
     Options m_options;
+    mutable KeptLoads m_kept;
     // A writer that assigns many leads prepares each of its statements once.
     mutable RecordStore::StatementCache m_statements{m_options.db};
 };

@@ -64,6 +64,11 @@ void Assigner::Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values
     }
 }
 
+void Assigner::NewTransaction()
+{
+    m_writer.KeepRepLoads();
+}
+
 bool Assigner::AssignsByRule() const
 {
     return m_settingsError || (m_settings.mode != 0 && m_settings.mode != 1);

@@ -31,6 +31,11 @@ public:
     // Assigns the lead on the values of the row the caller has just written.
     void Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values);
 
+    // At the start of each transaction of a caller that adds leads and assigns them in it:
+    // the global limit counts the reps' leads once there and keeps the counts up to date
+    // (see AssignmentWriter::KeepRepLoads) instead of counting them for every lead.
+    void NewTransaction();
+
     // Assignment by rule, decided before the lead is written so that the caller writes the
     // rep with the lead: whether the settings assign by rule, what the rules decide for the
     // values the lead will be written with (a failure is kept to be logged by Complete,

@@ -353,6 +353,7 @@ void CleanandMove()
         const qsizetype runStart = next;
         bool again = false;
         Transaction run(st.kept);
+        assigner.NewTransaction(); // others may have written since the last run
         const qint64 first = leads.at(next).id;
         qint64 last = 0; // the last lead of the run that was merged, dropped or set aside
         QElapsedTimer clock;

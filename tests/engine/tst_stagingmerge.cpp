@@ -2,6 +2,7 @@
 // new lead: duplicates, what a merged lead carries, how a batch is spread over a rule's reps,
 // and what a failure leaves behind.
 
+#include "assignmentwriter.h"
 #include "databaseconnection.h"
 #include "engineconnection.h"
 #include "mailutil.h"
@@ -355,6 +356,59 @@ private slots:
                         {leadId}),
                  notes);
         QCOMPARE(count(QStringLiteral("OutboundLeadQueue")), 0);
+    }
+
+    // The global limit weighs every lead of a batch as the leads stand when it comes to
+    // each: the new lead itself under the rep it was staged with, the leads assigned just
+    // before it, and the limit reached in the middle of the batch.
+    void globalLimitWeighsEachLeadOfABatch()
+    {
+        exec(QStringLiteral("INSERT INTO GeneralInfo (autoassign, autolimit) VALUES (1, 3)"));
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        const qint64 cy = addRep(QStringLiteral("Cy"), QStringLiteral("Fox"));
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Old', 'One', ?), ('Old', 'Two', ?), "
+                            "('Old', 'Three', ?)"),
+             {ann, ann, cy});
+        for (int i = 1; i <= 6; ++i)
+            stage({{"fname", "New"}, {"lname", QStringLiteral("Lead%1").arg(i)}, {"repid", bob}});
+        m_engine.CleanandMove();
+        QCOMPARE(column(QStringLiteral("SELECT r.firstname FROM Lead l INNER JOIN Rep r ON r.repid = l.repid "
+                                       "WHERE l.fname = 'New' ORDER BY l.leadid")),
+                 QStringList({"Bob", "Cy", "Ann", "Bob", "Cy", "Bob"}));
+        QCOMPARE(count(QStringLiteral("LeadNotes"), QStringLiteral("notes LIKE 'Lead unassigned%'")), 1);
+        QCOMPARE(count(QStringLiteral("LeadNotes")), 11);
+        QCOMPARE(errorLog(), QStringList());
+    }
+
+    // Counts kept for a transaction are read again for the next one, so leads another
+    // writer gave a rep in between are weighed.
+    void keptLeadCountsAreReadAgainForEachTransaction()
+    {
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Old', 'One', ?), ('Old', 'Two', ?)"),
+             {ann, ann});
+        AssignmentWriter writer({.db = db(), .match = AssignmentMatcher::EngineOptions()});
+        const AssignmentWriter::Settings globally{1, 0, {}};
+        const auto addLead = [&](const QString &name) {
+            exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('New', ?, ?)"), {name, m_systemRep});
+            return value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
+        };
+        const auto repOf = [&](qint64 leadId) {
+            return value(QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadId}).toLongLong();
+        };
+        writer.KeepRepLoads();
+        const qint64 first = addLead(QStringLiteral("First"));
+        writer.Assign(first, globally);
+        QCOMPARE(repOf(first), bob);
+        // Another writer, between two transactions of the batch.
+        for (int i = 0; i < 3; ++i)
+            exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Their', 'Lead', ?)"), {bob});
+        writer.KeepRepLoads();
+        const qint64 second = addLead(QStringLiteral("Second"));
+        writer.Assign(second, globally);
+        QCOMPARE(repOf(second), ann);
     }
 
     // A failure while the rules are read or the assignment is written assigns nothing:

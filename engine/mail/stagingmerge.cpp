@@ -148,8 +148,8 @@ public:
         }
     }
 
-    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, sameNameAddressOrEmail{m_db}, copyLead{m_db}, copyCustom{m_db}, stagedLead{m_db},
-        stagedCustom{m_db};
+    QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, sameNameAddressOrEmail{m_db}, copyLead{m_db},
+        copyCustom{m_db}, stagedLead{m_db}, stagedCustom{m_db};
     // The statements run once for every lead or every run (savepoints, the run's removal
     // from staging), each compiled once.
     RecordStore::StatementCache kept{m_db};
@@ -204,8 +204,6 @@ QList<StagedLead> markedLeads(const QSqlDatabase &db)
     return leads;
 }
 
-// Copies the staged lead and its custom values; returns the new lead's key, and in values
-// what the assignment's rules read of them.
 // A field's first value counts, in the order the values were stored; q holds each value's
 // key, field and value.
 void takeCustomValues(Statements &st, QSqlQuery &q, AssignmentMatcher::LeadValues &values)

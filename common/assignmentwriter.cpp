@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <algorithm>
+#include <optional>
 
 using namespace RecordStore;
 
@@ -151,7 +152,7 @@ AssignmentMatcher::RepLoads AssignmentWriter::repLoads() const
     return loads;
 }
 
-void AssignmentWriter::KeepRepLoads()
+void AssignmentWriter::KeepCounts()
 {
     m_kept = {};
     m_kept.keep = true;
@@ -262,6 +263,28 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
 // one ticked first, so the rule's reps take their turns in a fixed order.
 AssignmentWriter::RuleRep AssignmentWriter::ruleRep(const AssignmentMatcher::Rule &rule) const
 {
+    if (m_kept.keep) {
+        auto kept = m_kept.ruleReps.find(rule.id);
+        if (kept == m_kept.ruleReps.end()) {
+            std::vector<RuleRepCount> reps;
+            QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT a.repid, r.hastw, r.email, r.firstname, r.lastname, "
+                                                             "a.noassigns, a.repassignid "
+                                                             "FROM Autoreps a INNER JOIN Rep r ON r.repid = a.repid "
+                                                             "WHERE a.autoassignid = ? AND r.inactive = 0"),
+                                              {rule.id}, m_options.source);
+            while (q.next())
+                reps.push_back({{Long(q.value(0)), YesNo(q.value(1)), Text(q.value(2)), Text(q.value(3)), Text(q.value(4))},
+                                Long(q.value(5)),
+                                Long(q.value(6))});
+            kept = m_kept.ruleReps.emplace(rule.id, std::move(reps)).first;
+        }
+        const auto first = std::min_element(kept->second.cbegin(), kept->second.cend(), [](const auto &a, const auto &b) {
+            return std::pair(a.assigned, a.order) < std::pair(b.assigned, b.order);
+        });
+        if (first == kept->second.cend() || first->rep.repId <= 0)
+            return {};
+        return first->rep;
+    }
     QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT a.repid, r.hastw, r.email, r.firstname, r.lastname "
                                                      "FROM Autoreps a INNER JOIN Rep r ON r.repid = a.repid "
                                                      "WHERE a.autoassignid = ? AND r.inactive = 0 "
@@ -279,11 +302,13 @@ AssignmentWriter::RuleRep AssignmentWriter::ruleRep(const AssignmentMatcher::Rul
 }
 
 void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep,
-                                           bool setLeadRep) const
+                                           bool setLeadRep, bool undoneByCaller) const
 {
     // The queue row, the rep, the counter and the notes stand or fall together, so a
     // failure never leaves a counter raised for a lead that was not given.
-    Transaction tx(m_statements);
+    std::optional<Transaction> tx;
+    if (!undoneByCaller)
+        tx.emplace(m_statements);
     if (m_options.queueRuleLead)
         m_statements.Execute(
             QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "
@@ -298,5 +323,13 @@ void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatche
     addNote(QStringLiteral("Lead assigned based on ") + rule.name, leadId, m_options.typedRuleNotes);
     addNote(QStringLiteral("Lead assigned to ") + rep.first + QLatin1Char(' ') + rep.last, leadId,
             m_options.typedRuleNotes);
-    tx.commit();
+    if (tx)
+        tx->commit();
+    const auto kept = m_kept.ruleReps.find(rule.id);
+    if (m_kept.keep && kept != m_kept.ruleReps.end()) {
+        for (RuleRepCount &r : kept->second) {
+            if (r.rep.repId == rep.repId)
+                ++r.assigned; // as the update raises every row of the rule and rep
+        }
+    }
 }

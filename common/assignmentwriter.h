@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,9 +73,11 @@ public:
     RuleChoice ChooseByRule(const Settings &settings, const AssignmentMatcher::LeadValues &values) const;
     // Writes a rule's assignment of the lead to the chosen rep as one transaction: the
     // queue row (when the options ask for it), the lead's rep unless the caller wrote it
-    // with the lead (setLeadRep false), the rule's counter and the notes.
-    void WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep,
-                             bool setLeadRep) const;
+    // with the lead (setLeadRep false), the rule's counter and the notes. A caller that
+    // undoes its whole transaction when this fails passes undoneByCaller, and no savepoint
+    // of its own is taken.
+    void WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep, bool setLeadRep,
+                             bool undoneByCaller = false) const;
 
     Settings ReadSettings() const;
 
@@ -87,11 +90,13 @@ public:
     qint64 RepUnderLimit(long limit) const;
 
     // For a caller that assigns, inside one transaction, leads it has just added: the
-    // global limit's lead counts are read at the next need and then kept, the writer
-    // counting each lead newer than that read under the rep it was added with and moving
-    // each lead it assigns; they are exact while nobody else writes leads. Each call drops
-    // what was kept: call it again wherever others may have written (a new transaction).
-    void KeepRepLoads();
+    // global limit's lead counts and each rule's reps with their counters are read at the
+    // next need and then kept. The writer counts each lead newer than that read under the
+    // rep it was added with, moves each lead it assigns and raises the counters it raises
+    // in the table; the kept values are exact while nobody else writes leads, reps or
+    // rules. Each call drops what was kept: call it again wherever others may have
+    // written (a new transaction).
+    void KeepCounts();
 
 private:
     void assignByGlobalLimit(qint64 leadId, long limit) const;
@@ -101,8 +106,14 @@ private:
     long firstSetting(const QString &column, const QString &source) const;
     void step() const;
 
-    // The lead counts KeepRepLoads keeps: each candidate rep's leads, the rep to fall back
-    // on, and the newest lead they count.
+    // What KeepCounts keeps: each candidate rep's leads, the rep to fall back on and the
+    // newest lead they count; each rule's active reps with their counters.
+    struct RuleRepCount
+    {
+        RuleRep rep;
+        qint64 assigned = 0; // the rule's counter
+        qint64 order = 0;    // ticked in this order
+    };
     struct KeptLoads
     {
         bool keep = false;
@@ -110,6 +121,7 @@ private:
         std::vector<std::pair<qint64, qint64>> leads; // rep id, leads
         qint64 fallback = 0;
         qint64 newestLead = 0;
+        std::unordered_map<qint64, std::vector<RuleRepCount>> ruleReps; // by rule
         void add(qint64 repId, qint64 n);
     };
     void readKeptLoads() const;

@@ -66,7 +66,7 @@ void Assigner::Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values
 
 void Assigner::NewTransaction()
 {
-    m_writer.KeepRepLoads();
+    m_writer.KeepCounts();
 }
 
 bool Assigner::AssignsByRule() const
@@ -87,7 +87,8 @@ Assigner::Choice Assigner::Choose(const AssignmentMatcher::LeadValues &values) c
     }
 }
 
-void Assigner::Complete(qint64 leadId, const Choice &choice, const std::function<void()> &restoreRep)
+void Assigner::Complete(qint64 leadId, const Choice &choice, const std::function<void()> &restoreRep,
+                        bool undoneByCaller)
 {
     if (choice.failure) {
         logFailure(*choice.failure);
@@ -95,6 +96,10 @@ void Assigner::Complete(qint64 leadId, const Choice &choice, const std::function
     }
     if (choice.repId() <= 0)
         return;
+    if (undoneByCaller) {
+        m_writer.WriteRuleAssignment(leadId, m_settings.rules.at(choice.rule.rule), choice.rule.rep, false, true);
+        return;
+    }
     try {
         m_writer.WriteRuleAssignment(leadId, m_settings.rules.at(choice.rule.rule), choice.rule.rep, false);
     } catch (const TwError &e) {

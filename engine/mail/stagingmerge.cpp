@@ -287,11 +287,14 @@ void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const Staged
         if (st.decidesFirst) {
             const EngineAssignment::Assigner::Choice choice = assigner.Choose(stagedValues(st, lead));
             const qint64 newId = copyLeadWithRep(st, lead, choice.repId());
-            assigner.Complete(newId, choice, [&] {
-                st.kept.Execute(QStringLiteral("UPDATE Lead SET repid = (SELECT repid FROM LEADTemp WHERE leadid = ?) "
-                                               "WHERE leadid = ?"),
-                                {lead.id, newId}, kSource);
-            });
+            assigner.Complete(
+                newId, choice,
+                [&] {
+                    st.kept.Execute(QStringLiteral("UPDATE Lead SET repid = (SELECT repid FROM LEADTemp WHERE leadid = ?) "
+                                                   "WHERE leadid = ?"),
+                                    {lead.id, newId}, kSource);
+                },
+                !alone);
         } else {
             AssignmentMatcher::LeadValues values;
             const qint64 newId = copyLead(st, lead, values);

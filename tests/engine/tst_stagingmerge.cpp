@@ -382,33 +382,44 @@ private slots:
     }
 
     // Counts kept for a transaction are read again for the next one, so leads another
-    // writer gave a rep in between are weighed.
-    void keptLeadCountsAreReadAgainForEachTransaction()
+    // writer gave a rep in between, and a rule's counter raised in between, are weighed.
+    void keptCountsAreReadAgainForEachTransaction()
     {
         const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
         const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        const qint64 rule = addRule(QStringLiteral("West"), QStringLiteral("Lead"), QStringLiteral("State"),
+                                    QStringLiteral("Equals"), QStringLiteral("NV"), {ann, bob});
         exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Old', 'One', ?), ('Old', 'Two', ?)"),
              {ann, ann});
         AssignmentWriter writer({.db = db(), .match = AssignmentMatcher::EngineOptions()});
         const AssignmentWriter::Settings globally{1, 0, {}};
+        const AssignmentWriter::Settings byRule{2, 0, AssignmentMatcher::ReadRules(db(), QStringLiteral("test"))};
         const auto addLead = [&](const QString &name) {
-            exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('New', ?, ?)"), {name, m_systemRep});
+            exec(QStringLiteral("INSERT INTO Lead (fname, lname, state, repid) VALUES ('New', ?, 'NV', ?)"),
+                 {name, m_systemRep});
             return value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
         };
         const auto repOf = [&](qint64 leadId) {
             return value(QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadId}).toLongLong();
         };
-        writer.KeepRepLoads();
+        writer.KeepCounts();
         const qint64 first = addLead(QStringLiteral("First"));
         writer.Assign(first, globally);
         QCOMPARE(repOf(first), bob);
+        const qint64 firstByRule = addLead(QStringLiteral("FirstByRule"));
+        writer.Assign(firstByRule, byRule);
+        QCOMPARE(repOf(firstByRule), ann);
         // Another writer, between two transactions of the batch.
         for (int i = 0; i < 3; ++i)
             exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Their', 'Lead', ?)"), {bob});
-        writer.KeepRepLoads();
+        exec(QStringLiteral("UPDATE Autoreps SET noassigns = 5 WHERE autoassignid = ? AND repid = ?"), {rule, bob});
+        writer.KeepCounts();
         const qint64 second = addLead(QStringLiteral("Second"));
         writer.Assign(second, globally);
         QCOMPARE(repOf(second), ann);
+        const qint64 secondByRule = addLead(QStringLiteral("SecondByRule"));
+        writer.Assign(secondByRule, byRule);
+        QCOMPARE(repOf(secondByRule), ann);
     }
 
     // A failure while the rules are read or the assignment is written assigns nothing:

@@ -246,7 +246,7 @@ void AssignmentWriter::assignByGlobalLimit(qint64 leadId, long limit) const
     const QString first = Text(q.value(0)), last = Text(q.value(1));
     q.finish();
 
-    Transaction tx(m_statements);
+    Transaction tx(m_options.db);
     m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {repId, leadId},
                          m_options.source);
     addNote(QStringLiteral("Lead assigned based on Global Limit"), leadId, true);
@@ -308,7 +308,7 @@ void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatche
     // failure never leaves a counter raised for a lead that was not given.
     std::optional<Transaction> tx;
     if (!undoneByCaller)
-        tx.emplace(m_statements);
+        tx.emplace(m_options.db);
     if (m_options.queueRuleLead)
         m_statements.Execute(
             QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "

@@ -216,6 +216,20 @@ bool InTransaction(const QSqlDatabase &db)
     return h && sqlite3_get_autocommit(h) == 0;
 }
 
+void ExecuteControl(const QSqlDatabase &db, const char *sql, const QString &source)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h) {
+        // Not open: Qt gives the error a caller would see.
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromUtf8(sql)))
+            throw TwError::fromSql(q.lastError(), source);
+        return;
+    }
+    if (sqlite3_exec(h, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw TwError(TwErr::Fail, source, QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
 qint64 LastInsertId(const QSqlDatabase &db)
 {
     QSqlQuery q(db);

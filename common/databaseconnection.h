@@ -34,6 +34,11 @@ QString QuotedColumn(const QSqlDatabase &db, const QString &table, const QString
 // True while the connection is inside a transaction (outermost scope already begun).
 bool InTransaction(const QSqlDatabase &db);
 
+// Runs one statement that returns no rows straight on SQLite, without a Qt statement
+// object: for transaction control, run several times for each record stored. A failure is
+// raised with `source`.
+void ExecuteControl(const QSqlDatabase &db, const char *sql, const QString &source);
+
 // The key the last INSERT produced on this connection.
 qint64 LastInsertId(const QSqlDatabase &db);
 

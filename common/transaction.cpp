@@ -1,7 +1,6 @@
 #include "transaction.h"
 
 #include "databaseconnection.h"
-#include "recordstore.h"
 #include "twerror.h"
 
 #include <QAtomicInteger>
@@ -10,62 +9,40 @@
 
 namespace {
 QAtomicInteger<quint64> g_counter;
-const QString kSource = QStringLiteral("Transaction");
+
+// Straight on SQLite: a receive opens scopes for every message it stores, and a Qt
+// statement object for each of them cost more than the statement.
+void run(const QSqlDatabase &db, const QString &sql)
+{
+    DatabaseConnection::ExecuteControl(db, sql.toUtf8().constData(), QStringLiteral("Transaction"));
+}
 } // namespace
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
     if (DatabaseConnection::InTransaction(m_db)) {
         m_name = QStringLiteral("tw_%1").arg(++g_counter);
-        run(QStringLiteral("SAVEPOINT ") + m_name);
+        run(m_db, QStringLiteral("SAVEPOINT ") + m_name);
     } else {
-        run(QStringLiteral("BEGIN IMMEDIATE"));
+        run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
     }
-}
-
-Transaction::Transaction(RecordStore::StatementCache &statements) : m_db(statements.database()), m_statements(&statements)
-{
-    if (DatabaseConnection::InTransaction(m_db)) {
-        m_name = QStringLiteral("tw_kept");
-        run(QStringLiteral("SAVEPOINT ") + m_name);
-    } else {
-        run(QStringLiteral("BEGIN IMMEDIATE"));
-    }
-}
-
-void Transaction::run(const QString &sql)
-{
-    if (m_statements) {
-        m_statements->Execute(sql, {}, kSource);
-        return;
-    }
-    QSqlQuery q(m_db);
-    if (!q.exec(sql))
-        throw TwError::fromSql(q.lastError(), kSource);
 }
 
 Transaction::~Transaction()
 {
     if (m_done)
         return;
-    // Each step is tried on its own: when the database already rolled the transaction
-    // back, nothing is left to undo and the failures say only that.
-    const auto attempt = [this](const QString &sql) {
-        try {
-            run(sql);
-        } catch (const TwError &) {
-        }
-    };
+    QSqlQuery q(m_db);
     if (m_name.isEmpty()) {
-        attempt(QStringLiteral("ROLLBACK"));
+        q.exec(QStringLiteral("ROLLBACK"));
     } else {
-        attempt(QStringLiteral("ROLLBACK TO ") + m_name);
-        attempt(QStringLiteral("RELEASE ") + m_name);
+        q.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+        q.exec(QStringLiteral("RELEASE ") + m_name);
     }
 }
 
 void Transaction::commit()
 {
-    run(m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
+    run(m_db, m_name.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     m_done = true;
 }

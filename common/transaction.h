@@ -8,18 +8,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace RecordStore {
-class StatementCache;
-}
-
 class Transaction
 {
 public:
     explicit Transaction(QSqlDatabase db);
-    // On the cache's connection, with its statements kept there: a loop that opens a scope
-    // for every row compiles them once. Nested scopes of the same cache share one savepoint
-    // name, which is sound because scopes end in the reverse order they began.
-    explicit Transaction(RecordStore::StatementCache &statements);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -27,10 +19,7 @@ public:
     void commit();
 
 private:
-    void run(const QString &sql);
-
     QSqlDatabase m_db;
-    RecordStore::StatementCache *m_statements = nullptr;
     QString m_name; // the savepoint of a nested scope; empty for the outermost
     bool m_done = false;
 };

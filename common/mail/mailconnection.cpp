@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <sys/socket.h>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -22,6 +23,11 @@ int Trace(CURL *, curl_infotype type, char *data, size_t size, void *self)
 {
     static_cast<MailConnection *>(self)->OnTrace(int(type), data, size);
     return 0;
+}
+
+curl_socket_t OpenSocket(void *self, curlsocktype, curl_sockaddr *address)
+{
+    return static_cast<MailConnection *>(self)->OnOpenSocket(address->family, address->socktype, address->protocol);
 }
 
 size_t Collect(char *data, size_t size, size_t n, void *out)
@@ -128,6 +134,21 @@ void MailConnection::Close()
     Disconnect();
     m_sessionOpen = false;
     m_lost = false;
+    m_refusedReconnect = false;
+}
+
+int MailConnection::OnOpenSocket(int family, int type, int protocol)
+{
+    // Once a POP3 or IMAP session is open, libcurl must not quietly open a new connection
+    // for it: a POP3 server numbers the messages of each session anew and forgets the
+    // deletions of the old one, so a command meant for the old session could act on another
+    // message. The request fails instead and the session counts as lost.
+    if (m_protocol != Protocol::Smtp && m_sessionOpen) {
+        m_refusedReconnect = true;
+        return int(CURL_SOCKET_BAD);
+    }
+    ++m_connections;
+    return ::socket(family, type, protocol);
 }
 
 void MailConnection::Disconnect()
@@ -137,7 +158,7 @@ void MailConnection::Disconnect()
         m_curl = nullptr;
         Log("* ", "closed");
     }
-    FlushLog();
+    FlushLog(true);
     m_capabilities.clear();
 }
 
@@ -146,7 +167,7 @@ MailResult MailConnection::CheckConnection(int curlCode, long connects, MailResu
     if (m_protocol == Protocol::Smtp)
         return result;
     const bool broken = curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
-                        || curlCode == CURLE_OPERATION_TIMEDOUT;
+                        || curlCode == CURLE_OPERATION_TIMEDOUT || m_refusedReconnect;
     if (!m_sessionOpen) {
         m_sessionOpen = result.Ok();
         return result;
@@ -176,6 +197,8 @@ void MailConnection::Prepare(const QByteArray &path)
         curl_easy_setopt(m_curl, CURLOPT_DEBUGFUNCTION, Trace);
         curl_easy_setopt(m_curl, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+        curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETDATA, this);
         curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR,
                          m_protocol == Protocol::Pop3   ? "pop3,pop3s"
                          : m_protocol == Protocol::Imap ? "imap,imaps"
@@ -238,7 +261,9 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     MailResult result = CheckConnection(rc, connects, Outcome(rc));
-    FlushLog();
+    // A receive sends thousands of short requests: their lines reach the file a tenth of a
+    // second apart at most, a failure's at once.
+    FlushLog(!result.Ok());
     return result;
 }
 
@@ -263,7 +288,7 @@ MailResult MailConnection::Upload(const QString &from, const QStringList &recipi
     curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(rcpt);
     const MailResult result = Outcome(rc);
-    FlushLog();
+    FlushLog(true);
     return result;
 }
 
@@ -484,7 +509,7 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
         return;
     // Opened once per session rather than once per protocol line; a log that cannot be
     // opened is tried again at the next line. The lines of a request reach the file
-    // together when it ends (FlushLog).
+    // together, after it ended (FlushLog).
     if (!m_log.isOpen()) {
         m_log.setFileName(m_logFile);
         if (!PrivateFiles::Open(m_log, QIODevice::Append | QIODevice::WriteOnly))
@@ -502,8 +527,12 @@ void MailConnection::Log(const QByteArray &prefix, const QByteArray &line)
     m_log.write(m_logStamp + millis + prefix + Scrubbed(line) + '\n');
 }
 
-void MailConnection::FlushLog()
+void MailConnection::FlushLog(bool now)
 {
-    if (m_log.isOpen())
-        m_log.flush();
+    if (!m_log.isOpen())
+        return;
+    if (!now && m_logFlushed.isValid() && m_logFlushed.elapsed() < 100)
+        return;
+    m_log.flush();
+    m_logFlushed.start();
 }

@@ -6,6 +6,7 @@
 #include "mailresult.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QString>
@@ -40,9 +41,9 @@ public:
     bool IsOpen() const { return m_curl && m_sessionOpen && !m_lost; }
 
     // True once the connection of a POP3 or IMAP session dropped after it was open: the
-    // server closed it, it broke, or libcurl had to open a new one. A new connection is a
-    // new session (a POP3 server forgets the deletions of the first one), so from then on
-    // every request fails until Close.
+    // server closed it, it broke, or libcurl wanted a new one (it is refused one). A new
+    // connection would be a new session (a POP3 server forgets the deletions of the first
+    // one), so from then on every request fails until Close.
     bool Lost() const { return m_lost; }
 
     // Server lines of the last request, line ends removed.
@@ -50,7 +51,13 @@ public:
     // Capabilities the server announced on this connection, upper case.
     const QList<QByteArray> &Capabilities() const { return m_capabilities; }
 
+    // Connections opened so far: a session's requests all went over one connection as
+    // long as this stays the same.
+    int Connections() const { return m_connections; }
+
     void OnTrace(int type, const char *data, size_t size);
+    // libcurl's request for a socket; refused once a POP3 or IMAP session is open.
+    int OnOpenSocket(int family, int type, int protocol);
 
 private:
     void Prepare(const QByteArray &path);
@@ -63,7 +70,8 @@ private:
     void NoteClientLine(const QByteArray &line);
     void NoteServerLine(const QByteArray &line);
     void Log(const QByteArray &prefix, const QByteArray &line);
-    void FlushLog();
+    // Writes the lines held back: when `now`, else when the last write is a while ago.
+    void FlushLog(bool now);
     QByteArray Scrubbed(QByteArray line) const;
 
     Protocol m_protocol;
@@ -74,6 +82,7 @@ private:
     QString m_logFile;
     QFile m_log;               // opened at the first line written, kept for the session
     qint64 m_logSecond = -1;   // the second m_logStamp shows
+    QElapsedTimer m_logFlushed;
     QByteArray m_logStamp;     // "yyyy-MM-dd HH:mm:ss."
     CURL *m_curl = nullptr;
     char m_error[256] = {};
@@ -88,4 +97,6 @@ private:
     bool m_quitting = false;   // the session is being ended
     bool m_sessionOpen = false;   // a request of this connection succeeded
     bool m_lost = false;          // the open session's connection dropped
+    bool m_refusedReconnect = false; // libcurl tried to open a new connection for the open session
+    int m_connections = 0;
 };

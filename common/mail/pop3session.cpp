@@ -24,6 +24,8 @@ MailResult Pop3Session::LogOn()
 MailResult Pop3Session::List(QList<Pop3Item> *items)
 {
     items->clear();
+    m_listed.clear();
+    m_listedOn = -1;
     QByteArray sizes, uids;
     MailResult result = m_connection->Perform(QByteArray(), QByteArray(), true, &sizes);
     if (!result.Ok())
@@ -48,7 +50,9 @@ MailResult Pop3Session::List(QList<Pop3Item> *items)
         item.size = words.size() > 1 ? words.at(1).toLongLong() : 0;
         item.uid = uidOf.value(number);
         items->append(item);
+        m_listed.insert(number, item.uid);
     }
+    m_listedOn = m_connection->Connections();
     return result;
 }
 
@@ -60,6 +64,12 @@ MailResult Pop3Session::Retrieve(int number, QByteArray *message)
 
 MailResult Pop3Session::Delete(int number, const QString &uid)
 {
+    if (m_listedOn == m_connection->Connections() && m_connection->IsOpen()) {
+        if (m_listed.value(number) != uid)
+            return MailResult(MailResult::InUnspecified,
+                              QStringLiteral("message %1 is no longer the message %2").arg(number).arg(uid));
+        return m_connection->Perform(QByteArray::number(number), "DELE", false, nullptr);
+    }
     MailResult result = m_connection->Perform(QByteArray::number(number), "UIDL", false, nullptr);
     if (!result.Ok())
         return result;
@@ -80,6 +90,8 @@ MailResult Pop3Session::LogOff()
     if (m_connection->IsOpen())
         result = m_connection->Perform(QByteArray(), "QUIT", false, nullptr);
     m_connection->Close();
+    m_listed.clear();
+    m_listedOn = -1;
     return result;
 }
 

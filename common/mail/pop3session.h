@@ -7,6 +7,7 @@
 #include "pop3item.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -27,8 +28,9 @@ public:
     MailResult LogOn();
     MailResult List(QList<Pop3Item> *items);
     MailResult Retrieve(int number, QByteArray *message);
-    // Marks message `number` for deletion after checking that it still is the message
-    // with this unique id (so a reconnection never deletes another message).
+    // Marks message `number` for deletion after checking that it is the message with this
+    // unique id: against the listing when it was taken on this connection (a session keeps
+    // its numbers, and its connection is never silently replaced), else by asking the server.
     MailResult Delete(int number, const QString &uid);
     // Ends the session; the server then removes the marked messages. Fails when the server
     // did not confirm it (the marked messages may still be there).
@@ -39,4 +41,7 @@ public:
 
 private:
     std::unique_ptr<MailConnection> m_connection;
+    // The unique ids by number of the last listing, and the connection it was taken on.
+    QHash<int, QString> m_listed;
+    int m_listedOn = -1;
 };

@@ -8,10 +8,13 @@
 #include "mailmessage.h"
 #include "messageclassification.h"
 #include "messagedispatch.h"
+#include "messageprefetch.h"
 #include "pop3session.h"
 #include "receivebatch.h"
 #include "smtpdelivery.h"
 #include "twerror.h"
+
+#include <mutex>
 
 namespace {
 const QString kSource = QStringLiteral("GetLeads from Internet");
@@ -66,26 +69,50 @@ bool INetMail::GetLeads()
         // Each message on its own: one that fails stays in the mailbox and is read again at
         // the next receive, while the others are handled and deleted at log-off. A message
         // handled before (by a receive that ended before its log-off) is deleted unread.
+        QList<int> wanted; // numbers of the messages to download, in the mailbox's order
+        for (const Pop3Item &item : std::as_const(items))
+            if (known.StateOf(item.uid) == HandledMessages::State::Unknown && item.size <= HandledMessages::MaxMessageBytes)
+                wanted << item.number;
+        // The downloads run ahead on a thread of their own, which has the session to itself
+        // until Finish: the deletions are posted to it.
         int deleted = 0;
+        QStringList undeleted; // deletions that failed, logged on this thread
+        std::mutex undeletedMutex;
+        const auto logUndeleted = [&] {
+            QStringList failures;
+            {
+                const std::lock_guard<std::mutex> lock(undeletedMutex);
+                failures.swap(undeleted);
+            }
+            for (const QString &failure : std::as_const(failures))
+                Engine::LogMail(failure, true);
+        };
+        MessagePrefetch prefetch(
+            int(wanted.size()), [&](int index, QByteArray *raw) { return session.Retrieve(wanted.at(index), raw); },
+            [&] { return session.Lost(); });
         // Messages are read in batches and what they carried committed together; a batch's
         // messages are marked for deletion only after its commit.
         QHash<QString, QPair<int, QString>> toDelete; // unique id: number, subject
         ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &uids) {
-            for (const QString &uid : uids) {
-                const QPair<int, QString> item = toDelete.take(uid);
-                if (session.Lost())
-                    return;
-                const MailResult deletion = session.Delete(item.first, uid);
-                if (deletion.Ok())
-                    ++deleted;
-                else if (!session.Lost())
-                    Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be deleted: %2")
-                                        .arg(item.second.isEmpty() ? uid : item.second, deletion.Detail()),
-                                    true);
-            }
+            logUndeleted();
+            // One job per message, so the deletions take turns with the downloads.
+            for (const QString &uid : uids)
+                prefetch.Post([&session, &deleted, &undeleted, &undeletedMutex, uid, item = toDelete.take(uid)] {
+                    if (session.Lost())
+                        return;
+                    const MailResult deletion = session.Delete(item.first, uid);
+                    if (deletion.Ok()) {
+                        ++deleted;
+                    } else if (!session.Lost()) {
+                        const std::lock_guard<std::mutex> lock(undeletedMutex);
+                        undeleted << QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be "
+                                                    "deleted: %2")
+                                         .arg(item.second.isEmpty() ? uid : item.second, deletion.Detail());
+                    }
+                });
         });
         for (const Pop3Item &item : std::as_const(items)) {
-            if (session.Lost())
+            if (prefetch.Lost())
                 break;
             const HandledMessages::State state = known.StateOf(item.uid);
             if (state == HandledMessages::State::TooLarge)
@@ -104,13 +131,12 @@ bool INetMail::GetLeads()
                 });
                 continue;
             }
+            MessagePrefetch::Message got = prefetch.Take();
             try {
-                QByteArray raw;
-                result = session.Retrieve(item.number, &raw);
-                if (!result.Ok())
-                    throw TwError(result.Code(), kSource,
-                                  MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account));
-                const MailMessage message = MailMessage::Parse(raw);
+                if (!got.result.Ok())
+                    throw TwError(got.result.Code(), kSource,
+                                  MailResult::IncomingText(got.result.Code(), MailResult::Wording::Engine, account));
+                const MailMessage message = std::move(got.message);
                 long mapId = 0;
                 QString leadCode;
                 const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(),
@@ -120,18 +146,20 @@ bool INetMail::GetLeads()
                 if (kind < 1 || kind > 8)
                     continue;
                 leadSeen = true;
-                batch.Add(item.uid, raw.size(), [&known, &toDelete, item, message, kind, mapId, leadCode] {
+                batch.Add(item.uid, got.bytes, [&known, &toDelete, item, message, kind, mapId, leadCode] {
                     if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.uid))
                         return false;
                     toDelete.insert(item.uid, {item.number, message.Subject()});
                     return true;
                 });
             } catch (const TwError &e) {
-                if (!session.Lost())
+                if (!prefetch.Lost())
                     Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
             }
         }
         batch.Commit();
+        prefetch.Finish();
+        logUndeleted();
         // The deletions take effect at the log-off; when it did not happen the handled
         // messages stay and the next receive deletes them without storing them again.
         if (session.Lost()) {

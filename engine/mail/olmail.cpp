@@ -8,12 +8,14 @@
 #include "mailmessage.h"
 #include "messageclassification.h"
 #include "messagedispatch.h"
+#include "messageprefetch.h"
 #include "receivebatch.h"
 #include "recordstore.h"
 #include "smtpdelivery.h"
 #include "twerror.h"
 
 #include <QSqlQuery>
+#include <mutex>
 
 namespace {
 // The account stands for the desktop client's store: its top folders are the store's
@@ -167,25 +169,55 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
     // on. Messages are read in batches and what they carried committed together, and a
     // batch's messages leave the folder together once it is committed. A message handled before (by a
     // receive that ended before removing it) is removed unread.
+    QStringList wanted; // the messages to download, in the folder's order
+    for (const QString &id : std::as_const(ids))
+        if (known.StateOf(ImapSession::MessageOfId(id)) == HandledMessages::State::Unknown
+            && sizes.value(id, 0) <= HandledMessages::MaxMessageBytes)
+            wanted << id;
+    // The downloads run ahead on a thread of their own, which has the session to itself
+    // until Finish: the removals are posted to it, their failures logged here.
+    QStringList unremoved;
+    std::mutex unremovedMutex;
+    const auto logUnremoved = [&] {
+        QStringList failures;
+        {
+            const std::lock_guard<std::mutex> lock(unremovedMutex);
+            failures.swap(unremoved);
+        }
+        for (const QString &failure : std::as_const(failures))
+            Engine::LogMail(failure, true);
+    };
+    MessagePrefetch prefetch(
+        int(wanted.size()), [&](int index, QByteArray *raw) { return session.Retrieve(wanted.at(index), raw); },
+        [&] { return session.Lost(); });
     QHash<QString, QString> subjects; // of the handled messages, by id
     ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &handled) {
+        logUnremoved();
         // The server answers an expunge with a line per message, and libcurl refuses a reply
         // of very many lines: the messages go in slices.
         constexpr qsizetype kSlice = 100;
-        for (qsizetype from = 0; from < handled.size() && !session.Lost(); from += kSlice) {
-            const QStringList slice = handled.mid(from, kSlice);
-            const MailResult removed = session.Remove(slice);
-            if (!removed.Ok() && !session.Lost())
-                for (const QString &id : slice)
-                    Engine::LogMail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
-                                        .arg(subjects.value(id).isEmpty() ? id : subjects.value(id), removed.Detail()),
-                                    true);
+        for (qsizetype from = 0; from < handled.size(); from += kSlice) {
+            QList<QPair<QString, QString>> slice; // id, subject
+            for (const QString &id : handled.mid(from, kSlice))
+                slice.append({id, subjects.take(id)});
+            prefetch.Post([&session, &unremoved, &unremovedMutex, slice] {
+                if (session.Lost())
+                    return;
+                QStringList ids;
+                for (const auto &message : slice)
+                    ids << message.first;
+                const MailResult removed = session.Remove(ids);
+                if (removed.Ok() || session.Lost())
+                    return;
+                const std::lock_guard<std::mutex> lock(unremovedMutex);
+                for (const auto &[id, subject] : slice)
+                    unremoved << QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
+                                     .arg(subject.isEmpty() ? id : subject, removed.Detail());
+            });
         }
-        for (const QString &id : handled)
-            subjects.remove(id);
     });
     for (const QString &id : std::as_const(ids)) {
-        if (session.Lost())
+        if (prefetch.Lost())
             break;
         const QString messageId = ImapSession::MessageOfId(id);
         const HandledMessages::State state = known.StateOf(messageId);
@@ -205,12 +237,11 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
             });
             continue;
         }
+        MessagePrefetch::Message got = prefetch.Take();
         try {
-            QByteArray raw;
-            const MailResult got = session.Retrieve(id, &raw);
-            if (!got.Ok())
-                throw TwError(got.Code(), source, MailResult::IncomingText(got.Code(), MailResult::Wording::Engine));
-            const MailMessage message = MailMessage::Parse(raw);
+            if (!got.result.Ok())
+                throw TwError(got.result.Code(), source, MailResult::IncomingText(got.result.Code(), MailResult::Wording::Engine));
+            const MailMessage message = std::move(got.message);
             Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
                                          + message.Subject() + QStringLiteral(" | "));
             long mapId = 0;
@@ -222,18 +253,20 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
             if (kind < 1 || kind > 8)
                 continue;
             ++count;
-            batch.Add(id, raw.size(), [&known, &subjects, id, messageId, message, kind, mapId, leadCode] {
+            batch.Add(id, got.bytes, [&known, &subjects, id, messageId, message, kind, mapId, leadCode] {
                 if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, messageId))
                     return false;
                 subjects.insert(id, message.Subject());
                 return true;
             });
         } catch (const TwError &e) {
-            if (!session.Lost())
+            if (!prefetch.Lost())
                 Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
         }
     }
     batch.Commit();
+    prefetch.Finish();
+    logUnremoved();
     Engine::DebugLog(source, QStringLiteral("End TraverseFolder...."));
     return count;
 }

@@ -41,7 +41,7 @@ public:
     // raised; nothing of the batch is stored then and its messages stay.
     void Commit();
 
-    static constexpr int MaxMessages = 200;
+    static constexpr int MaxMessages = 100;
     static constexpr int MaxMilliseconds = 250;
     // Larger than the largest message a receive downloads, so a batch holds at least one.
     static constexpr qint64 MaxBytes = 16 * 1024 * 1024;

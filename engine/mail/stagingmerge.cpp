@@ -150,8 +150,8 @@ public:
 
     QSqlQuery sameNameAndAddress{m_db}, sameEmail{m_db}, sameNameAddressOrEmail{m_db}, copyLead{m_db},
         copyCustom{m_db}, stagedLead{m_db}, stagedCustom{m_db};
-    // The statements run once for every lead or every run (savepoints, the run's removal
-    // from staging), each compiled once.
+    // The statements run for every run (its removal from staging) or rarely, each compiled
+    // once.
     RecordStore::StatementCache kept{m_db};
 
     void run(QSqlQuery &q, const QVariantList &binds)
@@ -282,7 +282,7 @@ void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const Staged
 {
     std::optional<Transaction> tx; // nested in the run's transaction
     if (alone)
-        tx.emplace(st.kept);
+        tx.emplace(st.kept.database());
     if (!isDuplicate(st, lead)) {
         if (st.decidesFirst) {
             const EngineAssignment::Assigner::Choice choice = assigner.Choose(stagedValues(st, lead));
@@ -353,7 +353,7 @@ void CleanandMove()
     while (next < leads.size()) {
         const qsizetype runStart = next;
         bool again = false;
-        Transaction run(st.kept);
+        Transaction run(db);
         assigner.NewTransaction(); // others may have written since the last run
         const qint64 first = leads.at(next).id;
         qint64 last = 0; // the last lead of the run that was merged, dropped or set aside

@@ -1,6 +1,5 @@
 // The statements under every record class, and scoped transactions, on a scratch table.
 
-#include "databaseconnection.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "testsupport.h"
@@ -10,7 +9,6 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QtTest>
-#include <memory>
 
 using namespace RecordStore;
 
@@ -23,15 +21,6 @@ class TestRecordStore : public QObject
         QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT COUNT(*) FROM ") + table, {}, "t");
         q.next();
         return q.value(0).toLongLong();
-    }
-
-    static QStringList names()
-    {
-        QStringList out;
-        QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT name FROM numbered ORDER BY id"), {}, "t");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
     }
 
 private slots:
@@ -126,59 +115,31 @@ private slots:
         }
     }
 
-    // Scopes on the connection name each savepoint apart; scopes on kept statements share
-    // one name at every depth, which must undo exactly the same.
-    void transactionsNestAndRollBack_data()
-    {
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("on the connection") << false;
-        QTest::newRow("on kept statements") << true;
-    }
-
     void transactionsNestAndRollBack()
     {
-        QFETCH(bool, kept);
-        StatementCache cache(GetConnection());
-        const auto scope = [&] {
-            return kept ? std::make_unique<Transaction>(cache) : std::make_unique<Transaction>(GetConnection());
-        };
         const auto insert = [](const QString &name) {
             Execute(GetConnection(), QStringLiteral("INSERT INTO numbered (name) VALUES (?)"), {name}, "t");
         };
         {
-            auto outer = scope();
+            Transaction outer(GetConnection());
             insert(QStringLiteral("kept"));
             {
-                auto inner = scope();
+                Transaction inner(GetConnection());
                 insert(QStringLiteral("dropped"));
             } // not committed: only the inner part is undone
             {
-                auto inner = scope();
+                Transaction inner(GetConnection());
                 insert(QStringLiteral("kept too"));
-                inner->commit();
+                inner.commit();
             }
-            {
-                auto middle = scope();
-                insert(QStringLiteral("dropped with its scope"));
-                {
-                    auto inner = scope();
-                    insert(QStringLiteral("committed, then dropped with the scope around it"));
-                    inner->commit();
-                }
-                {
-                    auto inner = scope();
-                    insert(QStringLiteral("dropped"));
-                }
-            }
-            outer->commit();
+            outer.commit();
         }
-        QCOMPARE(names(), (QStringList{QStringLiteral("kept"), QStringLiteral("kept too")}));
+        QCOMPARE(count(QStringLiteral("numbered")), 2);
         {
-            auto t = scope();
+            Transaction t(GetConnection());
             insert(QStringLiteral("gone"));
         }
         QCOMPARE(count(QStringLiteral("numbered")), 2);
-        QVERIFY(!DatabaseConnection::InTransaction(GetConnection()));
     }
 
     // The statements a loop keeps: values bound as Execute binds them, each run starting

@@ -726,7 +726,8 @@ private slots:
         const QString file = EngineConnection::GetConnection().databaseName();
 
         // While the second message's answer is held, another connection (the main window
-        // saving a lead) asks for the write lock without waiting.
+        // saving a lead) asks for the write lock. It may wait out a batch being committed
+        // meanwhile, but not the held answer: that comes only after it has its answer.
         bool checked = false;
         QString refused;
         const auto writeNow = [&] {
@@ -734,7 +735,7 @@ private slots:
             {
                 QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
                 other.setDatabaseName(file);
-                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
                 if (!other.open()) {
                     refused = other.lastError().text();
                 } else {

@@ -15,6 +15,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace MailboxFixture;
 
 namespace {
@@ -44,6 +51,84 @@ int ClosedPort()
     probe.close();
     return port;
 }
+
+// A POP3 server on loopback with two messages that closes the first connection right after
+// its unique-id listing; it counts connections and deletions.
+class DroppingPop3Server
+{
+public:
+    DroppingPop3Server()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), len);
+        ::listen(m_listener, 4);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~DroppingPop3Server()
+    {
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    int Connections() const { return m_connections; }
+    int Deletions() const { return m_deletions; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int c = ::accept(m_listener, nullptr, nullptr);
+            if (c < 0)
+                return;
+            const bool first = ++m_connections == 1;
+            send(c, "+OK ready\r\n");
+            QByteArray pending;
+            char buf[4096];
+            bool open = true;
+            while (open) {
+                const ssize_t n = ::read(c, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                pending.append(buf, n);
+                qsizetype end;
+                while (open && (end = pending.indexOf("\r\n")) >= 0) {
+                    const QList<QByteArray> words = pending.left(end).split(' ');
+                    pending.remove(0, end + 2);
+                    const QByteArray verb = words.first().toUpper();
+                    if (verb == "CAPA") {
+                        send(c, "+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+                    } else if (verb == "LIST" && words.size() == 1) {
+                        send(c, "+OK\r\n1 100\r\n2 100\r\n.\r\n");
+                    } else if (verb == "UIDL" && words.size() == 1) {
+                        send(c, "+OK\r\n1 first\r\n2 second\r\n.\r\n");
+                        open = !first;
+                    } else if (verb == "UIDL") {
+                        send(c, "+OK " + words.at(1) + (words.at(1) == "1" ? " first" : " second") + "\r\n");
+                    } else {
+                        m_deletions += verb == "DELE";
+                        open = verb != "QUIT";
+                        send(c, "+OK\r\n");
+                    }
+                }
+            }
+            ::close(c);
+        }
+    }
+    static void send(int c, const QByteArray &data) { (void)!::write(c, data.constData(), size_t(data.size())); }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<int> m_connections{0};
+    std::atomic<int> m_deletions{0};
+    std::thread m_thread;
+};
 
 QByteArray Log(const QString &path)
 {
@@ -137,6 +222,26 @@ private slots:
         }
         Pop3Session after(Pop3Server(), QLatin1String(User), QLatin1String(Password));
         QCOMPARE(Subjects(after), QStringList());
+    }
+
+    // A session whose connection dropped is lost for good: libcurl may not log on again
+    // behind its back, so a deletion never reaches a new session, whose numbers may name
+    // other messages.
+    void pop3SessionNeverReconnects()
+    {
+        DroppingPop3Server server;
+        Pop3Session session(server.Address(), QStringLiteral("user"), QStringLiteral("secret"));
+        QVERIFY(session.LogOn().Ok());
+        QList<Pop3Item> items;
+        QVERIFY(session.List(&items).Ok());
+        QCOMPARE(items.size(), 2);
+        QVERIFY(!session.Delete(items.at(1).number, items.at(1).uid).Ok());
+        QVERIFY(session.Lost());
+        QByteArray raw;
+        QVERIFY(!session.Retrieve(items.at(0).number, &raw).Ok());
+        session.LogOff();
+        QCOMPARE(server.Connections(), 1);
+        QCOMPARE(server.Deletions(), 0);
     }
 
     void unreachableServers_data()

@@ -1,0 +1,82 @@
+#pragma once
+// A receive's downloads on a thread of their own. Most of a receive is waiting for the
+// server; while the caller classifies and stores the messages already downloaded, this
+// thread downloads the next ones (a bounded number ahead, so memory stays flat in the
+// size of the mailbox) and parses them on a helper thread. The session is this thread's
+// alone until Finish: whatever else the caller sends the server (the removal of stored
+// messages) it posts here, and it runs between downloads, in the order posted, jobs and
+// downloads taking turns. The
+// caller's database connection never leaves the calling thread.
+
+#include "mailmessage.h"
+#include "mailresult.h"
+
+#include <QByteArray>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+
+class MessagePrefetch
+{
+public:
+    struct Message
+    {
+        MailResult result;   // of the download
+        qint64 bytes = 0;    // as the server sent it
+        MailMessage message; // parsed when the download succeeded
+    };
+    // Downloads the index-th message of those the caller wants, on the download thread.
+    using Retrieve = std::function<MailResult(int index, QByteArray *raw)>;
+    // Whether the session's connection dropped; asked on the download thread only.
+    using IsLost = std::function<bool()>;
+
+    // Starts downloading `count` messages at once.
+    MessagePrefetch(int count, Retrieve retrieve, IsLost isLost);
+    // Finish, if not called yet.
+    ~MessagePrefetch();
+    MessagePrefetch(const MessagePrefetch &) = delete;
+    MessagePrefetch &operator=(const MessagePrefetch &) = delete;
+
+    // The next message in order, waiting for its download. After the connection dropped
+    // the remaining ones come back failed without a request.
+    Message Take();
+    // Runs `job` on the download thread before its next download; it may use the session.
+    void Post(std::function<void()> job);
+    // True once the session's connection dropped (as seen after the last request).
+    bool Lost() const { return m_lost.load(); }
+    // Stops downloading, runs the jobs posted so far and waits for the thread: the session
+    // is the caller's again.
+    void Finish();
+
+    // How far the downloads may run ahead of the caller.
+    static constexpr int MaxAhead = 100;
+    static constexpr qint64 MaxAheadBytes = 16 * 1024 * 1024;
+
+private:
+    void Run();
+
+    const int m_count;
+    const Retrieve m_retrieve;
+    const IsLost m_isLost;
+    QThreadPool m_parsers;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    struct Ahead
+    {
+        std::future<Message> message;
+        qint64 bytes = 0;
+    };
+    std::deque<Ahead> m_ahead;
+    qint64 m_aheadBytes = 0;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_done = false; // nothing more is downloaded
+    bool m_stop = false;
+    std::atomic<bool> m_lost{false};
+    std::thread m_thread;
+};

@@ -1,0 +1,105 @@
+// The receive's download thread: messages come back parsed and in the mailbox's order, it
+// stays a bounded number of messages ahead, what the caller posts runs on it, and after
+// the connection dropped it sends nothing more.
+
+#include "messageprefetch.h"
+
+#include <QtTest>
+#include <atomic>
+#include <mutex>
+
+namespace {
+QByteArray message(int index)
+{
+    return "From: forms@site.example\r\nSubject: Lead " + QByteArray::number(index) + "\r\n\r\nbody\r\n";
+}
+} // namespace
+
+class TestMessagePrefetch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void messagesInOrderAndJobsOnTheDownloadThread()
+    {
+        const int count = MessagePrefetch::MaxAhead * 2 + 7;
+        std::atomic<int> taken{0};
+        std::atomic<int> furthestAhead{0};
+        std::thread::id downloader;
+        std::mutex mutex;
+        QList<int> downloaded;
+        QStringList jobs;
+        {
+            MessagePrefetch prefetch(
+                count,
+                [&](int index, QByteArray *raw) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    downloader = std::this_thread::get_id();
+                    downloaded << index;
+                    furthestAhead = qMax(furthestAhead.load(), index - taken.load());
+                    *raw = message(index);
+                    return MailResult();
+                },
+                [] { return false; });
+            for (int i = 0; i < count; ++i) {
+                const MessagePrefetch::Message got = prefetch.Take();
+                ++taken;
+                QVERIFY(got.result.Ok());
+                QCOMPARE(got.message.Subject(), QStringLiteral("Lead %1").arg(i));
+                QCOMPARE(got.bytes, message(i).size());
+                if (i % 50 == 0)
+                    prefetch.Post([&, i] {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        jobs << QStringLiteral("after %1 on the download thread: %2")
+                                    .arg(i)
+                                    .arg(std::this_thread::get_id() == downloader);
+                    });
+            }
+            prefetch.Finish();
+        }
+        QCOMPARE(downloaded.size(), count);
+        QVERIFY(std::is_sorted(downloaded.cbegin(), downloaded.cend()));
+        QVERIFY2(furthestAhead <= MessagePrefetch::MaxAhead, qPrintable(QString::number(furthestAhead)));
+        QCOMPARE(jobs.size(), (count + 49) / 50);
+        for (const QString &job : std::as_const(jobs))
+            QVERIFY2(job.endsWith(QLatin1String(": 1")), qPrintable(job));
+    }
+
+    // A failed download is reported and the next goes on; once the connection dropped no
+    // further request is sent, the remaining messages come back failed, and posted jobs
+    // still run (they see the loss themselves).
+    void failuresAndALostConnection()
+    {
+        std::atomic<bool> lost{false};
+        QList<int> requested;
+        bool jobRan = false;
+        MessagePrefetch prefetch(
+            6,
+            [&](int index, QByteArray *raw) {
+                requested << index;
+                if (index == 1)
+                    return MailResult(MailResult::InUnspecified, QStringLiteral("no such message"));
+                if (index == 3) {
+                    lost = true;
+                    return MailResult(MailResult::InConnectError, QStringLiteral("connection closed"));
+                }
+                *raw = message(index);
+                return MailResult();
+            },
+            [&] { return lost.load(); });
+        QStringList outcomes;
+        for (int i = 0; i < 6; ++i) {
+            const MessagePrefetch::Message got = prefetch.Take();
+            outcomes << (got.result.Ok() ? got.message.Subject() : QStringLiteral("failed %1").arg(got.result.Code()));
+        }
+        QVERIFY(prefetch.Lost());
+        prefetch.Post([&] { jobRan = true; });
+        prefetch.Finish();
+        QVERIFY(jobRan);
+        QCOMPARE(requested, (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("Lead 0"), QStringLiteral("failed 5"), QStringLiteral("Lead 2"),
+                                        QStringLiteral("failed 1"), QStringLiteral("failed 1"), QStringLiteral("failed 1")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMessagePrefetch)
+#include "tst_messageprefetch.moc"

@@ -64,4 +64,48 @@ void Assigner::Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values
     }
 }
 
+void Assigner::NewTransaction()
+{
+    m_writer.KeepCounts();
+}
+
+bool Assigner::AssignsByRule() const
+{
+    return m_settingsError || (m_settings.mode != 0 && m_settings.mode != 1);
+}
+
+Assigner::Choice Assigner::Choose(const AssignmentMatcher::LeadValues &values) const
+{
+    if (m_settingsError)
+        return {{}, m_settingsError};
+    if (m_settings.rules.isEmpty())
+        return {};
+    try {
+        return {m_writer.ChooseByRule(m_settings, values), std::nullopt};
+    } catch (const TwError &e) {
+        return {{}, e.description()};
+    }
+}
+
+void Assigner::Complete(qint64 leadId, const Choice &choice, const std::function<void()> &restoreRep,
+                        bool undoneByCaller)
+{
+    if (choice.failure) {
+        logFailure(*choice.failure);
+        return;
+    }
+    if (choice.repId() <= 0)
+        return;
+    if (undoneByCaller) {
+        m_writer.WriteRuleAssignment(leadId, m_settings.rules.at(choice.rule.rule), choice.rule.rep, false, true);
+        return;
+    }
+    try {
+        m_writer.WriteRuleAssignment(leadId, m_settings.rules.at(choice.rule.rule), choice.rule.rep, false);
+    } catch (const TwError &e) {
+        restoreRep();
+        logFailure(e.description());
+    }
+}
+
 } // namespace EngineAssignment

@@ -6,6 +6,7 @@
 #include "assignmentwriter.h"
 
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace EngineAssignment {
@@ -29,6 +30,31 @@ public:
 
     // Assigns the lead on the values of the row the caller has just written.
     void Assign(qint64 leadId, const AssignmentMatcher::LeadValues &values);
+
+    // At the start of each transaction of a caller that adds leads and assigns them in it:
+    // the global limit counts the reps' leads, and each rule reads its reps' counters, once
+    // there and keeps them up to date (see AssignmentWriter::KeepCounts) instead of reading
+    // them for every lead.
+    void NewTransaction();
+
+    // Assignment by rule, decided before the lead is written so that the caller writes the
+    // rep with the lead: whether the settings assign by rule, what the rules decide for the
+    // values the lead will be written with (a failure is kept to be logged by Complete,
+    // once the lead stands), and the rest of the assignment once the lead is written.
+    // When that rest fails, nothing of it is written, restoreRep puts the lead's own rep
+    // back and the failure is logged, as Assign leaves a lead it could not assign; unless
+    // the caller undoes its whole transaction on a failure (undoneByCaller), which then
+    // gets the failure raised.
+    struct Choice
+    {
+        AssignmentWriter::RuleChoice rule;
+        std::optional<QString> failure;
+        qint64 repId() const { return rule.rule >= 0 ? rule.rep.repId : 0; }
+    };
+    bool AssignsByRule() const;
+    Choice Choose(const AssignmentMatcher::LeadValues &values) const;
+    void Complete(qint64 leadId, const Choice &choice, const std::function<void()> &restoreRep,
+                  bool undoneByCaller = false);
 
 private:
     AssignmentWriter m_writer;

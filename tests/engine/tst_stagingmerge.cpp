@@ -2,6 +2,7 @@
 // new lead: duplicates, what a merged lead carries, how a batch is spread over a rule's reps,
 // and what a failure leaves behind.
 
+#include "assignmentwriter.h"
 #include "databaseconnection.h"
 #include "engineconnection.h"
 #include "mailutil.h"
@@ -278,6 +279,9 @@ private slots:
         QTest::newRow("exception on a custom value")
             << "Lead" << "State" << "NV" << "" << QStringList{"gadgets"} << false;
         QTest::newRow("campaign") << "LeadCampaign" << "Campaign" << "Web Form" << "" << QStringList() << true;
+        // The lead's value then comes from the lead table's default, never from staging.
+        QTest::newRow("column the staging table lacks")
+            << "Lead" << "statusid" << "- New -" << "" << QStringList() << true;
     }
 
     void rulesReadTheMergedLead()
@@ -300,6 +304,8 @@ private slots:
             exec(QStringLiteral("UPDATE AutoAssignments SET extable = 'LeadCustomColumns', excolname = 'product', "
                                 "excoloperator = 'Equals', excolvalue = 'GADGETS' WHERE autoassignid = ?"),
                  {rule});
+        if (QTest::currentDataTag() == QLatin1String("column the staging table lacks"))
+            exec(QStringLiteral("ALTER TABLE LEADTemp DROP COLUMN statusid"));
         QList<QPair<qint64, QString>> values;
         for (const QString &v : custom)
             values.append({product, v});
@@ -350,6 +356,70 @@ private slots:
                         {leadId}),
                  notes);
         QCOMPARE(count(QStringLiteral("OutboundLeadQueue")), 0);
+    }
+
+    // The global limit weighs every lead of a batch as the leads stand when it comes to
+    // each: the new lead itself under the rep it was staged with, the leads assigned just
+    // before it, and the limit reached in the middle of the batch.
+    void globalLimitWeighsEachLeadOfABatch()
+    {
+        exec(QStringLiteral("INSERT INTO GeneralInfo (autoassign, autolimit) VALUES (1, 3)"));
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        const qint64 cy = addRep(QStringLiteral("Cy"), QStringLiteral("Fox"));
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Old', 'One', ?), ('Old', 'Two', ?), "
+                            "('Old', 'Three', ?)"),
+             {ann, ann, cy});
+        for (int i = 1; i <= 6; ++i)
+            stage({{"fname", "New"}, {"lname", QStringLiteral("Lead%1").arg(i)}, {"repid", bob}});
+        m_engine.CleanandMove();
+        QCOMPARE(column(QStringLiteral("SELECT r.firstname FROM Lead l INNER JOIN Rep r ON r.repid = l.repid "
+                                       "WHERE l.fname = 'New' ORDER BY l.leadid")),
+                 QStringList({"Bob", "Cy", "Ann", "Bob", "Cy", "Bob"}));
+        QCOMPARE(count(QStringLiteral("LeadNotes"), QStringLiteral("notes LIKE 'Lead unassigned%'")), 1);
+        QCOMPARE(count(QStringLiteral("LeadNotes")), 11);
+        QCOMPARE(errorLog(), QStringList());
+    }
+
+    // Counts kept for a transaction are read again for the next one, so leads another
+    // writer gave a rep in between, and a rule's counter raised in between, are weighed.
+    void keptCountsAreReadAgainForEachTransaction()
+    {
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        const qint64 rule = addRule(QStringLiteral("West"), QStringLiteral("Lead"), QStringLiteral("State"),
+                                    QStringLiteral("Equals"), QStringLiteral("NV"), {ann, bob});
+        exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Old', 'One', ?), ('Old', 'Two', ?)"),
+             {ann, ann});
+        AssignmentWriter writer({.db = db(), .match = AssignmentMatcher::EngineOptions()});
+        const AssignmentWriter::Settings globally{1, 0, {}};
+        const AssignmentWriter::Settings byRule{2, 0, AssignmentMatcher::ReadRules(db(), QStringLiteral("test"))};
+        const auto addLead = [&](const QString &name) {
+            exec(QStringLiteral("INSERT INTO Lead (fname, lname, state, repid) VALUES ('New', ?, 'NV', ?)"),
+                 {name, m_systemRep});
+            return value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
+        };
+        const auto repOf = [&](qint64 leadId) {
+            return value(QStringLiteral("SELECT repid FROM Lead WHERE leadid = ?"), {leadId}).toLongLong();
+        };
+        writer.KeepCounts();
+        const qint64 first = addLead(QStringLiteral("First"));
+        writer.Assign(first, globally);
+        QCOMPARE(repOf(first), bob);
+        const qint64 firstByRule = addLead(QStringLiteral("FirstByRule"));
+        writer.Assign(firstByRule, byRule);
+        QCOMPARE(repOf(firstByRule), ann);
+        // Another writer, between two transactions of the batch.
+        for (int i = 0; i < 3; ++i)
+            exec(QStringLiteral("INSERT INTO Lead (fname, lname, repid) VALUES ('Their', 'Lead', ?)"), {bob});
+        exec(QStringLiteral("UPDATE Autoreps SET noassigns = 5 WHERE autoassignid = ? AND repid = ?"), {rule, bob});
+        writer.KeepCounts();
+        const qint64 second = addLead(QStringLiteral("Second"));
+        writer.Assign(second, globally);
+        QCOMPARE(repOf(second), ann);
+        const qint64 secondByRule = addLead(QStringLiteral("SecondByRule"));
+        writer.Assign(secondByRule, byRule);
+        QCOMPARE(repOf(secondByRule), ann);
     }
 
     // A failure while the rules are read or the assignment is written assigns nothing:
@@ -420,6 +490,37 @@ private slots:
         stage({{"fname", "Cy"}, {"lname", "Later"}});
         m_engine.CleanandMove();
         QCOMPARE(count(QStringLiteral("Lead")), 5);
+        QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList({"Boom"}));
+        QCOMPARE(errorLog().size(), 1);
+    }
+
+    // The leads merged beside a failing one in the same run are merged, numbered and
+    // assigned once: nothing of the failed attempt is left or counted twice.
+    void leadsBesideAFailingLeadAreAssignedOnce()
+    {
+        exec(QStringLiteral("INSERT INTO GeneralInfo (autoassign) VALUES (2)"));
+        const qint64 ann = addRep(QStringLiteral("Ann"), QStringLiteral("Lee"));
+        const qint64 bob = addRep(QStringLiteral("Bob"), QStringLiteral("Kim"));
+        const qint64 rule = addRule(QStringLiteral("West"), QStringLiteral("Lead"), QStringLiteral("State"),
+                                    QStringLiteral("Equals"), QStringLiteral("NV"), {ann, bob});
+        const qint64 field = customField(QStringLiteral("Budget"));
+        for (const char *name : {"First", "Second", "Boom", "Fourth", "Last"})
+            stage({{"fname", "Al"}, {"lname", QString::fromLatin1(name)}, {"state", "NV"}, {"repid", m_systemRep}},
+                  {{field, QString::fromLatin1(name).toLower()}});
+        exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON customdata WHEN NEW.customdata = 'boom' "
+                            "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+        m_engine.CleanandMove();
+
+        const qint64 first = value(QStringLiteral("SELECT MIN(leadid) FROM Lead")).toLongLong();
+        QCOMPARE(column(QStringLiteral("SELECT (l.leadid - ?) || ':' || l.lname || ':' || r.firstname FROM Lead l "
+                                       "INNER JOIN Rep r ON r.repid = l.repid ORDER BY l.leadid"),
+                        {first}),
+                 QStringList({"0:First:Ann", "1:Second:Bob", "2:Fourth:Ann", "3:Last:Bob"}));
+        QCOMPARE(column(QStringLiteral("SELECT noassigns FROM Autoreps WHERE autoassignid = ? ORDER BY repid"), {rule}),
+                 QStringList({"2", "2"}));
+        QCOMPARE(count(QStringLiteral("OutboundLeadQueue")), 4);
+        QCOMPARE(count(QStringLiteral("LeadNotes")), 8);
+        QCOMPARE(count(QStringLiteral("customdata")), 4);
         QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList({"Boom"}));
         QCOMPARE(errorLog().size(), 1);
     }

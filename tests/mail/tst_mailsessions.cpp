@@ -15,12 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <arpa/inet.h>
 #include <atomic>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace MailboxFixture;
 
@@ -57,77 +52,40 @@ int ClosedPort()
 class DroppingPop3Server
 {
 public:
-    DroppingPop3Server()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&a), len);
-        ::listen(m_listener, 4);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len);
-        m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { serve(); });
-    }
-    ~DroppingPop3Server()
-    {
-        ::shutdown(m_listener, SHUT_RDWR);
-        ::close(m_listener);
-        m_thread.join();
-    }
-    QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+    QString Address() const { return m_server.Address(); }
     int Connections() const { return m_connections; }
     int Deletions() const { return m_deletions; }
 
 private:
-    void serve()
+    void serve(int c)
     {
-        for (;;) {
-            const int c = ::accept(m_listener, nullptr, nullptr);
-            if (c < 0)
-                return;
-            const bool first = ++m_connections == 1;
-            send(c, "+OK ready\r\n");
-            QByteArray pending;
-            char buf[4096];
+        const bool first = ++m_connections == 1;
+        LoopbackServer::Send(c, "+OK ready\r\n");
+        LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
+            const QList<QByteArray> words = line.split(' ');
+            const QByteArray verb = words.first().toUpper();
             bool open = true;
-            while (open) {
-                const ssize_t n = ::read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                pending.append(buf, n);
-                qsizetype end;
-                while (open && (end = pending.indexOf("\r\n")) >= 0) {
-                    const QList<QByteArray> words = pending.left(end).split(' ');
-                    pending.remove(0, end + 2);
-                    const QByteArray verb = words.first().toUpper();
-                    if (verb == "CAPA") {
-                        send(c, "+OK\r\nUSER\r\nUIDL\r\n.\r\n");
-                    } else if (verb == "LIST" && words.size() == 1) {
-                        send(c, "+OK\r\n1 100\r\n2 100\r\n.\r\n");
-                    } else if (verb == "UIDL" && words.size() == 1) {
-                        send(c, "+OK\r\n1 first\r\n2 second\r\n.\r\n");
-                        open = !first;
-                    } else if (verb == "UIDL") {
-                        send(c, "+OK " + words.at(1) + (words.at(1) == "1" ? " first" : " second") + "\r\n");
-                    } else {
-                        m_deletions += verb == "DELE";
-                        open = verb != "QUIT";
-                        send(c, "+OK\r\n");
-                    }
-                }
+            if (verb == "CAPA") {
+                LoopbackServer::Send(c, "+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+            } else if (verb == "LIST" && words.size() == 1) {
+                LoopbackServer::Send(c, "+OK\r\n1 100\r\n2 100\r\n.\r\n");
+            } else if (verb == "UIDL" && words.size() == 1) {
+                LoopbackServer::Send(c, "+OK\r\n1 first\r\n2 second\r\n.\r\n");
+                open = !first;
+            } else if (verb == "UIDL") {
+                LoopbackServer::Send(c, "+OK " + words.at(1) + (words.at(1) == "1" ? " first" : " second") + "\r\n");
+            } else {
+                m_deletions += verb == "DELE";
+                open = verb != "QUIT";
+                LoopbackServer::Send(c, "+OK\r\n");
             }
-            ::close(c);
-        }
+            return open;
+        });
     }
-    static void send(int c, const QByteArray &data) { (void)!::write(c, data.constData(), size_t(data.size())); }
 
-    int m_listener = -1;
-    quint16 m_port = 0;
     std::atomic<int> m_connections{0};
     std::atomic<int> m_deletions{0};
-    std::thread m_thread;
+    LoopbackServer m_server{[this](int c) { serve(c); }}; // last: its thread calls serve
 };
 
 QByteArray Log(const QString &path)

@@ -1,5 +1,5 @@
 #pragma once
-// An IMAP server on loopback for tests that need answers no real server gives on demand.
+// Servers on loopback for tests that need answers no real server gives on demand.
 
 #include <QByteArray>
 #include <QString>
@@ -11,15 +11,16 @@
 #include <thread>
 #include <unistd.h>
 
-// An IMAP server on loopback that answers each tagged command through a script: the
-// untagged lines the script returns, then the tagged OK. It serves one connection after
-// another until it is destroyed.
-class ScriptedImapServer
+// Listens on a free loopback port and hands each connection, one after another, to `serve`
+// on a thread of its own until destroyed; the connection is closed when `serve` returns.
+class LoopbackServer
 {
 public:
-    using Script = std::function<QByteArray(const QByteArray &command)>;
+    using Serve = std::function<void(int connection)>;
+    // Called with each complete line (CRLF removed); returns false to end the connection.
+    using Line = std::function<bool(const QByteArray &line)>;
 
-    explicit ScriptedImapServer(Script script) : m_script(std::move(script))
+    explicit LoopbackServer(Serve serve) : m_serve(std::move(serve))
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -30,55 +31,28 @@ public:
         ::listen(m_listener, 4);
         ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&a), &len);
         m_port = ntohs(a.sin_port);
-        m_thread = std::thread([this] { serve(); });
+        m_thread = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(m_listener, nullptr, nullptr);
+                if (c < 0)
+                    return;
+                m_serve(c);
+                ::close(c);
+            }
+        });
     }
-    ~ScriptedImapServer()
+    ~LoopbackServer()
     {
         ::shutdown(m_listener, SHUT_RDWR);
         ::close(m_listener);
         m_thread.join();
     }
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-private:
-    void serve()
-    {
-        for (;;) {
-            const int c = ::accept(m_listener, nullptr, nullptr);
-            if (c < 0)
-                return;
-            send(c, "* OK scripted server ready\r\n");
-            QByteArray pending;
-            char buf[4096];
-            bool open = true;
-            while (open) {
-                const ssize_t n = ::read(c, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                pending.append(buf, n);
-                qsizetype end;
-                while (open && (end = pending.indexOf("\r\n")) >= 0) {
-                    const QByteArray line = pending.left(end);
-                    pending.remove(0, end + 2);
-                    const qsizetype space = line.indexOf(' ');
-                    const QByteArray tag = line.left(space);
-                    const QByteArray command = line.mid(space + 1);
-                    const QByteArray verb = command.left(command.indexOf(' ')).toUpper();
-                    if (verb == "CAPABILITY") {
-                        send(c, "* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\n");
-                    } else if (verb == "LOGOUT") {
-                        send(c, "* BYE\r\n");
-                        open = false;
-                    } else if (verb != "LOGIN" && verb != "AUTHENTICATE") {
-                        send(c, m_script(command));
-                    }
-                    send(c, tag + " OK done\r\n");
-                }
-            }
-            ::close(c);
-        }
-    }
-    static void send(int c, const QByteArray &data)
+    static void Send(int c, const QByteArray &data)
     {
         for (qsizetype sent = 0; sent < data.size();) {
             const ssize_t n = ::write(c, data.constData() + sent, size_t(data.size() - sent));
@@ -87,9 +61,70 @@ private:
             sent += n;
         }
     }
+    // Reads the connection's lines until `line` says stop or the client closes it.
+    static void ReadLines(int c, const Line &line)
+    {
+        QByteArray pending;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(c, buf, sizeof buf);
+            if (n <= 0)
+                return;
+            pending.append(buf, n);
+            qsizetype end;
+            while ((end = pending.indexOf("\r\n")) >= 0) {
+                const QByteArray text = pending.left(end);
+                pending.remove(0, end + 2);
+                if (!line(text))
+                    return;
+            }
+        }
+    }
 
-    Script m_script;
+private:
+    Serve m_serve;
     int m_listener = -1;
     quint16 m_port = 0;
     std::thread m_thread;
+};
+
+// An IMAP server on loopback that answers each tagged command through a script: the
+// untagged lines the script returns, then the tagged OK. It serves one connection after
+// another until it is destroyed.
+class ScriptedImapServer
+{
+public:
+    using Script = std::function<QByteArray(const QByteArray &command)>;
+
+    explicit ScriptedImapServer(Script script)
+        : m_script(std::move(script)), m_server([this](int c) { serve(c); })
+    {
+    }
+    QString Address() const { return m_server.Address(); }
+
+private:
+    void serve(int c)
+    {
+        LoopbackServer::Send(c, "* OK scripted server ready\r\n");
+        LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
+            const qsizetype space = line.indexOf(' ');
+            const QByteArray tag = line.left(space);
+            const QByteArray command = line.mid(space + 1);
+            const QByteArray verb = command.left(command.indexOf(' ')).toUpper();
+            bool open = true;
+            if (verb == "CAPABILITY") {
+                LoopbackServer::Send(c, "* CAPABILITY IMAP4rev1 AUTH=PLAIN\r\n");
+            } else if (verb == "LOGOUT") {
+                LoopbackServer::Send(c, "* BYE\r\n");
+                open = false;
+            } else if (verb != "LOGIN" && verb != "AUTHENTICATE") {
+                LoopbackServer::Send(c, m_script(command));
+            }
+            LoopbackServer::Send(c, tag + " OK done\r\n");
+            return open;
+        });
+    }
+
+    Script m_script;
+    LoopbackServer m_server; // last: its thread calls serve, which reads m_script
 };

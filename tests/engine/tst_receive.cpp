@@ -7,6 +7,7 @@
 #include "handledmessages.h"
 #include "installsettings.h"
 #include "installationmessages.h"
+#include "mailboxfixture.h"
 #include "mailutil.h"
 #include "olmail.h"
 #include "inetmail.h"
@@ -44,89 +45,12 @@ const QString kT3 = QStringLiteral("30000000000000000000000000000003");
 const QString kT4 = QStringLiteral("40000000000000000000000000000004");
 
 // --- the fixture user's Maildir ------------------------------------------------------
-QString root()
-{
-    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + QLatin1String(kUser);
-}
-
-QString folderDir(const QString &folder)
-{
-    if (folder.isEmpty() || folder == QLatin1String("INBOX"))
-        return root();
-    QString name = folder;
-    name.replace(QLatin1Char('/'), QLatin1Char('.'));
-    return root() + QStringLiteral("/.") + name;
-}
-
-void openUp(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-}
-
-void clearMailbox()
-{
-    QDir base(root());
-    for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
-        QDir d(base.filePath(sub));
-        for (const QString &f : d.entryList(QDir::Files))
-            d.remove(f);
-    }
-    for (const QString &f : base.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (f.startsWith(QLatin1Char('.')))
-            QDir(base.filePath(f)).removeRecursively();
-    for (const QString &f : base.entryList({QStringLiteral("dovecot*")}, QDir::Files))
-        base.remove(f);
-}
-
-void makeFolder(const QString &path)
-{
-    const QString dir = folderDir(path);
-    for (const char *sub : {"", "/cur", "/new", "/tmp"}) {
-        QDir().mkpath(dir + QLatin1String(sub));
-        openUp(dir + QLatin1String(sub));
-    }
-    QFile marker(dir + QStringLiteral("/maildirfolder"));
-    QVERIFY(marker.open(QIODevice::WriteOnly));
-    marker.close();
-    openUp(marker.fileName());
-}
-
-int g_delivered = 0;
-// Writes the message under tmp/ and moves it in, as a delivery agent does: into new/, or
-// into cur/ with the Maildir flags the user's own mail client set (S seen, T deleted).
-// Names in delivery order, so the server lists the messages in that order.
-void place(const QByteArray &message, const QString &folder, const QString &flags)
-{
-    const QString name = QStringLiteral("%1.%2.tw").arg(QDateTime::currentSecsSinceEpoch()).arg(++g_delivered, 6, 10, QLatin1Char('0'));
-    const QString dir = folderDir(folder);
-    QFile f(dir + QStringLiteral("/tmp/") + name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(message);
-    f.close();
-    openUp(f.fileName());
-    QVERIFY(QFile::rename(f.fileName(), flags.isNull() ? dir + QStringLiteral("/new/") + name
-                                                       : dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,") + flags));
-}
-
-void deliver(const QByteArray &message, const QString &folder = QString())
-{
-    place(message, folder, QString());
-}
-
-// A message the user's own mail client has already flagged.
-void deliverFlagged(const QByteArray &message, const QString &folder, const QString &flags)
-{
-    place(message, folder, flags);
-}
-
 // The Maildir flags of the message with this subject ("<gone>" when the folder no longer
 // holds it); a message still in new/ has never been looked at.
 QString flagsOf(const QString &subject, const QString &folder)
 {
     for (const QString &sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
-        QDir d(folderDir(folder) + sub);
+        QDir d(MailboxFixture::FolderDir(folder) + sub);
         for (const QString &name : d.entryList(QDir::Files)) {
             QFile f(d.filePath(name));
             if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("Subject: " + subject.toUtf8() + "\r\n"))
@@ -136,27 +60,6 @@ QString flagsOf(const QString &subject, const QString &folder)
         }
     }
     return QStringLiteral("<gone>");
-}
-
-// The subjects of the messages a folder still holds, sorted.
-QStringList subjectsIn(const QString &folder = QString())
-{
-    QStringList subjects;
-    for (const QString &sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
-        QDir d(folderDir(folder) + sub);
-        for (const QString &name : d.entryList(QDir::Files)) {
-            QFile f(d.filePath(name));
-            if (!f.open(QIODevice::ReadOnly))
-                continue;
-            for (const QByteArray &line : f.readAll().split('\n'))
-                if (line.startsWith("Subject: ")) {
-                    subjects << QString::fromUtf8(line.mid(9).trimmed());
-                    break;
-                }
-        }
-    }
-    subjects.sort();
-    return subjects;
 }
 
 // --- messages ------------------------------------------------------------------------
@@ -400,54 +303,54 @@ class TestReceive : public QObject
     void seed(const QString &webFolder, const QString &textFolder, const QString &htmlFolder)
     {
         const QString site = QStringLiteral("Web Site <forms@site.example>");
-        deliver(plain(site, QStringLiteral("Web Lead from site"),
+        MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead from site"),
                       QStringLiteral("Thank you.\nFirst Name: john\nLast Name: o'brien\nCity: dover\n"
                                      "Email: JOHN@EXAMPLE.COM\nBudget: 10,000 dollars\nComments: call at 10:30\n")),
                 webFolder);
-        deliver(html(site, QStringLiteral("Web Lead in HTML"),
+        MailboxFixture::Deliver(html(site, QStringLiteral("Web Lead in HTML"),
                      "<html><body><p>First Name: lena</p><p>Last Name: park</p><p>City: bath</p></body></html>"),
                 webFolder);
-        deliver(withAttachments(site, QStringLiteral("Text Lead attached"),
+        MailboxFixture::Deliver(withAttachments(site, QStringLiteral("Text Lead attached"),
                                 {{QStringLiteral("notes.doc"), "Name: Ignored\r\n"},
                                  {QStringLiteral("lead.txt"), "Name: smith, anna\r\nCity: Dover\r\nProduct: widgets\r\n"}}),
                 textFolder);
-        deliver(withAttachments(site, QStringLiteral("Html Lead attached"),
+        MailboxFixture::Deliver(withAttachments(site, QStringLiteral("Html Lead attached"),
                                 {{QStringLiteral("form.html"),
                                   "<html><head><meta charset=\"windows-1252\"></head><body><table>"
                                   "<tr><td>First Name:</td><td>Zo\xEB</td></tr><tr><td>Last Name:</td><td>Quinn</td></tr>"
                                   "<tr><td>City:</td><td>Salem</td></tr></table></body></html>"}}),
                 htmlFolder);
-        deliver(plain(QStringLiteral("Broker Forum <rfq@brokerforum.example>"), QStringLiteral("New RFQ"),
+        MailboxFixture::Deliver(plain(QStringLiteral("Broker Forum <rfq@brokerforum.example>"), QStringLiteral("New RFQ"),
                       QStringLiteral("Request for quote\nRFQ From:\nAcme Ltd\nPhone\n555-0100\nFax\n555-0199\nEmail\n"
                                      "buyer@acme.example\nThey Need:\nLM317T\n500\nTI\n")),
                 webFolder);
         // Broken: the marker stands too close to the end of the request.
-        deliver(plain(QStringLiteral("Broker Forum <rfq@brokerforum.example>"), QStringLiteral("Short RFQ"),
+        MailboxFixture::Deliver(plain(QStringLiteral("Broker Forum <rfq@brokerforum.example>"), QStringLiteral("Short RFQ"),
                       QStringLiteral("RFQ From:\nAcme Ltd\n")),
                 webFolder);
         // Refused by the database.
-        deliver(plain(site, QStringLiteral("Web Lead refused"),
+        MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead refused"),
                       QStringLiteral("First Name: no\nLast Name: where\nCity: nowhere\nBudget: 1\n")),
                 webFolder);
 
         // Installation messages; the senders are told apart by address, not by name.
-        deliver(plain(QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>'), InstallationMessages::NewLeadSubject,
+        MailboxFixture::Deliver(plain(QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>'), InstallationMessages::NewLeadSubject,
                       QStringLiteral("trackingid: %1\nfname: Paul\nlname: New\ncity: Bath\nownercode: %2\nowneremail: %3\n")
                           .arg(kT1, kCodeA, kOwnerA)),
                 webFolder);
-        deliver(plain(QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>'), InstallationMessages::LeadUpdateSubject,
+        MailboxFixture::Deliver(plain(QStringLiteral("Owner A <") + kOwnerA + QLatin1Char('>'), InstallationMessages::LeadUpdateSubject,
                       QStringLiteral("trackingid: %1\ncity: Newport\nownercode: %2\nowneremail: %3\n").arg(kT2, kCodeA, kOwnerA)),
                 webFolder);
-        deliver(plain(QStringLiteral("Rita Rep <") + kRepB + QLatin1Char('>'), InstallationMessages::LeadNoteSubject,
+        MailboxFixture::Deliver(plain(QStringLiteral("Rita Rep <") + kRepB + QLatin1Char('>'), InstallationMessages::LeadNoteSubject,
                       QStringLiteral("trackingid: %1\nnotedate: 2024-03-05\nnotetype: 1\nnote: Called him\n").arg(kT3)),
                 webFolder);
         QString repText = InstallationMessages::RepText(kT4, QStringLiteral("carol@b.example"), QStringLiteral("Carol"),
                                                         QStringLiteral("Jones"), QStringLiteral("Q"), QStringLiteral("Rita Rep"));
         repText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        deliver(plain(QStringLiteral("Rita Rep <") + kRepB + QLatin1Char('>'), InstallationMessages::RepUpdateSubject, repText),
+        MailboxFixture::Deliver(plain(QStringLiteral("Rita Rep <") + kRepB + QLatin1Char('>'), InstallationMessages::RepUpdateSubject, repText),
                 webFolder);
 
-        deliver(plain(QStringLiteral("Friend <friend@example.com>"), QStringLiteral("Lunch on Friday?"),
+        MailboxFixture::Deliver(plain(QStringLiteral("Friend <friend@example.com>"), QStringLiteral("Lunch on Friday?"),
                       QStringLiteral("City: Paris\n")),
                 webFolder);
     }
@@ -494,7 +397,7 @@ class TestReceive : public QObject
     {
         exec(QStringLiteral("DROP TRIGGER refuse_nowhere"));
         QVERIFY(m_engine.FindLeads());
-        QCOMPARE(subjectsIn(folder), (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ")}));
+        QCOMPARE(MailboxFixture::Subjects(folder), (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ")}));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 6);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp WHERE city = 'Nowhere'")).toLongLong(), 1);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM customdatatemp")).toLongLong(), 4);
@@ -507,7 +410,8 @@ private slots:
             QSKIP("the mail fixture is not running");
         EngineConnection::CloseConnection();
         m_engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + TestSupport::FreshDatabase());
-        clearMailbox();
+        MailboxFixture::UseUser(QLatin1String(kUser));
+        MailboxFixture::Clear();
     }
 
     void pop3Receive()
@@ -516,7 +420,7 @@ private slots:
         seed(QString(), QString(), QString());
         QVERIFY(m_engine.FindLeads());
         checkAppliedChanges();
-        QCOMPARE(subjectsIn(), (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"),
+        QCOMPARE(MailboxFixture::Subjects(), (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"),
                                             QStringLiteral("Web Lead refused")}));
         receiveAgain(QString());
     }
@@ -525,15 +429,15 @@ private slots:
     {
         // The web forms one level deep, text leads two levels deep (below the inbox), HTML
         // leads three levels deep, where no receive looks.
-        makeFolder(QStringLiteral("Leads"));
-        makeFolder(QStringLiteral("INBOX/Texts"));
-        makeFolder(QStringLiteral("Archive"));
-        makeFolder(QStringLiteral("Archive/Old"));
-        makeFolder(QStringLiteral("Archive/Old/Forms"));
+        MailboxFixture::MakeFolder(QStringLiteral("Leads"));
+        MailboxFixture::MakeFolder(QStringLiteral("INBOX/Texts"));
+        MailboxFixture::MakeFolder(QStringLiteral("Archive"));
+        MailboxFixture::MakeFolder(QStringLiteral("Archive/Old"));
+        MailboxFixture::MakeFolder(QStringLiteral("Archive/Old/Forms"));
         setUp(1, QStringLiteral("Leads"), QStringLiteral("Texts"), QStringLiteral("Forms"));
         seed(QStringLiteral("Leads"), QStringLiteral("INBOX/Texts"), QStringLiteral("Archive/Old/Forms"));
         // A message for the text map outside its folder is not the map's.
-        deliver(withAttachments(QStringLiteral("x@site.example"), QStringLiteral("Text Lead elsewhere"),
+        MailboxFixture::Deliver(withAttachments(QStringLiteral("x@site.example"), QStringLiteral("Text Lead elsewhere"),
                                 {{QStringLiteral("lead.txt"), "Name: Other\r\n"}}),
                 QStringLiteral("Leads"));
 
@@ -542,11 +446,11 @@ private slots:
         expected.removeAt(3); // the HTML lead three levels deep
         expected.sort();
         QCOMPARE(staged(), expected);
-        QCOMPARE(subjectsIn(QStringLiteral("Leads")),
+        QCOMPARE(MailboxFixture::Subjects(QStringLiteral("Leads")),
                  (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"), QStringLiteral("Text Lead elsewhere"),
                               QStringLiteral("Web Lead refused")}));
-        QCOMPARE(subjectsIn(QStringLiteral("INBOX/Texts")), QStringList());
-        QCOMPARE(subjectsIn(QStringLiteral("Archive/Old/Forms")), QStringList{QStringLiteral("Html Lead attached")});
+        QCOMPARE(MailboxFixture::Subjects(QStringLiteral("INBOX/Texts")), QStringList());
+        QCOMPARE(MailboxFixture::Subjects(QStringLiteral("Archive/Old/Forms")), QStringList{QStringLiteral("Html Lead attached")});
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 2);
         QCOMPARE(value(QStringLiteral("SELECT r.email FROM Lead l JOIN Rep r ON r.repid = l.repid WHERE l.trackingid = ?"), {kT4})
                      .toString(),
@@ -556,7 +460,7 @@ private slots:
 
         exec(QStringLiteral("DROP TRIGGER refuse_nowhere"));
         QVERIFY(m_engine.FindLeads());
-        QCOMPARE(subjectsIn(QStringLiteral("Leads")),
+        QCOMPARE(MailboxFixture::Subjects(QStringLiteral("Leads")),
                  (QStringList{QStringLiteral("Lunch on Friday?"), QStringLiteral("Short RFQ"), QStringLiteral("Text Lead elsewhere")}));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 5);
 
@@ -571,7 +475,7 @@ private slots:
 
     void imapReceiveWithHtmlLeadsOneLevelDeep()
     {
-        makeFolder(QStringLiteral("Leads"));
+        MailboxFixture::MakeFolder(QStringLiteral("Leads"));
         setUp(1, QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
         seed(QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
         QVERIFY(m_engine.FindLeads());
@@ -600,19 +504,19 @@ private slots:
             QSKIP("the mail fixture has no such server");
         if (!address.contains(QLatin1Char(':')))
             address = QStringLiteral("127.0.0.1:") + address;
-        makeFolder(QStringLiteral("Leads"));
+        MailboxFixture::MakeFolder(QStringLiteral("Leads"));
         setUp(1, QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
         exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {address});
         const QString folder = QStringLiteral("Leads");
         const QString lead = QStringLiteral("Web Lead from site");
-        deliver(plain(QStringLiteral("forms@site.example"), lead,
+        MailboxFixture::Deliver(plain(QStringLiteral("forms@site.example"), lead,
                       QStringLiteral("First Name: Lena\r\nLast Name: Park\r\nCity: Bath\r\n")),
                 folder);
-        deliver(plain(QStringLiteral("friend@else.example"), QStringLiteral("Unread newsletter"), QStringLiteral("Hi\r\n")),
+        MailboxFixture::Deliver(plain(QStringLiteral("friend@else.example"), QStringLiteral("Unread newsletter"), QStringLiteral("Hi\r\n")),
                 folder);
-        deliverFlagged(plain(QStringLiteral("friend@else.example"), QStringLiteral("Read note"), QStringLiteral("Hi\r\n")),
+        MailboxFixture::DeliverFlagged(plain(QStringLiteral("friend@else.example"), QStringLiteral("Read note"), QStringLiteral("Hi\r\n")),
                        folder, QStringLiteral("S"));
-        deliverFlagged(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead the user deleted"),
+        MailboxFixture::DeliverFlagged(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead the user deleted"),
                              QStringLiteral("First Name: Del\r\nLast Name: Eted\r\nCity: Bath\r\n")),
                        folder, QStringLiteral("T"));
 
@@ -667,14 +571,14 @@ private slots:
         QFETCH(int, leftAfterCut);
         QFETCH(QString, logged);
         if (!folder.isEmpty())
-            makeFolder(folder);
+            MailboxFixture::MakeFolder(folder);
         setUp(mailSet, folder, folder, folder);
         const QString site = QStringLiteral("Web Site <forms@site.example>");
         for (const char *name : {"Ames", "Bell", "Cole", "Dunn"})
-            deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
+            MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
                           QStringLiteral("First Name: Kim\nLast Name: %1\nCity: Bath\n").arg(QLatin1String(name))),
                     folder);
-        deliver(plain(QStringLiteral("friend@example.com"), QStringLiteral("Lunch on Friday?"), QStringLiteral("Hi\n")),
+        MailboxFixture::Deliver(plain(QStringLiteral("friend@example.com"), QStringLiteral("Lunch on Friday?"), QStringLiteral("Hi\n")),
                 folder);
         const QString server = value(QStringLiteral("SELECT userpopserver FROM GeneralInfo")).toString();
 
@@ -687,12 +591,12 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.at(0).startsWith(logged) && errors.at(0).endsWith(QLatin1String("at the next receive")),
                  qPrintable(errors.at(0)));
-        QCOMPARE(subjectsIn(folder).size(), leftAfterCut);
+        QCOMPARE(MailboxFixture::Subjects(folder).size(), leftAfterCut);
         QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), stagedFirst);
 
         exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {server});
         QVERIFY(m_engine.FindLeads());
-        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Lunch on Friday?")});
+        QCOMPARE(MailboxFixture::Subjects(folder), QStringList{QStringLiteral("Lunch on Friday?")});
         QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")),
                  (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole"), QStringLiteral("Dunn")}));
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong(), 1);
@@ -715,11 +619,11 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QByteArray, retrieval);
         if (!folder.isEmpty())
-            makeFolder(folder);
+            MailboxFixture::MakeFolder(folder);
         setUp(mailSet, folder, folder, folder);
         const QString site = QStringLiteral("Web Site <forms@site.example>");
         for (const char *name : {"Ames", "Bell", "Cole"})
-            deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
+            MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead ") + QLatin1String(name),
                           QStringLiteral("First Name: Kim\nLast Name: %1\nCity: Bath\n").arg(QLatin1String(name))),
                     folder);
         const QString server = value(QStringLiteral("SELECT userpopserver FROM GeneralInfo")).toString();
@@ -758,7 +662,7 @@ private slots:
         QVERIFY2(refused.isEmpty(), qPrintable(refused));
         QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")),
                  (QStringList{QStringLiteral("Ames"), QStringLiteral("Bell"), QStringLiteral("Cole")}));
-        QCOMPARE(subjectsIn(folder), QStringList());
+        QCOMPARE(MailboxFixture::Subjects(folder), QStringList());
     }
 
     // A message over the size limit is not downloaded: it stays in the mailbox with one
@@ -780,21 +684,21 @@ private slots:
         QFETCH(QString, logFile);
         QFETCH(QString, download);
         if (!folder.isEmpty())
-            makeFolder(folder);
+            MailboxFixture::MakeFolder(folder);
         setUp(mailSet, folder, folder, folder);
         const QString site = QStringLiteral("Web Site <forms@site.example>");
         QString padding;
         const QString line = QStringLiteral("Comments: ") + QString(64, QLatin1Char('x')) + QLatin1Char('\n');
         while (padding.size() < HandledMessages::MaxMessageBytes)
             padding += line;
-        deliver(plain(site, QStringLiteral("Web Lead too large"),
+        MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead too large"),
                       QStringLiteral("First Name: Big\nLast Name: Mail\nCity: Bath\n") + padding),
                 folder);
-        deliver(plain(site, QStringLiteral("Web Lead small"), QStringLiteral("First Name: Sam\nLast Name: Small\nCity: Bath\n")),
+        MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead small"), QStringLiteral("First Name: Sam\nLast Name: Small\nCity: Bath\n")),
                 folder);
 
         QVERIFY(m_engine.FindLeads());
-        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Web Lead too large")});
+        QCOMPARE(MailboxFixture::Subjects(folder), QStringList{QStringLiteral("Web Lead too large")});
         QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList{QStringLiteral("Small")});
         const QStringList logged = rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
         QCOMPARE(logged.size(), 1);
@@ -806,7 +710,7 @@ private slots:
         QFile f(log);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(!f.readAll().contains(download.toLatin1()));
-        QCOMPARE(subjectsIn(folder), QStringList{QStringLiteral("Web Lead too large")});
+        QCOMPARE(MailboxFixture::Subjects(folder), QStringList{QStringLiteral("Web Lead too large")});
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 1);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 1);
     }
@@ -815,11 +719,11 @@ private slots:
     {
         setUp(2, QString(), QString(), QString());
         exec(QStringLiteral("UPDATE GeneralInfo SET password = 'wrong'"));
-        deliver(plain(QStringLiteral("a@b.example"), QStringLiteral("Web Lead"), QStringLiteral("City: x\n")));
+        MailboxFixture::Deliver(plain(QStringLiteral("a@b.example"), QStringLiteral("Web Lead"), QStringLiteral("City: x\n")));
         QVERIFY(!m_engine.FindLeads());
         QCOMPARE(rows(QStringLiteral("SELECT action, iserr FROM maillog")),
                  QStringList{QStringLiteral("Error: Bad user name or password|1")});
-        QCOMPARE(subjectsIn().size(), 1);
+        QCOMPARE(MailboxFixture::Subjects().size(), 1);
     }
 
     // The protocol log's folder is made when it is missing; a log that cannot be opened is
@@ -956,9 +860,9 @@ private slots:
         const qint64 lastLead = value(QStringLiteral("SELECT MAX(leadid) FROM Lead")).toLongLong();
         const QStringList fieldsBefore = rows(QStringLiteral("SELECT * FROM LeadCustomColumns"));
         const QString subject = QString::fromUtf8(message.mid(message.indexOf("Subject: ") + 9).split('\r').first());
-        deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
+        MailboxFixture::Deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
                       QStringLiteral("First Name: Good\nLast Name: Lead\nCity: Bath\n")));
-        deliver(message);
+        MailboxFixture::Deliver(message);
 
         m_engine.FindLeads();
 
@@ -982,7 +886,7 @@ private slots:
         fields.sort();
         QCOMPARE(rows(QStringLiteral("SELECT * FROM LeadCustomColumns")), fields);
         QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog")), logged.isEmpty() ? QStringList() : QStringList{logged});
-        QCOMPARE(subjectsIn(), stays ? QStringList{subject} : QStringList());
+        QCOMPARE(MailboxFixture::Subjects(), stays ? QStringList{subject} : QStringList());
         for (const QString &folder : {QDir::currentPath(), InstallSettings::DataFolder()})
             QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/../../x.txt")) && !QFileInfo::exists(folder + QStringLiteral("/../../x")));
     }
@@ -997,14 +901,14 @@ private slots:
         const QByteArray filler = QByteArray(76, 'f') + "\r\n";
         while (body.size() < 20 * 1024 * 1024)
             body += filler;
-        deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
+        MailboxFixture::Deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead good"),
                       QStringLiteral("First Name: Good\nLast Name: Lead\nCity: Bath\n")));
-        deliver(html(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead huge"), body).replace("text/html", "text/plain"));
+        MailboxFixture::Deliver(html(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead huge"), body).replace("text/html", "text/plain"));
 
         m_engine.FindLeads();
 
         QCOMPARE(rows(QStringLiteral("SELECT * FROM Lead")), before);
-        QCOMPARE(subjectsIn(), QStringList{QStringLiteral("Web Lead huge")});
+        QCOMPARE(MailboxFixture::Subjects(), QStringList{QStringLiteral("Web Lead huge")});
         QCOMPARE(rows(QStringLiteral("SELECT fname, lname, city FROM LEADTemp")), QStringList{QStringLiteral("Good|Lead|Bath")});
         const QStringList log = rows(QStringLiteral("SELECT action FROM maillog"));
         QCOMPARE(log.size(), 1);

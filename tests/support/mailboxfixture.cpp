@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -9,15 +10,34 @@
 namespace MailboxFixture {
 namespace {
 QString g_user = QLatin1String(User);
+int g_delivered = 0;
 
 QString Root()
 {
     return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + g_user;
 }
 
+// Writes the message under tmp/ and moves it in, as a delivery agent does: into new/, or
+// into cur/ with the given flags.
+void Place(const QByteArray &message, const QString &folder, const QString &flags)
+{
+    const QString dir = FolderDir(folder);
+    const QString name =
+        QStringLiteral("%1.%2.tw").arg(QDateTime::currentSecsSinceEpoch()).arg(++g_delivered, 6, 10, QLatin1Char('0'));
+    QFile f(dir + QStringLiteral("/tmp/") + name);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write into %s", qPrintable(dir));
+    f.write(message);
+    f.close();
+    OpenUp(f.fileName());
+    QFile::rename(f.fileName(), flags.isNull() ? dir + QStringLiteral("/new/") + name
+                                               : dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,") + flags);
+}
+} // namespace
+
 QString FolderDir(const QString &folder)
 {
-    if (folder.isEmpty())
+    if (folder.isEmpty() || folder == QLatin1String("INBOX"))
         return Root();
     QString name = folder;
     name.replace(QLatin1Char('/'), QLatin1Char('.'));
@@ -30,7 +50,6 @@ void OpenUp(const QString &path)
                                     | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                                     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
 }
-} // namespace
 
 void UseUser(const QString &user)
 {
@@ -53,6 +72,8 @@ void Clear()
     for (const QString &folder : root.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         if (folder.startsWith(QLatin1Char('.')))
             QDir(root.filePath(folder)).removeRecursively();
+    for (const QString &f : root.entryList({QStringLiteral("dovecot*")}, QDir::Files))
+        root.remove(f);
 }
 
 void MakeFolder(const QString &path)
@@ -71,16 +92,12 @@ void MakeFolder(const QString &path)
 
 void Deliver(const QByteArray &message, const QString &folder, bool deleted)
 {
-    const QString dir = FolderDir(folder);
-    const QString name = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".tw");
-    QFile f(dir + QStringLiteral("/tmp/") + name);
-    if (!f.open(QIODevice::WriteOnly))
-        qFatal("cannot write into %s", qPrintable(dir));
-    f.write(message);
-    f.close();
-    OpenUp(f.fileName());
-    QFile::rename(f.fileName(), deleted ? dir + QStringLiteral("/cur/") + name + QStringLiteral(":2,T")
-                                        : dir + QStringLiteral("/new/") + name);
+    Place(message, folder, deleted ? QStringLiteral("T") : QString());
+}
+
+void DeliverFlagged(const QByteArray &message, const QString &folder, const QString &flags)
+{
+    Place(message, folder, flags);
 }
 
 QStringList Subjects(const QString &folder)

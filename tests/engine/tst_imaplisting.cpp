@@ -5,6 +5,7 @@
 #include "engineconnection.h"
 #include "mailutil.h"
 #include "recordstore.h"
+#include "mailboxfixture.h"
 #include "scriptedimapserver.h"
 #include "testsupport.h"
 
@@ -18,25 +19,12 @@ namespace {
 const char kUser[] = "imaplisting";
 const char kPassword[] = "imaplistingpw";
 
-QString folderDir(const QString &folder)
-{
-    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + QLatin1String(kUser)
-           + QStringLiteral("/.") + folder;
-}
-
-void openUp(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-}
-
 // The messages of a folder as "new" (never looked at), "seen" or "deleted", by subject.
 QMap<QString, QString> stateBySubject(const QString &folder)
 {
     QMap<QString, QString> states;
     for (const QString &sub : {QStringLiteral("/new"), QStringLiteral("/cur")}) {
-        QDir d(folderDir(folder) + sub);
+        QDir d(MailboxFixture::FolderDir(folder) + sub);
         for (const QString &name : d.entryList(QDir::Files)) {
             QFile f(d.filePath(name));
             if (!f.open(QIODevice::ReadOnly))
@@ -77,15 +65,9 @@ private slots:
     {
         if (TestSupport::MailFixture(QStringLiteral("servers/imap")).isEmpty())
             QSKIP("the mail fixture is not running");
-        QDir(folderDir(QStringLiteral("Leads"))).removeRecursively();
-        for (const char *sub : {"", "/cur", "/new", "/tmp"}) {
-            QVERIFY(QDir().mkpath(folderDir(QStringLiteral("Leads")) + QLatin1String(sub)));
-            openUp(folderDir(QStringLiteral("Leads")) + QLatin1String(sub));
-        }
-        QFile marker(folderDir(QStringLiteral("Leads")) + QStringLiteral("/maildirfolder"));
-        QVERIFY(marker.open(QIODevice::WriteOnly));
-        marker.close();
-        openUp(marker.fileName());
+        MailboxFixture::UseUser(QLatin1String(kUser));
+        MailboxFixture::Clear();
+        MailboxFixture::MakeFolder(QStringLiteral("Leads"));
         constexpr int kMessages = 3000;
         const QList<int> leadsAt{0, 1499, kMessages - 1};
         for (int n = 0; n < kMessages; ++n) {
@@ -93,14 +75,7 @@ private slots:
             const QByteArray message = "From: Web Site <forms@site.example>\r\nTo: imaplisting@us.example\r\nSubject: "
                                        + QByteArray(lead ? "Web Lead " : "Newsletter ") + QByteArray::number(n)
                                        + "\r\n\r\nFirst Name: Ann\r\nLast Name: Number" + QByteArray::number(n) + "\r\n";
-            // Names in delivery order, so the server lists the messages in that order.
-            const QString name = QStringLiteral("%1.tw").arg(n, 6, 10, QLatin1Char('0'));
-            QFile f(folderDir(QStringLiteral("Leads")) + QStringLiteral("/tmp/") + name);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(message);
-            f.close();
-            openUp(f.fileName());
-            QVERIFY(QFile::rename(f.fileName(), folderDir(QStringLiteral("Leads")) + QStringLiteral("/new/") + name));
+            MailboxFixture::Deliver(message, QStringLiteral("Leads"));
         }
         exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress) "
                             "VALUES (1, ?, ?, ?, 'owner@us.example')"),

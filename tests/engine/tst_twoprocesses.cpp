@@ -12,6 +12,7 @@
 #include "currentuser.h"
 #include "mailutil.h"
 #include "modconnection.h"
+#include "mailboxfixture.h"
 #include "modsharedobject.h"
 #include "recordstore.h"
 #include "rep.h"
@@ -41,38 +42,6 @@ constexpr int kExistingLeads = 20;
 // slow it down.
 constexpr int kRoundsPerPhase = 300;
 
-QString maildir()
-{
-    return TestSupport::MailFixture(QStringLiteral("paths/maildir")) + QLatin1Char('/') + QLatin1String(kUser);
-}
-
-void openUp(const QString &path)
-{
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-}
-
-void clearMailbox()
-{
-    QDir base(maildir());
-    for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")}) {
-        QDir d(base.filePath(sub));
-        for (const QString &f : d.entryList(QDir::Files))
-            d.remove(f);
-    }
-    for (const QString &f : base.entryList({QStringLiteral("dovecot*")}, QDir::Files))
-        base.remove(f);
-}
-
-int messagesLeft()
-{
-    int n = 0;
-    for (const QString &sub : {QStringLiteral("new"), QStringLiteral("cur")})
-        n += int(QDir(maildir() + QLatin1Char('/') + sub).entryList(QDir::Files).size());
-    return n;
-}
-
 void deliverWebLead(int n)
 {
     const QByteArray body = "First Name: Person\r\nLast Name: Number" + QByteArray::number(n)
@@ -82,13 +51,7 @@ void deliverWebLead(int n)
                                + QByteArray::number(n) + "\r\nMIME-Version: 1.0\r\n"
                                                          "Content-Type: text/plain; charset=utf-8\r\n\r\n"
                                + body;
-    const QString name = QStringLiteral("%1.tw").arg(n, 6, 10, QLatin1Char('0'));
-    QFile f(maildir() + QStringLiteral("/tmp/") + name);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(message);
-    f.close();
-    openUp(f.fileName());
-    QVERIFY(QFile::rename(f.fileName(), maildir() + QStringLiteral("/new/") + name));
+    MailboxFixture::Deliver(message);
 }
 
 void exec(const QString &sql, const QVariantList &binds = {})
@@ -216,7 +179,8 @@ private slots:
     {
         QFETCH(int, mailSet);
         const QString file = TestSupport::FreshDatabase();
-        clearMailbox();
+        MailboxFixture::UseUser(QLatin1String(kUser));
+        MailboxFixture::Clear();
         const QString port =
             TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap") : QStringLiteral("servers/pop3"));
         exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
@@ -295,7 +259,7 @@ private slots:
         QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'staged%@web.example'")),
                  kStagedEarlier);
         QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")), 0);
-        QCOMPARE(messagesLeft(), 0);
+        QCOMPARE(MailboxFixture::Subjects(), QStringList());
         QCOMPARE(w.polledLeads, kWebLeads + kStagedEarlier);
 
         // Every save and every note of the window is there.

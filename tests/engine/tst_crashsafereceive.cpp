@@ -66,10 +66,7 @@ QVariant value(const QString &sql)
 
 QStringList column(const QString &sql)
 {
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, {}, QStringLiteral("test"));
-    while (q.next())
-        out << q.value(0).toString();
+    QStringList out = TestSupport::Column(EngineConnection::GetConnection(), sql);
     out.sort();
     return out;
 }

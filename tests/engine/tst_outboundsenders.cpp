@@ -47,15 +47,7 @@ qint64 count(const QString &sql, const QVariantList &binds = {})
 
 QStringList rows(const QString &sql, const QVariantList &binds = {})
 {
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, binds, QStringLiteral("test"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return TestSupport::Rows(EngineConnection::GetConnection(), sql, binds);
 }
 
 struct Sent

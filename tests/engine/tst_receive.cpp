@@ -101,14 +101,7 @@ QVariant value(const QString &sql, const QVariantList &binds = {})
 
 QStringList rows(const QString &sql)
 {
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, {}, QStringLiteral("test"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
+    QStringList out = TestSupport::Rows(EngineConnection::GetConnection(), sql);
     out.sort();
     return out;
 }

@@ -37,11 +37,7 @@ QVariant value(const QString &sql, const QVariantList &binds = {})
 
 QStringList column(const QString &sql, const QVariantList &binds = {})
 {
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(db(), sql, binds, QStringLiteral("test"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
+    return TestSupport::Column(db(), sql, binds);
 }
 
 qint64 count(const QString &table, const QString &where = QStringLiteral("1 = 1"), const QVariantList &binds = {})

@@ -59,14 +59,6 @@ void exec(const QString &sql, const QVariantList &binds = {})
     RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
 }
 
-QStringList column(const QString &sql, const QVariantList &binds = {})
-{
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
 
 // The engine's side, in the child process: one Receive, then the merge.
 int receiveAndMerge(const QString &file)
@@ -212,7 +204,7 @@ private slots:
              {kStagedEarlier, GetSystemRepId()});
 
         QList<qint64> known;
-        for (const QString &id : column(QStringLiteral("SELECT leadid FROM Lead ORDER BY leadid")))
+        for (const QString &id : TestSupport::Column(QStringLiteral("SELECT leadid FROM Lead ORDER BY leadid")))
             known << id.toLongLong();
         QSet<qint64> shown(known.cbegin(), known.cend());
         qint64 lastSeen = Leads::GetLastLeadId();
@@ -248,7 +240,7 @@ private slots:
         const QString engineOut = QString::fromLocal8Bit(said + engine.readAllStandardOutput() + engine.readAllStandardError());
         QVERIFY2(engine.exitStatus() == QProcess::NormalExit && engine.exitCode() == 0, qPrintable(engineOut));
         QCOMPARE(w.errors, QStringList());
-        QCOMPARE(column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
 
         // Every web lead merged once, nothing left staged or in the mailbox.
         QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'person%@web.example'")),

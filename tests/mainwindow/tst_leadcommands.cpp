@@ -70,14 +70,6 @@ QStringList recipients(const QList<Sent> &sent)
     return to;
 }
 
-QStringList column(const QString &sql, const QVariantList &binds = {})
-{
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(GetConnection(), sql, binds, QStringLiteral("test"));
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
 } // namespace
 
 class TestLeadCommands : public QObject
@@ -228,7 +220,7 @@ private slots:
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(lastBox(), box);
         QCOMPARE(m_boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QStringList left = column(QStringLiteral("SELECT recipientsemail FROM OutboundLeadQueue"));
+        QStringList left = TestSupport::Column(QStringLiteral("SELECT recipientsemail FROM OutboundLeadQueue"));
         left.sort();
         QCOMPARE(left, queued);
         const QList<Sent> got = sentSince(before);
@@ -259,7 +251,7 @@ private slots:
         for (const Sent &s : got)
             QVERIFY(s.body.startsWith(QLatin1String("trackingid: ")));
         for (const qint64 id : {a, b, c})
-            QCOMPARE(column(QStringLiteral("SELECT notes FROM LeadNotes WHERE leadid = ?"), {id}),
+            QCOMPARE(TestSupport::Column(QStringLiteral("SELECT notes FROM LeadNotes WHERE leadid = ?"), {id}),
                      QStringList{QStringLiteral("Lead sent to ") + kTom});
         clickNavigation(*w, QStringLiteral("Outbox"));
         QCOMPARE(w->CurrentFolder(), 2);
@@ -381,8 +373,8 @@ private slots:
         select(*w, {"Ant", "Bee"});
         trigger(*w, "mnuRemove");
         QVERIFY(m_boxes.isEmpty());
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0 ORDER BY lname")), (QStringList{"Ant", "Bee"}));
-        QCOMPARE(column(QStringLiteral("SELECT notes || '/' || notetype FROM LeadNotes ORDER BY leadid")),
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0 ORDER BY lname")), (QStringList{"Ant", "Bee"}));
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT notes || '/' || notetype FROM LeadNotes ORDER BY leadid")),
                  (QStringList{"Marked: [Deleted]/4", "Marked: [Deleted]/4"}));
         QCOMPARE(w->Grid()->Model()->rowCount(), 1);
         QVERIFY(w->Grid()->SelectedLeadIds().isEmpty());
@@ -402,7 +394,7 @@ private slots:
         clickNavigation(*w, QStringLiteral("Active"));
         select(*w, {"Cow"});
         w->findChild<QAction *>(QStringLiteral("tbrRM"))->trigger();
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0")), QStringList{"Cow"});
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0")), QStringList{"Cow"});
     }
 
     void archive_data()
@@ -426,7 +418,7 @@ private slots:
         trigger(*w, "mnuArchive");
         QCOMPARE(lastBox(), (QStringList{"Are you sure you wish to Archive the selected lead(s)?", "Confirmation"}));
         QCOMPARE(m_boxes.last().buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE substate = 1 ORDER BY lname")), archived);
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead WHERE substate = 1 ORDER BY lname")), archived);
         QCOMPARE(w->Grid()->Model()->rowCount(), 3 - archived.size());
         QVERIFY(!QApplication::overrideCursor());
         if (archived.isEmpty())
@@ -436,7 +428,7 @@ private slots:
         select(*w, {"Ant"});
         trigger(*w, "mnuUnarchive");
         QCOMPARE(lastBox(), (QStringList{"Are you sure you wish to Un-Archive the selected lead(s)?", "Confirmation"}));
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead WHERE substate = 1")), QStringList{"Bee"});
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead WHERE substate = 1")), QStringList{"Bee"});
     }
 
     // Deleting leads keeps the note forwards queued for their owner installation.
@@ -460,9 +452,9 @@ private slots:
 
         m_answer = QMessageBox::Yes;
         trigger(*w, "mnuDeletePerm");
-        QCOMPARE(column(QStringLiteral("SELECT lname FROM Lead")), QStringList{"Cow"});
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead")), QStringList{"Cow"});
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), 0);
-        QCOMPARE(column(QStringLiteral("SELECT notes FROM OutboundNoteQueue")), QStringList{"Called"});
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT notes FROM OutboundNoteQueue")), QStringList{"Called"});
         QCOMPARE(w->Grid()->Model()->rowCount(), 1);
 
         const QStringList before = sinkFiles();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <optional>
@@ -78,6 +79,33 @@ QVariant Value(const QSqlDatabase &db, const QString &sql, const QVariantList &b
 QVariant Value(const QString &sql, const QVariantList &binds)
 {
     return Value(GetConnection(), sql, binds);
+}
+
+QStringList Column(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(db, sql, binds, QStringLiteral("test"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+QStringList Column(const QString &sql, const QVariantList &binds)
+{
+    return Column(GetConnection(), sql, binds);
+}
+
+QStringList Rows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    QStringList out;
+    QSqlQuery q = RecordStore::Select(db, sql, binds, QStringLiteral("test"));
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
 }
 
 QStringList SinkNames()

@@ -47,6 +47,11 @@ void Exec(const QString &sql, const QVariantList &binds = {});
 // connection unless another (the mail engine's) is given.
 QVariant Value(const QString &sql, const QVariantList &binds = {});
 QVariant Value(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// The first column of every row as text (a Null as an empty text), in the query's order.
+QStringList Column(const QString &sql, const QVariantList &binds = {});
+QStringList Column(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// Every row as its columns' texts joined by "|", a Null as "<null>", in the query's order.
+QStringList Rows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
 // Runs fn, which must fail, and returns its error; number 0 when nothing was raised.
 template <class Fn>

@@ -14,8 +14,6 @@
 #include "smtpdelivery.h"
 #include "twerror.h"
 
-#include <mutex>
-
 namespace {
 const QString kSource = QStringLiteral("GetLeads from Internet");
 }
@@ -76,20 +74,14 @@ bool INetMail::GetLeads()
         // The downloads run ahead on a thread of their own, which has the session to itself
         // until Finish: the deletions are posted to it.
         int deleted = 0;
-        QStringList undeleted; // deletions that failed, logged on this thread
-        std::mutex undeletedMutex;
-        const auto logUndeleted = [&] {
-            QStringList failures;
-            {
-                const std::lock_guard<std::mutex> lock(undeletedMutex);
-                failures.swap(undeleted);
-            }
-            for (const QString &failure : std::as_const(failures))
-                Engine::LogMail(failure, true);
-        };
         MessagePrefetch prefetch(
             int(wanted.size()), [&](int index, QByteArray *raw) { return session.Retrieve(wanted.at(index), raw); },
             [&] { return session.Lost(); });
+        // Deletions that failed, logged on this thread.
+        const auto logUndeleted = [&] {
+            for (const QString &failure : prefetch.TakeFailures())
+                Engine::LogMail(failure, true);
+        };
         // Messages are read in batches and what they carried committed together; a batch's
         // messages are marked for deletion only after its commit.
         QHash<QString, QPair<int, QString>> toDelete; // unique id: number, subject
@@ -97,17 +89,16 @@ bool INetMail::GetLeads()
             logUndeleted();
             // One job per message, so the deletions take turns with the downloads.
             for (const QString &uid : uids)
-                prefetch.Post([&session, &deleted, &undeleted, &undeletedMutex, uid, item = toDelete.take(uid)] {
+                prefetch.Post([&session, &prefetch, &deleted, uid, item = toDelete.take(uid)] {
                     if (session.Lost())
                         return;
                     const MailResult deletion = session.Delete(item.first, uid);
                     if (deletion.Ok()) {
                         ++deleted;
                     } else if (!session.Lost()) {
-                        const std::lock_guard<std::mutex> lock(undeletedMutex);
-                        undeleted << QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be "
-                                                    "deleted: %2")
-                                         .arg(item.second.isEmpty() ? uid : item.second, deletion.Detail());
+                        prefetch.Fail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be "
+                                                     "deleted: %2")
+                                          .arg(item.second.isEmpty() ? uid : item.second, deletion.Detail()));
                     }
                 });
         });

@@ -1,6 +1,7 @@
 #include "messageprefetch.h"
 
 #include <memory>
+#include <utility>
 #include <pthread.h>
 
 namespace {
@@ -43,6 +44,18 @@ void MessagePrefetch::Post(std::function<void()> job)
         m_jobs.push_back(std::move(job));
     }
     m_changed.notify_all();
+}
+
+void MessagePrefetch::Fail(const QString &failure)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_failures << failure;
+}
+
+QStringList MessagePrefetch::TakeFailures()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_failures, {});
 }
 
 void MessagePrefetch::Finish()

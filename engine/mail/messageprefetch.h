@@ -12,6 +12,7 @@
 #include "mailresult.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QThreadPool>
 #include <atomic>
 #include <condition_variable>
@@ -47,6 +48,10 @@ public:
     Message Take();
     // Runs `job` on the download thread before its next download; it may use the session.
     void Post(std::function<void()> job);
+    // Keeps a failure a posted job met, for the caller to log on its own thread.
+    void Fail(const QString &failure);
+    // The failures kept since the last call, in the order they came.
+    QStringList TakeFailures();
     // True once the session's connection dropped (as seen after the last request).
     bool Lost() const { return m_lost.load(); }
     // Stops downloading, runs the jobs posted so far and waits for the thread: the session
@@ -75,6 +80,7 @@ private:
     std::deque<Ahead> m_ahead;
     qint64 m_aheadBytes = 0;
     std::deque<std::function<void()>> m_jobs;
+    QStringList m_failures;
     bool m_done = false; // nothing more is downloaded
     bool m_stop = false;
     std::atomic<bool> m_lost{false};

@@ -15,7 +15,6 @@
 #include "twerror.h"
 
 #include <QSqlQuery>
-#include <mutex>
 
 namespace {
 // The account stands for the desktop client's store: its top folders are the store's
@@ -176,20 +175,13 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
             wanted << id;
     // The downloads run ahead on a thread of their own, which has the session to itself
     // until Finish: the removals are posted to it, their failures logged here.
-    QStringList unremoved;
-    std::mutex unremovedMutex;
-    const auto logUnremoved = [&] {
-        QStringList failures;
-        {
-            const std::lock_guard<std::mutex> lock(unremovedMutex);
-            failures.swap(unremoved);
-        }
-        for (const QString &failure : std::as_const(failures))
-            Engine::LogMail(failure, true);
-    };
     MessagePrefetch prefetch(
         int(wanted.size()), [&](int index, QByteArray *raw) { return session.Retrieve(wanted.at(index), raw); },
         [&] { return session.Lost(); });
+    const auto logUnremoved = [&] {
+        for (const QString &failure : prefetch.TakeFailures())
+            Engine::LogMail(failure, true);
+    };
     QHash<QString, QString> subjects; // of the handled messages, by id
     ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &handled) {
         logUnremoved();
@@ -200,7 +192,7 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
             QList<QPair<QString, QString>> slice; // id, subject
             for (const QString &id : handled.mid(from, kSlice))
                 slice.append({id, subjects.take(id)});
-            prefetch.Post([&session, &unremoved, &unremovedMutex, slice] {
+            prefetch.Post([&session, &prefetch, slice] {
                 if (session.Lost())
                     return;
                 QStringList ids;
@@ -209,10 +201,9 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
                 const MailResult removed = session.Remove(ids);
                 if (removed.Ok() || session.Lost())
                     return;
-                const std::lock_guard<std::mutex> lock(unremovedMutex);
                 for (const auto &[id, subject] : slice)
-                    unremoved << QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
-                                     .arg(subject.isEmpty() ? id : subject, removed.Detail());
+                    prefetch.Fail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
+                                      .arg(subject.isEmpty() ? id : subject, removed.Detail()));
             });
         }
     });

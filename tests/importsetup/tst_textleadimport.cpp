@@ -7,7 +7,6 @@
 #include "twerror.h"
 
 #include <QCoreApplication>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,17 +27,7 @@ Rows Matched(const QHash<QString, QString> &captionToHeading)
 
 QStringList LeadRows(const QString &columns)
 {
-    QStringList out;
-    QSqlQuery q = RecordStore::Select(GetConnection(),
-                                      QStringLiteral("SELECT %1 FROM Lead ORDER BY leadid").arg(columns), {},
-                                      QStringLiteral("test"));
-    while (q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.record().count(); ++i)
-            cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
+    return TestSupport::Rows(GetConnection(), QStringLiteral("SELECT %1 FROM Lead ORDER BY leadid").arg(columns));
 }
 
 QStringList CustomRows()

@@ -124,10 +124,13 @@ void CreateDatabase(const QString &filePath)
         }
         QString message;
         try {
-            ExecScript(db,
-                       QStringLiteral("BEGIN;\n%1\nPRAGMA user_version=%2;\nCOMMIT;\n")
-                           .arg(schema, QString::number(SchemaUpgrade::CurrentVersion())),
-                       QStringLiteral("CreateDatabase"));
+            // The schema file stamps its own version.
+            ExecScript(db, QStringLiteral("BEGIN;\n%1\nCOMMIT;\n").arg(schema), QStringLiteral("CreateDatabase"));
+            const int version = SchemaUpgrade::Version(db);
+            if (version != SchemaUpgrade::CurrentVersion())
+                message = QStringLiteral("the schema carries version %1, the program's upgrades end at version %2")
+                              .arg(version)
+                              .arg(SchemaUpgrade::CurrentVersion());
         } catch (const TwError &e) {
             message = e.description();
         }

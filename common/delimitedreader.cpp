@@ -1,6 +1,7 @@
 #include "delimitedreader.h"
 
 #include "mailcharset.h"
+#include "twerror.h"
 
 namespace {
 constexpr qint64 kChunk = 64 * 1024;
@@ -72,17 +73,19 @@ QChar DelimitedReader::DetectDelimiter(QIODevice &device)
 {
     const qint64 start = device.pos();
     const Encoding encoding = DetectEncoding(device);
-    QStringList byTab, byComma;
-    {
-        DelimitedReader reader(device, QLatin1Char('\t'), encoding);
-        reader.ReadRecord(byTab);
-    }
-    device.seek(start);
-    {
-        DelimitedReader reader(device, QLatin1Char(','), encoding);
-        reader.ReadRecord(byComma);
-    }
-    device.seek(start);
+    const auto headingFields = [&](QChar delimiter) {
+        QStringList fields;
+        try {
+            DelimitedReader reader(device, delimiter, encoding);
+            reader.ReadRecord(fields);
+        } catch (const TwError &) {
+            fields.clear();
+        }
+        device.seek(start);
+        return fields;
+    };
+    const QStringList byTab = headingFields(QLatin1Char('\t'));
+    const QStringList byComma = headingFields(QLatin1Char(','));
     return byTab.size() > byComma.size() ? QLatin1Char('\t') : QLatin1Char(',');
 }
 
@@ -143,6 +146,12 @@ bool DelimitedReader::AtEnd()
     return false;
 }
 
+void DelimitedReader::Refuse(qint64 line, const QString &text)
+{
+    m_recordLine = line;
+    throw TwError(DelimitedReader::MalformedFile, QStringLiteral("DelimitedReader"), text);
+}
+
 bool DelimitedReader::ReadRecord(QStringList &fields)
 {
     enum class State { FieldStart, Unquoted, Quoted, QuoteInQuoted };
@@ -154,33 +163,62 @@ bool DelimitedReader::ReadRecord(QStringList &fields)
         fields.clear();
         if (AtEnd())
             return false;
+        m_recordLine = m_line;
         QString field;
         bool blank = true;
         State state = State::FieldStart;
+        qint64 quoteLine = 0;
+        qsizetype recordLength = 0;
+        const auto take = [&](QChar c) {
+            field += c;
+            if (field.size() > MaxFieldLength)
+                Refuse(m_line, QStringLiteral("Line %1 of the file holds a value longer than %2 characters.")
+                                   .arg(m_line)
+                                   .arg(MaxFieldLength));
+        };
         for (;;) {
             if (AtEnd()) {
-                fields << field;   // the end of the file ends the record, also inside quotes
+                // Taking the rest of the file as one value would hide the fault and every
+                // line after it.
+                if (state == State::Quoted)
+                    Refuse(quoteLine, QStringLiteral("The quoted value that starts on line %1 of the file is "
+                                                     "never closed.")
+                                          .arg(quoteLine));
+                fields << field;
                 break;
             }
             const QChar c = m_buffer.at(m_pos++);
-            const bool lineEnd = c == cr || c == lf;
+            if (++recordLength > MaxRecordLength)
+                Refuse(m_recordLine, QStringLiteral("Line %1 of the file is longer than %2 characters.")
+                                         .arg(m_recordLine)
+                                         .arg(MaxRecordLength));
+            if (c == cr || c == lf) {
+                const bool pair = c == cr && !AtEnd() && m_buffer.at(m_pos) == lf;
+                if (pair) {
+                    ++m_pos;
+                    ++recordLength;
+                }
+                ++m_line;
+                if (state == State::Quoted) {
+                    take(c);
+                    if (pair)
+                        take(lf);
+                    continue;
+                }
+                fields << field;
+                break;
+            }
             if (state == State::Quoted) {
                 if (c == quote)
                     state = State::QuoteInQuoted;
                 else
-                    field += c;
+                    take(c);
                 continue;
             }
             if (state == State::QuoteInQuoted && c == quote) {
-                field += quote;
+                take(quote);
                 state = State::Quoted;
                 continue;
-            }
-            if (lineEnd) {
-                if (c == cr && !AtEnd() && m_buffer.at(m_pos) == lf)
-                    ++m_pos;
-                fields << field;
-                break;
             }
             blank = false;
             if (c == m_delimiter) {
@@ -189,10 +227,11 @@ bool DelimitedReader::ReadRecord(QStringList &fields)
                 state = State::FieldStart;
             } else if (c == quote && state == State::FieldStart) {
                 state = State::Quoted;
+                quoteLine = m_line;
             } else {
                 // A quote inside an unquoted field, or text after a closing quote, is kept
                 // as it stands.
-                field += c;
+                take(c);
                 state = State::Unquoted;
             }
         }

@@ -1,5 +1,6 @@
 #include "installsettings.h"
 
+#include "privatefiles.h"
 #include "twerror.h"
 
 #include <QDir>
@@ -16,6 +17,12 @@ QSettings installSettings()
     // User file first; QSettings falls back to the system-wide file for reads.
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
                      QStringLiteral("Tarnwick"));
+}
+
+// The settings name the database: the user's alone, like the database itself.
+void makePrivate(const QSettings &s)
+{
+    PrivateFiles::PrepareSettingsFile(s.fileName());
 }
 
 bool isBareFileName(const QString &name)
@@ -56,6 +63,7 @@ QString GetDatabaseName()
 bool SetCompactFlag(bool value)
 {
     QSettings s = installSettings();
+    makePrivate(s);
     s.beginGroup(settingsGroup(AppKind::Manager));
     s.setValue(QStringLiteral("C1"), value ? QStringLiteral("0") : QStringLiteral("1"));
     s.sync();
@@ -64,11 +72,13 @@ bool SetCompactFlag(bool value)
 
 QString EnsureInstalled(const QString &defaultName)
 {
+    // Also narrows the settings an older program left readable by others.
+    QSettings s = installSettings();
+    makePrivate(s);
     try {
         return GetDatabaseName();
     } catch (const TwError &) {
     }
-    QSettings s = installSettings();
     s.beginGroup(settingsGroup(g_appType));
     if (!s.contains(QStringLiteral("DBProd")))
         s.setValue(QStringLiteral("DBProd"), defaultName);

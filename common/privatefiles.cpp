@@ -47,3 +47,18 @@ void PrivateFiles::Restrict(const QString &path)
 {
     QFile::setPermissions(path, FilePermissions);
 }
+
+void PrivateFiles::PrepareSettingsFile(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!MakeFolder(folder))
+        return;   // the settings store reports the failure to write
+    QFile::setPermissions(folder, FolderPermissions);
+    QFile file(path);
+    if (file.exists()) {
+        Restrict(path);
+        return;
+    }
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, FilePermissions))
+        file.close();
+}

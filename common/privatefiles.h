@@ -26,4 +26,10 @@ public:
 
     // Narrows a file written by other means (a rename, a library) to owner-only.
     static void Restrict(const QString &path);
+
+    // Before a settings file is written: its folder (ours, under the user's configuration
+    // folder) is made or narrowed to owner-only, and the file is made owner-only when
+    // missing or narrowed when there. The settings store replaces the file keeping its
+    // permissions, so the file is never readable by others, not even for a moment.
+    static void PrepareSettingsFile(const QString &path);
 };

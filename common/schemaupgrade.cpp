@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -36,9 +38,19 @@ void writeBackup(const QString &filePath, const QString &backupPath)
 {
     const QString temp = backupPath + QStringLiteral(".part");
     QFile::remove(temp);
-    sqlite3 *h = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(filePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    // The copy holds every prospect's details: it is made owner-only and empty here, and
+    // SQLite writes into the empty file keeping its permissions, so no byte of it is ever
+    // readable by others.
     QString message;
+    {
+        QFile part(temp);
+        if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly, PrivateFiles::FilePermissions))
+            message = part.errorString();
+    }
+    sqlite3 *h = nullptr;
+    int rc = message.isEmpty()
+                 ? sqlite3_open_v2(QFile::encodeName(filePath).constData(), &h, SQLITE_OPEN_READONLY, nullptr)
+                 : SQLITE_CANTOPEN;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, 10000);
         sqlite3_stmt *stmt = nullptr;
@@ -52,11 +64,10 @@ void writeBackup(const QString &filePath, const QString &backupPath)
         }
         sqlite3_finalize(stmt);
     }
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK && message.isEmpty())
         message = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
     sqlite3_close(h);
     if (rc == SQLITE_OK) {
-        PrivateFiles::Restrict(temp);
         QFile::remove(backupPath);
         if (!QFile::rename(temp, backupPath))
             message = QStringLiteral("cannot rename %1").arg(temp);
@@ -87,6 +98,97 @@ void checkForeignKeys(QSqlDatabase &db)
         throw TwError(TwErr::Fail, kSource,
                       QStringLiteral("A row of table %1 refers to a row that is missing.")
                           .arg(q.value(0).toString()));
+}
+
+// What a step leaves behind, read from its SQL: the objects it makes and drops, its
+// renames and the columns it adds, in order, so a table rebuilt under a temporary name
+// counts under its final one.
+struct Marks
+{
+    QMap<QString, bool> objects;               // lower-case name: there after the step or not
+    QList<std::pair<QString, QString>> columns;  // table, column added
+};
+
+Marks marksOf(const Step &step)
+{
+    static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+    static const QRegularExpression statement(
+        QStringLiteral("\\b(?:CREATE\\s+(?:UNIQUE\\s+)?(?:TABLE|INDEX|TRIGGER|VIEW)\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?(\\w+)"
+                       "|DROP\\s+(?:TABLE|INDEX|TRIGGER|VIEW)\\s+(?:IF\\s+EXISTS\\s+)?(\\w+)"
+                       "|ALTER\\s+TABLE\\s+(\\w+)\\s+RENAME\\s+TO\\s+(\\w+)"
+                       "|ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(?:COLUMN\\s+)?(\\w+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    Marks marks;
+    const QString sql = QString::fromUtf8(step.sql).remove(comment);
+    for (auto it = statement.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.hasCaptured(1)) {
+            marks.objects.insert(m.captured(1).toLower(), true);
+        } else if (m.hasCaptured(2)) {
+            marks.objects.insert(m.captured(2).toLower(), false);
+        } else if (m.hasCaptured(3)) {
+            marks.objects.insert(m.captured(3).toLower(), false);
+            marks.objects.insert(m.captured(4).toLower(), true);
+        } else if (m.hasCaptured(5)) {
+            marks.columns.append({m.captured(5), m.captured(6)});
+        }
+    }
+    return marks;
+}
+
+bool holds(QSqlDatabase &db, const Marks &marks)
+{
+    QSqlQuery q(db);
+    for (auto it = marks.objects.cbegin(); it != marks.objects.cend(); ++it) {
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE lower(name) = ?"));
+        q.addBindValue(it.key());
+        if (!q.exec() || !q.next() || (q.value(0).toInt() > 0) != it.value())
+            return false;
+    }
+    for (const auto &[table, column] : marks.columns) {
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE lower(name) = lower(?)"));
+        q.addBindValue(table);
+        q.addBindValue(column);
+        if (!q.exec() || !q.next() || q.value(0).toInt() == 0)
+            return false;
+    }
+    return true;
+}
+
+// The version the database's objects match: from the version it claims, every following
+// step whose objects are already there.
+int looksLike(QSqlDatabase &db, int claimed, const std::vector<Step> &steps)
+{
+    int version = claimed;
+    for (const Step &step : steps) {
+        if (step.version <= claimed)
+            continue;
+        if (!holds(db, marksOf(step)))
+            break;
+        version = step.version;
+    }
+    return version;
+}
+
+// A step that meets an object of its own already there means the version the database
+// carries is not the one it has, most often a database made from a schema file without its
+// version: the error says both, which is what a person fixing it needs to know.
+void runStepOn(QSqlDatabase &db, const Step &step, int claimed, const std::vector<Step> &steps)
+{
+    try {
+        runStep(db, step);
+    } catch (const TwError &e) {
+        const QString text = e.description();
+        if (!text.contains(QLatin1String("already exists")) && !text.contains(QLatin1String("duplicate column name")))
+            throw;
+        throw TwError(e.number(), e.source(),
+                      QStringLiteral("%1. The database says it is version %2 but looks like version %3: the "
+                                     "step to version %4 found what it adds already there.")
+                          .arg(text)
+                          .arg(claimed)
+                          .arg(looksLike(db, claimed, steps))
+                          .arg(step.version));
+    }
 }
 
 } // namespace
@@ -238,7 +340,7 @@ void Upgrade(QSqlDatabase &db, const QString &filePath, const std::vector<Step> 
         backup = BackupPath(filePath, from);
         for (const Step &step : steps) {
             if (step.version > from)
-                runStep(db, step);
+                runStepOn(db, step, from, steps);
         }
         checkForeignKeys(db);
         exec(db, QStringLiteral("PRAGMA user_version=%1").arg(target));

@@ -1,6 +1,7 @@
 #include "usersettings.h"
 
 #include "installsettings.h"
+#include "privatefiles.h"
 
 #include <QSettings>
 
@@ -100,6 +101,8 @@ void SaveSetting(const QString &app, const QString &section, const QString &key,
                  const QString &value)
 {
     QSettings s = open(app);
+    // Written settings are the user's alone, like the database.
+    PrivateFiles::PrepareSettingsFile(s.fileName());
     s.setValue(path(section, key), value);
     s.sync();
 }
@@ -107,6 +110,7 @@ void SaveSetting(const QString &app, const QString &section, const QString &key,
 void DeleteSetting(const QString &app, const QString &section, const QString &key)
 {
     QSettings s = open(app);
+    PrivateFiles::PrepareSettingsFile(s.fileName());
     s.remove(path(section, key));
     s.sync();
 }

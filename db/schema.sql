@@ -693,3 +693,8 @@ CREATE TABLE tw_import (
     userid     INTEGER NOT NULL DEFAULT 0,
     importdate TEXT    NOT NULL DEFAULT (datetime('now', 'localtime'))
 );
+
+-- The schema version of a database made from this file alone: the version of the newest
+-- upgrade step in common/schemaupgrade.cpp (a test holds the two together). It stays the
+-- last statement, so a database made from the file never passes for version 1.
+PRAGMA user_version = 7;

@@ -2,6 +2,7 @@
 #include "ui_frmimporttext.h"
 
 #include "comboselect.h"
+#include "delimitedreader.h"
 #include "importmap.h"
 #include "importmapcolumns.h"
 #include "importmaps.h"
@@ -206,6 +207,10 @@ void frmImportText::ReadTextFile(const QString &path)
     try {
         preview = TextLeadImport::ReadPreview(path, Delimiter(), kPreviewLines);
     } catch (const TwError &e) {
+        if (e.number() == DelimitedReader::MalformedFile) {
+            MessageService::Critical(this, kTitle, e.description());
+            return;
+        }
         if (e.number() != TwErr::Fail)
             throw;
         MessageService::Critical(this, kTitle, QStringLiteral("The file was not found"));

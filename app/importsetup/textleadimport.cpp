@@ -9,13 +9,16 @@
 #include "leadcustomcolumnss.h"
 #include "leadrowwriter.h"
 #include "modconnection.h"
+#include "singleline.h"
 #include "systemhelpers.h"
 #include "transaction.h"
 #include "twerror.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace {
@@ -51,17 +54,53 @@ void OpenFile(QFile &file)
 QStringList TrimmedHeadings(const QStringList &fields)
 {
     QStringList headings;
-    QStringList keys;
+    headings.reserve(fields.size());
+    // Hashed, so a heading line of a hundred thousand columns is checked at once.
+    QSet<QString> keys;
+    keys.reserve(fields.size());
     for (const QString &f : fields) {
         const QString h = TrimBlanks(f);
         const QString key = h.toCaseFolded();
         if (keys.contains(key))
             throw TwError(TwErr::DuplicateKey, kSource,
                           QStringLiteral("The heading \"%1\" appears twice in the file").arg(h));
-        keys << key;
+        keys.insert(key);
         headings << h;
     }
     return headings;
+}
+
+TwError Refused(const QString &path, const TwError &e, const QString &tail = QString())
+{
+    return TwError(e.number(), kSource,
+                   QStringLiteral("The file %1 cannot be imported: %2%3")
+                       .arg(QDir::toNativeSeparators(path), e.description(), tail));
+}
+
+// Reads the whole file once before anything is written, so a file the reader refuses
+// (a quote never closed, a line past the limits) is reported with its line and no lead of
+// it is stored, instead of a part of it going in under a success message.
+void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::Progress &progress)
+{
+    QFile file(path);
+    OpenFile(file);
+    const qint64 total = file.size();
+    DelimitedReader reader(file, delimiter);
+    QStringList fields;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        while (reader.ReadRecord(fields)) {
+            if (progress && clock.elapsed() >= 100) {
+                clock.restart();
+                progress(QStringLiteral("Checking the file"), reader.bytesRead(), total);
+            }
+        }
+    } catch (const TwError &e) {
+        if (e.number() != DelimitedReader::MalformedFile)
+            throw;
+        throw Refused(path, e, QStringLiteral("\nNothing was imported."));
+    }
 }
 
 // Calls the progress function at most ten times a second.
@@ -140,7 +179,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         QString shown;
         for (const Source &s : leadSources) {
             const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
-            const QString value = ProperCase(TrimBlanks(raw));
+            const QString value = ProperCase(TrimBlanks(OneLine(raw)));
             if (value.isEmpty())
                 continue;
             values[s.column] = value;
@@ -151,7 +190,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         QList<std::pair<qint64, QString>> customValues;
         for (const Source &s : customSources) {
             const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
-            const QString value = ProperCase(TrimBlanks(raw)).left(kCustomValueLength);
+            const QString value = ProperCase(TrimBlanks(OneLine(raw))).left(kCustomValueLength);
             if (!TrimBlanks(value).isEmpty())
                 customValues.append({s.customId, value});
         }
@@ -245,11 +284,17 @@ TextLeadImport::FilePreview TextLeadImport::ReadPreview(const QString &path, QCh
     DelimitedReader reader(file, delimiter);
     FilePreview preview;
     QStringList fields;
-    if (!reader.ReadRecord(fields))
-        return preview;
-    preview.headings = TrimmedHeadings(fields);
-    while (preview.rows.size() < maxRows && reader.ReadRecord(fields))
-        preview.rows << fields;
+    try {
+        if (!reader.ReadRecord(fields))
+            return preview;
+        preview.headings = TrimmedHeadings(fields);
+        while (preview.rows.size() < maxRows && reader.ReadRecord(fields))
+            preview.rows << fields;
+    } catch (const TwError &e) {
+        if (e.number() != DelimitedReader::MalformedFile)
+            throw;
+        throw Refused(path, e);
+    }
     return preview;
 }
 
@@ -277,6 +322,8 @@ TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QCha
                                                const Progress &progress)
 {
     Outcome outcome;
+    if (!justMap)
+        CheckWholeFile(map.path, delimiter, progress);
     Transaction transaction(GetConnection());
     if (!justMap)
         ImportLeads(rows, delimiter, map, assign, outcome, progress);

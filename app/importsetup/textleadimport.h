@@ -42,7 +42,8 @@ public:
     static QChar FileDelimiter(const QString &path);
 
     // The file's headings and up to maxRows data lines. Raises a TwError when the file
-    // cannot be opened ("The file was not found") or repeats a heading (case ignored).
+    // cannot be opened ("The file was not found"), repeats a heading (case ignored) or is
+    // refused by the reader (numbered MalformedFile, naming the line).
     static FilePreview ReadPreview(const QString &path, QChar delimiter, int maxRows);
 
     // Gives each field named by a stored pair (source heading, destination) its file
@@ -79,7 +80,9 @@ public:
     // Finish: unless justMap, one lead per data line of the file (lines the database
     // refuses are skipped and counted) with its custom values and, when assign, its
     // assignment; then the text map with one pair per matched heading. All of it is one
-    // transaction: a failure raises a TwError and nothing is stored.
+    // transaction: a failure raises a TwError and nothing is stored. The whole file is read
+    // once before the transaction, so a file the reader refuses stores nothing at all.
+    // Values of lead and custom fields are one line each: a line break becomes a blank.
     static Outcome Finish(const QList<FieldRow> &rows, QChar delimiter, const MapSettings &map,
                           bool justMap, bool assign, const Progress &progress = {});
 

@@ -8,6 +8,7 @@
 #include "privatefiles.h"
 #include "installsettings.h"
 #include "recordstore.h"
+#include "singleline.h"
 #include "systemhelpers.h"
 #include "transaction.h"
 #include "twerror.h"
@@ -29,7 +30,7 @@ constexpr int kCustomValueLength = 254;
 
 QString CleanedValue(const QString &value, int length)
 {
-    return ProperCase(TrimBlanks(StripChars(value))).left(length);
+    return ProperCase(TrimBlanks(StripChars(OneLine(value)))).left(length);
 }
 
 bool IsLeadFile(const QString &path)

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QtTest>
 
+#include "twerror.h"
+
 namespace {
 using Records = QList<QStringList>;
 
@@ -24,6 +26,33 @@ Records ReadAll(const QByteArray &bytes, QChar delimiter, qint64 *blank = nullpt
         *blank = reader.blankLinesSkipped();
     return records;
 }
+
+// A file that never ends, repeating its piece: what a reader without limits would take
+// into memory until the machine gives out.
+class EndlessDevice : public QIODevice
+{
+public:
+    EndlessDevice(QByteArray head, QByteArray piece) : m_head(std::move(head)), m_piece(std::move(piece))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        for (qint64 i = 0; i < maxSize; ++i, ++m_offset)
+            data[i] = m_offset < m_head.size() ? m_head.at(m_offset)
+                                               : m_piece.at((m_offset - m_head.size()) % m_piece.size());
+        return maxSize;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_head;
+    QByteArray m_piece;
+    qint64 m_offset = 0;
+};
 } // namespace
 
 class TestDelimitedReader : public QObject
@@ -59,9 +88,10 @@ private slots:
             << Records{{"a", "b"}, {"O\"Brien", "5\" tall"}};
         QTest::newRow("text after a closing quote kept")
             << QByteArray("a,b\n\"x\"y,z\n") << "," << Records{{"a", "b"}, {"xy", "z"}};
-        QTest::newRow("unclosed quote runs to the end")
-            << QByteArray("a,b\n\"open,1\n2,3\n") << ","
-            << Records{{"a", "b"}, {"open,1\n2,3\n"}};
+        const QByteArray longest(DelimitedReader::MaxFieldLength, 'x');
+        QTest::newRow("value at the length limit")
+            << QByteArray("a\n") + longest + "\n\"" + longest + "\"\n" << ","
+            << Records{{"a"}, {QString::fromLatin1(longest)}, {QString::fromLatin1(longest)}};
         QTest::newRow("tab delimiter keeps commas")
             << QByteArray("a\tb\nSmith, J\tx\n") << "\t" << Records{{"a", "b"}, {"Smith, J", "x"}};
         QTest::newRow("comma delimiter keeps tabs")
@@ -96,6 +126,83 @@ private slots:
         QFETCH(QString, delimiter);
         QFETCH(Records, expected);
         QCOMPARE(ReadAll(bytes, delimiter.at(0)), expected);
+    }
+
+    void malformedFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("line");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("recordsBefore");
+
+        QByteArray thousand("a,b\n\"open,1\n");
+        for (int i = 0; i < 999; ++i)
+            thousand += "x,y\n";
+        QTest::newRow("unclosed quote does not swallow the lines after it")
+            << thousand << qint64(2) << "never closed" << 1;
+        QTest::newRow("unclosed quote after a value with line breaks")
+            << QByteArray("a,b\n\"l1\r\nl2\rl3\",x\n1,\"open\n2\n") << qint64(5) << "never closed" << 2;
+        QTest::newRow("unclosed quote counts skipped blank lines")
+            << QByteArray("a,b\r\n1,2\r\n\r\n\n3,\"open") << qint64(5) << "never closed" << 2;
+        QTest::newRow("unclosed quote in the heading") << QByteArray("\"a,b\n1,2\n") << qint64(1) << "never closed" << 0;
+        const QByteArray tooLong(DelimitedReader::MaxFieldLength + 1, 'x');
+        QTest::newRow("value past the limit")
+            << QByteArray("a,b\n1,2\n3,") + tooLong + "\n" << qint64(3) << "value longer than" << 2;
+        QTest::newRow("quoted value past the limit names the line it reached")
+            << QByteArray("a\n\"x\n") + tooLong + "\"\n" << qint64(3) << "value longer than" << 1;
+        QTest::newRow("line of short values past the limit")
+            << QByteArray("a\n") + QByteArray(DelimitedReader::MaxRecordLength, ',') + "\n"
+            << qint64(2) << "is longer than" << 1;
+    }
+
+    void malformedFilesAreRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, line);
+        QFETCH(QString, reason);
+        QFETCH(int, recordsBefore);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        DelimitedReader reader(buffer, QLatin1Char(','));
+        QStringList fields;
+        int records = 0;
+        try {
+            while (reader.ReadRecord(fields))
+                ++records;
+            QFAIL("the file was read to its end");
+        } catch (const TwError &e) {
+            QCOMPARE(e.number(), DelimitedReader::MalformedFile);
+            QVERIFY2(e.description().contains(reason), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("line %1 ").arg(line), Qt::CaseInsensitive), qPrintable(e.description()));
+            QCOMPARE(reader.line(), line);
+        }
+        QCOMPARE(records, recordsBefore);
+    }
+
+    void endlessLineIsRefusedWithinTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("piece");
+        QTest::newRow("one endless value") << QByteArray("a\n") << QByteArray("x");
+        QTest::newRow("endless line of values") << QByteArray() << QByteArray("xy,");
+        QTest::newRow("endless quoted value") << QByteArray("a\n\"") << QByteArray("xy\r\n");
+    }
+
+    void endlessLineIsRefusedWithinTheLimit()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, piece);
+        EndlessDevice device(head, piece);
+        DelimitedReader reader(device, QLatin1Char(','), DelimitedReader::Encoding::Utf8);
+        QStringList fields;
+        const auto readAll = [&] {
+            while (reader.ReadRecord(fields)) {
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(TwError, readAll());
+        // Refused once the limit was passed, not after reading far beyond it.
+        QVERIFY(reader.bytesRead() <= DelimitedReader::MaxRecordLength + 64 * 1024);
     }
 
     void blankLinesAreCounted()
@@ -153,6 +260,7 @@ private slots:
         QTest::newRow("tabs") << QByteArray("a\tb\tc\n1,2\n") << "\t";
         QTest::newRow("quoted commas in a tab heading") << QByteArray("\"a,b,c\"\td\te\n") << "\t";
         QTest::newRow("one column") << QByteArray("name\n") << ",";
+        QTest::newRow("heading that cannot be read") << QByteArray("\"a\tb\tc\n") << ",";
     }
 
     void delimiterOfTheHeadingLine()

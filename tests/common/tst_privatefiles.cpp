@@ -4,12 +4,16 @@
 #include "installsettings.h"
 #include "privatefiles.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr QFileDevice::Permissions kOpen = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
@@ -71,6 +75,51 @@ private slots:
         QCOMPARE(unixPermissions(data), PrivateFiles::FolderPermissions);
         QCOMPARE(unixPermissions(data + QStringLiteral("/OLD_FILE")), PrivateFiles::FolderPermissions);
         QCOMPARE(unixPermissions(elsewhere.path()), kOpenFolder);
+    }
+
+    // The settings name the database and hold the mail set-up: owner-only like the
+    // database, whatever the umask, and narrowed when an older program left them open.
+    void settingsFilesAreOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("made new") << false;
+        QTest::newRow("left open by an older program") << true;
+    }
+
+    void settingsFilesAreOwnerOnly()
+    {
+        QFETCH(bool, leftOpen);
+        const QString user = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                                       QStringLiteral("TW"))
+                                 .fileName();
+        const QString install = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmora"),
+                                          QStringLiteral("Tarnwick"))
+                                    .fileName();
+        const QString folder = QFileInfo(install).absolutePath();
+        for (const QString &path : {user, install}) {
+            QFile::remove(path);
+            if (!leftOpen)
+                continue;
+            QVERIFY(QDir().mkpath(folder));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(QFile::setPermissions(path, kOpen));
+            QVERIFY(QFile::setPermissions(folder, kOpenFolder));
+        }
+
+        const mode_t mask = umask(0);
+        UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QStringLiteral("Probe"),
+                                  QStringLiteral("kept"));
+        InstallSettings::EnsureInstalled();
+        umask(mask);
+
+        QCOMPARE(unixPermissions(user), PrivateFiles::FilePermissions);
+        QCOMPARE(unixPermissions(install), PrivateFiles::FilePermissions);
+        QCOMPARE(unixPermissions(folder), PrivateFiles::FolderPermissions);
+        QCOMPARE(UserSettings::GetSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QStringLiteral("Probe"), {}),
+                 QStringLiteral("kept"));
+        QCOMPARE(InstallSettings::GetDatabaseName(), QStringLiteral("Tarnwick"));
     }
 };
 

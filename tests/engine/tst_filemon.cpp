@@ -159,6 +159,20 @@ private slots:
         QVERIFY(!QFile::exists(watched("leads.csv")));
     }
 
+    // A file the reader refuses stages nothing and stays, its reason in the mail log.
+    void malformedFileStaysWithItsReason()
+    {
+        write(watched("open.csv"), "First,Last\na,First\n\"b,Second\nc,Third\n");
+        FileMon().ScanFolders();
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toInt(), 0);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM TextImportFiles")).toInt(), 0);
+        QVERIFY(QFile::exists(watched("open.csv")));
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0 AND action LIKE ?"),
+                       {QStringLiteral("%open.csv%line 3 %never closed%")})
+                     .toInt(),
+                 1);
+    }
+
     void emptyFileWaits()
     {
         write(watched("empty.csv"), "");
@@ -184,6 +198,9 @@ private slots:
             << QStringList{QStringLiteral("José|X||Trade Show|")};
         QTest::newRow("windows-1252") << QByteArray("First,Last\r\nJos\xE9,x\r\n") << "Trade Show"
                                       << QStringList{QStringLiteral("José|X||Trade Show|")};
+        QTest::newRow("line breaks in values become blanks")
+            << head + "\"Ann\r\nMarie\",doe,\"a@b.c\nBcc: x@y.z\",\"Big\rBudget\"\r\n" << "Trade Show"
+            << QStringList{"Ann Marie|Doe|A@b.c Bcc: X@y.z|Trade Show|Big Budget"};
         QTest::newRow("custom campaign by rule") << head + "a,b,c,big\r\na,b,c,small\r\n" << "-- Custom --"
                                                  << QStringList{"A|B|C|Big Budget|Big", "A|B|C|-- Custom --|Small"};
     }

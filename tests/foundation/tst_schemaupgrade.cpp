@@ -22,6 +22,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // What each upgrade step must carry over beyond the generic rows: run just before the
@@ -472,6 +474,92 @@ private slots:
         QCOMPARE(fileHash(m_path), hash);
         for (int v = 1; v <= newer; ++v)
             QVERIFY(!QFile::exists(SchemaUpgrade::BackupPath(m_path, v)));
+    }
+
+    // The schema file stamps the newest step's version as its last statement, so a database
+    // made from the file alone is taken for what it is and left alone.
+    void schemaFileCarriesTheNewestVersion()
+    {
+        QFile f(QStringLiteral(":/db/schema.sql"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString schema = QString::fromUtf8(f.readAll());
+        // Only line comments may follow the stamp.
+        const QString tail = schema.mid(schema.lastIndexOf(QLatin1Char(';'), schema.lastIndexOf(QLatin1Char(';')) - 1) + 1)
+                                 .remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+        const QRegularExpressionMatch stamp =
+            QRegularExpression(QStringLiteral("PRAGMA\\s+user_version\\s*=\\s*(\\d+)\\s*;\\s*$"),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(tail);
+        QVERIFY2(stamp.hasMatch(), qPrintable(QStringLiteral("db/schema.sql does not end by stamping its version: ") + tail));
+        QCOMPARE(stamp.captured(1).toInt(), SchemaUpgrade::CurrentVersion());
+
+        {
+            RawDatabase raw(m_path);
+            raw.exec(QStringLiteral("BEGIN;\n%1\nCOMMIT;").arg(schema));
+        }
+        RunPendingUpdates();
+        CloseConnection();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!QFile::exists(SchemaUpgrade::BackupPath(m_path, 1)));
+        RawDatabase raw(m_path);
+        QCOMPARE(SchemaUpgrade::Version(raw.db()), SchemaUpgrade::CurrentVersion());
+    }
+
+    // A database whose version says less than its objects: the step that meets its own
+    // objects says which version the database claims and which it looks like.
+    void stepMeetingItsObjectsNamesBothVersions_data()
+    {
+        QTest::addColumn<int>("actual");     // 0: made from the schema file
+        QTest::addColumn<int>("claimed");
+        QTest::addColumn<int>("looksLike");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("schema file without its version")
+            << 0 << 1 << SchemaUpgrade::CurrentVersion() << "trigger state_rename already exists";
+        QTest::newRow("version 3 claiming 1") << 3 << 1 << 3 << "trigger state_rename already exists";
+        QTest::newRow("version 5 claiming 3") << 5 << 3 << 5 << "duplicate column name: setaside";
+    }
+
+    void stepMeetingItsObjectsNamesBothVersions()
+    {
+        QFETCH(int, actual);
+        QFETCH(int, claimed);
+        QFETCH(int, looksLike);
+        QFETCH(QString, error);
+        if (actual == 0)
+            DatabaseConnection::CreateDatabase(m_path);
+        else
+            makeDatabase(actual);
+        RawDatabase raw(m_path);
+        raw.exec(QStringLiteral("PRAGMA user_version=%1").arg(claimed == 1 ? 0 : claimed));
+        const QStringList defsBefore = definitions(raw);
+        try {
+            SchemaUpgrade::Upgrade(raw.db(), m_path);
+            QFAIL("the upgrade went through");
+        } catch (const TwError &e) {
+            QVERIFY2(e.description().contains(error), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("says it is version %1 but looks like version %2")
+                                                  .arg(claimed)
+                                                  .arg(looksLike)),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(SchemaUpgrade::Version(raw.db()), claimed);
+        QCOMPARE(definitions(raw), defsBefore);
+    }
+
+    // The copy taken before an upgrade holds every prospect's details: owner-only even
+    // under a umask that opens new files to everyone.
+    void backupIsOwnerOnly()
+    {
+        makeDatabase(1);
+        const mode_t mask = umask(0);
+        RunPendingUpdates();
+        umask(mask);
+        CloseConnection();
+        const QString backup = SchemaUpgrade::BackupPath(m_path, 1);
+        QVERIFY(QFile::exists(backup));
+        QCOMPARE(QFileInfo(backup).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(!QFile::exists(backup + QStringLiteral(".part")));
     }
 
     // A step that fails after others ran: nothing of the run stays, the copy does.

@@ -1,6 +1,7 @@
 // The text import below the wizard: values as stored, skipped lines, assignment, the text
 // map and its matching, and Finish as one transaction.
 
+#include "delimitedreader.h"
 #include "leadfixture.h"
 #include "testsupport.h"
 #include "textleadimport.h"
@@ -184,6 +185,76 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 1);
     }
 
+    // A file the reader refuses is reported with its line, and nothing of it is stored:
+    // no lead, no custom value, no map.
+    void malformedFileStoresNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("line");
+        QByteArray unclosed("fn,ln,budget\nann,lee,1\nbob,\"open,2\n");
+        for (int i = 0; i < 998; ++i)
+            unclosed += "cy,day,3\n";
+        QTest::newRow("quote never closed") << unclosed << 3;
+        QTest::newRow("value past the limit")
+            << QByteArray("fn,ln,budget\nann,lee,1\nbob,lee,1\ncy,") + QByteArray(DelimitedReader::MaxFieldLength + 1, 'x')
+                   + ",1\n"
+            << 4;
+        QTest::newRow("line past the limit")
+            << QByteArray("fn,ln,budget\nann,lee,1\n") + QByteArray(DelimitedReader::MaxRecordLength + 1, ',') << 3;
+    }
+
+    void malformedFileStoresNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, line);
+        const QString path = WriteFile("hostile.csv", bytes);
+        try {
+            TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"Budget", "budget"}}),
+                                   QLatin1Char(','), Map(path), false, false);
+            QFAIL("the file was imported");
+        } catch (const TwError &e) {
+            QCOMPARE(e.number(), DelimitedReader::MalformedFile);
+            QVERIFY2(e.description().contains(QStringLiteral("line %1 ").arg(line), Qt::CaseInsensitive),
+                     qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QLatin1String("Nothing was imported")), qPrintable(e.description()));
+        }
+        QCOMPARE(count("SELECT (SELECT COUNT(*) FROM Lead) + (SELECT COUNT(*) FROM customdata) "
+                       "+ (SELECT COUNT(*) FROM ImportMap WHERE maptype = 3)"),
+                 0);
+    }
+
+    // One-line fields never hold a line break: each becomes a blank (CR LF as one).
+    void lineBreaksInValuesBecomeBlanks_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("quoted");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("e-mail with a second address")
+            << "Email" << "email" << QByteArray("\"Ann@a.example\r\nBcc: Eve@b.example\"")
+            << "Ann@a.example Bcc: Eve@b.example";
+        QTest::newRow("address over lines") << "Address1" << "address1" << QByteArray("\"1 High St\rFlat 2\nRear\"")
+                                            << "1 High St Flat 2 Rear";
+        QTest::newRow("break at the end trimmed") << "Last Name" << "lname" << QByteArray("\"Lee\r\n\"") << "Lee";
+        QTest::newRow("unicode line separator") << "City" << "city" << QByteArray("\"New\xE2\x80\xA8York\"")
+                                                << "New York";
+        QTest::newRow("custom value") << "Budget" << "" << QByteArray("\"Big\n\nMoney\"") << "Big  Money";
+    }
+
+    void lineBreaksInValuesBecomeBlanks()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, column);
+        QFETCH(QByteArray, quoted);
+        QFETCH(QString, stored);
+        const QString path = WriteFile("breaks.csv", "fn,v\r\nann," + quoted + "\r\n");
+        TextLeadImport::Finish(Matched({{"First Name", "fn"}, {caption, "v"}}), QLatin1Char(','), Map(path), false,
+                               false);
+        const QString actual = column.isEmpty() ? value("SELECT customdata FROM customdata").toString()
+                                                : value(QStringLiteral("SELECT %1 FROM Lead").arg(column)).toString();
+        QCOMPARE(actual, stored);
+    }
+
     void mapKeepsEveryMatchedColumn()
     {
         // "Zip" is blank in the first two lines; a heading matched twice keeps its first field.
@@ -230,6 +301,12 @@ private slots:
         QTest::addColumn<int>("error");
         QTest::newRow("repeated heading") << QByteArray("Name,city,NAME\n") << int(TwErr::DuplicateKey);
         QTest::newRow("missing file") << QByteArray() << int(TwErr::Fail);
+        QTest::newRow("unclosed quote in the heading") << QByteArray("fn,\"ln\nann,lee\n") << int(DelimitedReader::MalformedFile);
+        // A hundred thousand headings are checked at once, the repeat at the very end found.
+        QByteArray wide;
+        for (int i = 0; i < 100000; ++i)
+            wide += "h" + QByteArray::number(i) + ",";
+        QTest::newRow("repeated heading after 100,000 columns") << wide + "H0\n" << int(TwErr::DuplicateKey);
     }
 
     void unreadableFiles()

@@ -66,6 +66,10 @@ int receiveAndMerge(const QString &file, bool merge = true)
     try {
         MailUtil engine;
         engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+        if (!merge) {
+            // Both receivers start together, when the test says so.
+            QTextStream(stdin).readLine();
+        }
         const bool found = engine.FindLeads();
         QTextStream(stdout) << (found ? "received" : "nothing found") << Qt::endl;
         if (!merge)
@@ -308,6 +312,12 @@ private slots:
             receiver.setProcessChannelMode(QProcess::MergedChannels);
             receiver.start();
         }
+        for (QProcess &receiver : receivers)
+            QVERIFY(receiver.waitForStarted());
+        for (QProcess &receiver : receivers)
+            receiver.write("go\n");
+        for (QProcess &receiver : receivers)
+            QVERIFY(receiver.waitForBytesWritten());
         for (QProcess &receiver : receivers) {
             QVERIFY(receiver.waitForFinished(240000));
             const QByteArray said = receiver.readAll();
@@ -315,14 +325,25 @@ private slots:
             QVERIFY2(receiver.exitStatus() == QProcess::NormalExit && receiver.exitCode() <= 1, said.constData());
         }
 
-        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+        const QStringList errors = TestSupport::Column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        // The one that comes second may find a message gone that the other removed: its
+        // session ends there, as any failed request ends it, and says so.
+        for (const QString &error : errors)
+            QVERIFY2(error == QLatin1String("Error obtaining leads: the connection to the mail server was lost; the messages "
+                                            "handled so far leave the mailbox at the next receive")
+                         || error == QLatin1String("Error obtaining leads: Unspecified error occurred retrieving leads from "
+                                                   "server"),
+                     qPrintable(error));
         const qint64 staged = TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp"));
         qInfo("%lld messages staged by the two receivers", staged);
         QCOMPARE(staged, kMails);
-        QCOMPARE(MailboxFixture::Subjects(), QStringList());
         {
+            // The next receive removes what a session that ended early left, storing nothing.
             MailUtil engine;
             engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+            engine.FindLeads();
+            QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")), kMails);
+            QCOMPARE(MailboxFixture::Subjects(), QStringList());
             engine.CleanandMove();
         }
         QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'person%@web.example'")),

@@ -387,7 +387,11 @@ MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
     MailResult result = OpenReadOnly(p.folder, mailbox);
     if (!result.Ok())
         return result;
+    // The message's contents come as one literal, which libcurl reads well only with its
+    // standard buffer.
+    m_connection->SetLongLines(false);
     result = m_connection->Perform(mailbox + "/;UID=" + p.uid, QByteArray(), true, message);
+    m_connection->SetLongLines(true);
     if (result.Ok() && message->isEmpty())
         return MailResult(MailResult::InUnspecified, QStringLiteral("no such message: ") + id);
     return result;

@@ -156,6 +156,7 @@ void MailConnection::Disconnect()
     if (m_curl) {
         curl_easy_cleanup(m_curl);
         m_curl = nullptr;
+        m_bufferSize = 0;
         Log("* ", "closed");
     }
     FlushLog(true);
@@ -204,11 +205,6 @@ void MailConnection::Prepare(const QByteArray &path)
                          : m_protocol == Protocol::Imap ? "imap,imaps"
                                                         : "smtp,smtps");
         // TLS whenever the server offers it; certificates always verified.
-        // A server line longer than half the buffer is cut without an error; the IMAP
-        // listing keeps its lines well below that, and the margin serves servers with
-        // long lines of their own.
-        if (m_protocol == Protocol::Imap)
-            curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, 1024L * 1024L);
         curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -223,6 +219,16 @@ void MailConnection::Prepare(const QByteArray &path)
             curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
             curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
         }
+    }
+    // A server line longer than half the buffer is cut without an error; the IMAP listing
+    // keeps its lines well below that, and the margin serves servers with long lines of
+    // their own. But libcurl counts what one read of an enlarged buffer holds of a fetched
+    // message against its limit for reply lines, and fails on large messages: those are
+    // fetched with the standard buffer.
+    const long buffer = m_protocol == Protocol::Imap && m_longLines ? 1024L * 1024L : long(CURL_MAX_WRITE_SIZE);
+    if (buffer != m_bufferSize) {
+        curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, buffer);
+        m_bufferSize = buffer;
     }
     const QByteArray url = m_baseUrl + '/' + path;
     curl_easy_setopt(m_curl, CURLOPT_URL, url.constData());
@@ -457,6 +463,15 @@ void MailConnection::NoteServerLine(const QByteArray &line)
     case Protocol::Pop3:
         if (line == "+" || line.startsWith("+ "))
             return;
+        // The lines of a CAPA answer after its +OK, up to the closing dot, are the
+        // capabilities (RFC 2449), each a name and maybe arguments.
+        if (m_lastVerb == "CAPA" && m_lastReply == 1) {
+            if (line != ".")
+                m_capabilities.append(line.split(' ').first().toUpper());
+            return;
+        }
+        if (m_lastVerb == "CAPA" && line.startsWith("+OK"))
+            m_capabilities.clear();
         if (line.startsWith("+OK") || line.startsWith("-ERR")) {
             m_lastReply = line.startsWith("+OK") ? 1 : 2;
             m_inAuth = false;

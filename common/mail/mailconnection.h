@@ -35,6 +35,11 @@ public:
     // Sends a message (SMTP): envelope sender and recipients are bare addresses.
     MailResult Upload(const QString &from, const QStringList &recipients, const QByteArray &message);
 
+    // Whether the requests that follow may get reply lines far longer than usual (an IMAP
+    // listing): they are read with an enlarged buffer. Fetches of message contents are not
+    // (see Prepare). On by default for IMAP.
+    void SetLongLines(bool on) { m_longLines = on; }
+
     // Logs off (QUIT / LOGOUT) and closes the connection; the next Perform connects again.
     void Close();
     // A session is open on this connection and has not been lost.
@@ -48,7 +53,8 @@ public:
 
     // Server lines of the last request, line ends removed.
     const QList<QByteArray> &ReplyLines() const { return m_replies; }
-    // Capabilities the server announced on this connection, upper case.
+    // Capabilities the server announced on this connection, upper case (for POP3 the name
+    // of each CAPA line).
     const QList<QByteArray> &Capabilities() const { return m_capabilities; }
 
     // Connections opened so far: a session's requests all went over one connection as
@@ -99,4 +105,6 @@ private:
     bool m_lost = false;          // the open session's connection dropped
     bool m_refusedReconnect = false; // libcurl tried to open a new connection for the open session
     int m_connections = 0;
+    bool m_longLines = true;
+    long m_bufferSize = 0;     // CURLOPT_BUFFERSIZE as set on m_curl; 0 before it is set
 };

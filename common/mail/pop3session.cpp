@@ -62,6 +62,17 @@ MailResult Pop3Session::Retrieve(int number, QByteArray *message)
     return m_connection->Perform(QByteArray::number(number), QByteArray(), true, message);
 }
 
+MailResult Pop3Session::Header(int number, QByteArray *header)
+{
+    header->clear();
+    return m_connection->Perform(QByteArray(), "TOP " + QByteArray::number(number) + " 0", true, header);
+}
+
+bool Pop3Session::OffersTop() const
+{
+    return m_connection->Capabilities().contains("TOP");
+}
+
 MailResult Pop3Session::Delete(int number, const QString &uid)
 {
     if (m_listedOn == m_connection->Connections() && m_connection->IsOpen()) {

@@ -28,6 +28,12 @@ public:
     MailResult LogOn();
     MailResult List(QList<Pop3Item> *items);
     MailResult Retrieve(int number, QByteArray *message);
+    // The header of message `number` alone (TOP n 0): unlike a retrieval it leaves the
+    // message unread on most servers. TOP is optional; ask OffersTop first (an error reply
+    // ends the connection, as any failed command of a session does).
+    MailResult Header(int number, QByteArray *header);
+    // The server named TOP among its capabilities when the session was opened.
+    bool OffersTop() const;
     // Marks message `number` for deletion after checking that it is the message with this
     // unique id: against the listing when it was taken on this connection (a session keeps
     // its numbers, and its connection is never silently replaced), else by asking the server.

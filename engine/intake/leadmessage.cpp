@@ -56,20 +56,23 @@ LeadMessage LeadMessage::Read(const QString &body, const QStringList &leadColumn
     for (const MessageLines::Line &l : lines.lines()) {
         if (!l.keyed)
             continue;
+        // A bare CR or LF, or another line break, inside a line is part of its value, which
+        // is stored as one line.
+        const QString value = MessageLines::SingleLine(l.value);
         if (!tracked && (l.key == QLatin1String("trackingid") || l.key == QLatin1String("Tracking ID"))) {
-            m.trackingId = l.value;
+            m.trackingId = value;
             tracked = true;
         }
         if (l.key == QLatin1String("Region Code")) {
-            addName(m.regionCodes, l.value, m.dropped);
+            addName(m.regionCodes, value, m.dropped);
         } else if (l.key == QLatin1String("statusid")) {
-            addName(m.statuses, l.value, m.dropped);
+            addName(m.statuses, value, m.dropped);
         } else if (l.key == QLatin1String("Last Name")) {
-            m.values[QStringLiteral("lname")] = NonEmpty(l.value);
+            m.values[QStringLiteral("lname")] = NonEmpty(value);
         } else if (l.key == QLatin1String("First Name")) {
-            m.values[QStringLiteral("fname")] = NonEmpty(l.value);
+            m.values[QStringLiteral("fname")] = NonEmpty(value);
         } else if (const QString column = dataColumn(l.key); !column.isEmpty()) {
-            m.values[column] = NonEmpty(l.value);
+            m.values[column] = NonEmpty(value);
         } else if (leadColumns.contains(l.key) && l.key != QLatin1String("trackingid") && !m.ignored.contains(l.key)) {
             // A peer never sends these: the receiver names them in the mail log.
             m.ignored << l.key;
@@ -81,7 +84,7 @@ LeadMessage LeadMessage::Read(const QString &body, const QStringList &leadColumn
         if (m.custom.size() >= MaxCustomValues)
             ++m.dropped;
         else
-            m.custom.append({l.key, NonEmpty(l.value.left(kCustomValueLength).trimmed())});
+            m.custom.append({l.key, NonEmpty(value.left(kCustomValueLength).trimmed())});
     }
     return m;
 }

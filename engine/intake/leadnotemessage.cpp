@@ -12,7 +12,7 @@ LeadNoteMessage LeadNoteMessage::Read(const QString &body)
     const QString source = QStringLiteral("ProcessLeadNote");
     const MessageLines lines(body);
     LeadNoteMessage m;
-    m.trackingId = lines.first(QStringLiteral("trackingid"));
+    m.trackingId = MessageLines::SingleLine(lines.first(QStringLiteral("trackingid")));
     m.note = lines.rest(QStringLiteral("note"));
     m.noteDate = RecordStore::ZeroDate();
     const QString dateText = lines.first(QStringLiteral("notedate"));

@@ -38,6 +38,49 @@ bool itemMatches(const QString &searchOn, const QString &item, const QString &su
 }
 } // namespace
 
+namespace {
+QString mapsSql(const QString &folderName, QVariantList *binds)
+{
+    QString sql = QStringLiteral("SELECT searchon, searchfortext, mapid, leadcode FROM ImportMap "
+                                 "WHERE maptype IN (1, 2) AND inactive = 0");
+    if (!folderName.isEmpty()) {
+        sql += QStringLiteral(" AND UPPER(olfolder) = UPPER(?)");
+        *binds << folderName;
+    }
+    return sql + QStringLiteral(" ORDER BY mapid");
+}
+
+bool isMarkerSubject(const QString &subject)
+{
+    return subject == InstallationMessages::NewLeadSubject || subject == InstallationMessages::LeadUpdateSubject
+        || subject == InstallationMessages::LeadNoteSubject || subject == InstallationMessages::RepUpdateSubject;
+}
+} // namespace
+
+MessageSieve::MessageSieve(const QString &folderName)
+{
+    QVariantList binds;
+    const QString sql = mapsSql(folderName, &binds);
+    for (const QVariantList &map : CallCache::Rows(QStringLiteral("maps/") + folderName, sql, binds,
+                                                   QStringLiteral("MessageSieve"))) {
+        if (map.at(1).isNull() || map.at(3).isNull())
+            m_everything = true;
+        else
+            m_maps.append({map.at(0).toString(), searchItems(map.at(1).toString())});
+    }
+}
+
+bool MessageSieve::MayBeLead(const QString &senderAddress, const QString &subject, const QString &senderName) const
+{
+    if (m_everything || isMarkerSubject(subject))
+        return true;
+    for (const Map &map : m_maps)
+        for (const QString &item : map.items)
+            if (itemMatches(map.searchOn, item, subject, senderAddress, senderName))
+                return true;
+    return false;
+}
+
 long ClassifyMessage(const QString &senderAddress, const QString &subject, const QString &senderName,
                      const QString &folderName, long &mapId, QString &leadCode)
 {
@@ -64,14 +107,8 @@ long IsValidWeblead(const QString &subject, const QString &senderAddress, const 
 {
     const QString source = QStringLiteral("IsValidWeblead");
     try {
-        QString sql = QStringLiteral("SELECT searchon, searchfortext, mapid, leadcode FROM ImportMap "
-                                     "WHERE maptype IN (1, 2) AND inactive = 0");
         QVariantList binds;
-        if (!folderName.isEmpty()) {
-            sql += QStringLiteral(" AND UPPER(olfolder) = UPPER(?)");
-            binds << folderName;
-        }
-        sql += QStringLiteral(" ORDER BY mapid");
+        const QString sql = mapsSql(folderName, &binds);
         // The maps are read once per call and folder, not once per message.
         for (const QVariantList &map : CallCache::Rows(QStringLiteral("maps/") + folderName, sql, binds, source)) {
             if (map.at(1).isNull())

@@ -1,5 +1,7 @@
 #include "messagelines.h"
 
+#include <algorithm>
+
 MessageLines::MessageLines(const QString &body) : m_body(body)
 {
     const QString crlf = QStringLiteral("\r\n");
@@ -60,4 +62,29 @@ QString MessageLines::rest(const QString &key) const
         }
     }
     return {};
+}
+
+QString MessageLines::SingleLine(const QString &value)
+{
+    const auto isBreak = [](QChar c) {
+        switch (c.unicode()) {
+        case u'\r': case u'\n': case u'\v': case u'\f': case 0x85: case 0x2028: case 0x2029: return true;
+        default: return false;
+        }
+    };
+    if (std::none_of(value.cbegin(), value.cend(), isBreak))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (!isBreak(c)) {
+            out.append(c);
+            continue;
+        }
+        out.append(QLatin1Char(' '));
+        if (c == QLatin1Char('\r') && i + 1 < value.size() && value.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+    }
+    return out;
 }

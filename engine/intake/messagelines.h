@@ -29,6 +29,12 @@ public:
     // its colon and the final line break, trimmed: a value that may span several lines.
     QString rest(const QString &key) const;
 
+    // The value as one line: each line break in it (CR LF, CR, LF, vertical tab, form feed,
+    // next line, line and paragraph separator) becomes a blank. A field the user reads and
+    // writes as one line must not carry a second line, which a mail header or a peer's
+    // key-colon-value body would read as a line of its own.
+    static QString SingleLine(const QString &value);
+
 private:
     QString m_body;
     QList<Line> m_lines;

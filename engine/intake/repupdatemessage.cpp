@@ -7,12 +7,13 @@ namespace Engine {
 RepUpdateMessage RepUpdateMessage::Read(const QString &body)
 {
     const MessageLines lines(body);
-    return {.trackingId = lines.first(QStringLiteral("trackingid")),
-            .email = lines.first(QStringLiteral("repemail")),
-            .first = lines.first(QStringLiteral("repfirst")),
-            .last = lines.first(QStringLiteral("replast")),
-            .middle = lines.first(QStringLiteral("repmi")),
-            .ownerName = lines.first(QStringLiteral("repownername"))};
+    const auto value = [&](const char *key) { return MessageLines::SingleLine(lines.first(QLatin1String(key))); };
+    return {.trackingId = value("trackingid"),
+            .email = value("repemail"),
+            .first = value("repfirst"),
+            .last = value("replast"),
+            .middle = value("repmi"),
+            .ownerName = value("repownername")};
 }
 
 QString RepUpdateMessage::NoteText() const

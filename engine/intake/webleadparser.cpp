@@ -6,6 +6,7 @@
 #include "enginelog.h"
 #include "enginesettings.h"
 #include "installationreceivers.h"
+#include "messagelines.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
 #include "transaction.h"
@@ -195,7 +196,7 @@ QString CleanLeadValue(const QString &value)
 {
     if (value.isEmpty())
         return QStringLiteral(" ");
-    QString v = value;
+    QString v = MessageLines::SingleLine(value);
     v.remove(QLatin1Char('\''));
     v = TrimBlanks(v);
     v.remove(QLatin1Char('\t'));
@@ -204,7 +205,7 @@ QString CleanLeadValue(const QString &value)
 
 QString CleanCustomValue(const QString &value)
 {
-    QString v = value;
+    QString v = MessageLines::SingleLine(value);
     v.remove(QLatin1Char('\''));
     v = TrimBlanks(v).left(kCustomValueLength);
     v.remove(QLatin1Char('\t'));

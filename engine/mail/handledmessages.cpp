@@ -70,16 +70,42 @@ HandledMessages::State HandledMessages::StateOf(const QString &messageId) const
     return m_known.value(messageId, State::Unknown);
 }
 
+int HandledMessages::execute(const QString &sql, const QVariantList &binds)
+{
+    // One record per message of a receive: on the engine's connection the statements are
+    // kept for the call.
+    const bool engine = m_db.connectionName() == EngineConnection::GetConnection().connectionName();
+    return engine ? CallCache::Execute(sql, binds, kSource) : RecordStore::Execute(m_db, sql, binds, kSource);
+}
+
+bool HandledMessages::Claim(const QString &messageId)
+{
+    if (messageId.isEmpty())
+        return true;
+    // The unique record refuses the second claim; the writers' transactions take turns, so
+    // of two receivers exactly one inserts the row.
+    const int claimed = execute(QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) "
+                                               "VALUES (?, ?, ?, ?) ON CONFLICT (account, folder, messageid) DO NOTHING"),
+                                {m_account, m_folder, messageId, int(State::Handled)});
+    if (claimed == 0)
+        return false;
+    m_known.insert(messageId, State::Handled);
+    return true;
+}
+
+void HandledMessages::Release(const QString &messageId)
+{
+    if (messageId.isEmpty())
+        return;
+    execute(QStringLiteral("DELETE FROM HandledMessage WHERE account = ? AND folder = ? AND messageid = ?"),
+            {m_account, m_folder, messageId});
+    m_known.remove(messageId);
+}
+
 void HandledMessages::Record(const QString &messageId, State state)
 {
     if (messageId.isEmpty() || state == State::Unknown)
         return;
-    // One record per message of a receive: on the engine's connection the statements are
-    // kept for the call.
-    const bool engine = m_db.connectionName() == EngineConnection::GetConnection().connectionName();
-    const auto execute = [&](const QString &sql, const QVariantList &binds) {
-        return engine ? CallCache::Execute(sql, binds, kSource) : RecordStore::Execute(m_db, sql, binds, kSource);
-    };
     execute(QStringLiteral("INSERT INTO HandledMessage (account, folder, messageid, state) VALUES (?, ?, ?, ?) "
                            "ON CONFLICT (account, folder, messageid) DO UPDATE SET state = excluded.state"),
             {m_account, m_folder, messageId, int(state)});

@@ -13,6 +13,7 @@
 class HandledMessages
 {
 public:
+    // TooLarge: left unread for good, a message over the size limit or one without content.
     enum class State { Unknown = -1, Handled = 0, TooLarge = 1 };
 
     // The largest message a receive downloads; a larger one stays in the mailbox.
@@ -41,7 +42,18 @@ public:
     // an id (a server that gives none) cannot be recorded and is left out.
     void Record(const QString &messageId, State state);
 
+    // Claims a message as handled in the caller's transaction, the one that stores what it
+    // carried, before anything of it is stored. False when the record already holds the
+    // message: another receiver on the same mailbox and database (a second program using
+    // the engine) claimed it since this receive read the record, and stores it; this one
+    // leaves it alone. A message without an id cannot be claimed and is taken.
+    bool Claim(const QString &messageId);
+    // Gives the claim up again, in the same transaction, for a message that was not handled.
+    void Release(const QString &messageId);
+
 private:
+    int execute(const QString &sql, const QVariantList &binds);
+
     QSqlDatabase m_db;
     QString m_account;
     QString m_folder;

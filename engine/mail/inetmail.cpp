@@ -73,9 +73,28 @@ bool INetMail::GetLeads()
                 wanted << item.number;
         // The downloads run ahead on a thread of their own, which has the session to itself
         // until Finish: the deletions are posted to it.
+        // Most servers mark a retrieved message read, so the user's own mail is classified by
+        // its header alone and only what may be the engine's is retrieved whole; a server
+        // that does not offer TOP gets plain retrievals.
+        const Engine::MessageSieve sieve{QString()};
+        const bool byHeader = session.OffersTop();
         int deleted = 0;
         MessagePrefetch prefetch(
-            int(wanted.size()), [&](int index, QByteArray *raw) { return session.Retrieve(wanted.at(index), raw); },
+            int(wanted.size()),
+            [&](int index, QByteArray *raw, bool *whole) {
+                const int number = wanted.at(index);
+                if (byHeader) {
+                    const MailResult header = session.Header(number, raw);
+                    if (!header.Ok())
+                        return header;
+                    const MailMessage head = MailMessage::Parse(*raw);
+                    if (!sieve.MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())) {
+                        *whole = false;
+                        return header;
+                    }
+                }
+                return session.Retrieve(number, raw);
+            },
             [&] { return session.Lost(); });
         // Deletions that failed, logged on this thread.
         const auto logUndeleted = [&] {
@@ -127,6 +146,8 @@ bool INetMail::GetLeads()
                 if (!got.result.Ok())
                     throw TwError(got.result.Code(), kSource,
                                   MailResult::IncomingText(got.result.Code(), MailResult::Wording::Engine, account));
+                if (!got.whole)
+                    continue; // none of the engine's, going by its header
                 const MailMessage message = std::move(got.message);
                 long mapId = 0;
                 QString leadCode;

@@ -1,6 +1,7 @@
 #include "installationmessages.h"
 
 #include "engineconnection.h"
+#include "messagelines.h"
 #include "recordstore.h"
 
 #include <QSqlQuery>
@@ -9,10 +10,13 @@
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// One body line; a Null column gives the key, the colon and the blank alone.
+// One body line; a Null column gives the key, the colon and the blank alone. Key and value
+// stay on their line: a line break inside a value (an address typed or imported with a
+// second line) would otherwise reach the peer as a key line of its own.
 QString line(const QString &key, const QVariant &value)
 {
-    return key + QStringLiteral(": ") + (value.isNull() ? QString() : value.toString()) + kCrLf;
+    return MessageLines::SingleLine(key) + QStringLiteral(": ")
+        + (value.isNull() ? QString() : MessageLines::SingleLine(value.toString())) + kCrLf;
 }
 
 struct Field
@@ -100,7 +104,9 @@ QString InstallationMessages::NoteBody(const QString &leadTrackingId, const QVar
         + line(QStringLiteral("notedate"),
                noteDate.isNull() ? QVariant() : QVariant(NoteDateText(RecordStore::Date(noteDate))))
         + line(QStringLiteral("notetype"), QString::number(RecordStore::Long(noteType)))
-        + line(QStringLiteral("note"), notes);
+        // The note is the one value of several lines; it comes last, and the receiver reads
+        // it to the end of the body, so its lines are no keys.
+        + QStringLiteral("note: ") + (notes.isNull() ? QString() : notes.toString()) + kCrLf;
 }
 
 QString InstallationMessages::RepText(const QString &trackingId, const QString &repEmail, const QString &repFirst,

@@ -157,9 +157,14 @@ bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const 
                        HandledMessages &known, const QString &messageId)
 {
     Transaction tx(EngineConnection::GetConnection());
+    if (!known.Claim(messageId)) {
+        tx.commit();
+        DebugLog(kSource, QStringLiteral("Message %1 was taken by another receive").arg(messageId));
+        return false;
+    }
     const bool handled = DispatchMessage(message, kind, mapId, leadCode);
-    if (handled)
-        known.Record(messageId, HandledMessages::State::Handled);
+    if (!handled)
+        known.Release(messageId);
     tx.commit();
     return handled;
 }
@@ -172,6 +177,20 @@ void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size
                              .arg(QLocale::c().toString(size), where,
                                   QLocale::c().toString(HandledMessages::MaxMessageBytes));
     // A message without an id cannot be remembered: its row at least is written only once.
+    if (messageId.isEmpty())
+        LogMailOnce(text, true);
+    else
+        LogMail(text, true);
+    known.Record(messageId, HandledMessages::State::TooLarge);
+    tx.commit();
+}
+
+void LeaveEmpty(HandledMessages &known, const QString &messageId, const QString &name, const QString &where)
+{
+    Transaction tx(EngineConnection::GetConnection());
+    const QString text = QStringLiteral("Error obtaining leads: message %1 in %2 is empty (0 bytes) and cannot be read; "
+                                        "it stays in the mailbox")
+                             .arg(name, where);
     if (messageId.isEmpty())
         LogMailOnce(text, true);
     else

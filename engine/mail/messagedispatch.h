@@ -17,13 +17,20 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
 
 // DispatchMessage and, when the message was handled, its record in `known`, as one
 // transaction: a receive cut off at any moment has either stored the message and knows
-// it, or neither. What a refused message logged is kept; a failure undoes everything.
+// it, or neither. The record is claimed first, so of two receivers on one mailbox only
+// one stores the message; the other gets false and leaves it. What a refused message
+// logged is kept; a failure undoes everything.
 bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const QString &leadCode,
                        HandledMessages &known, const QString &messageId);
 
 // A message over the size limit stays in the mailbox unread: one mail-log row (`where`
 // names its mailbox), and it is remembered so later receives do not download it.
 void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where);
+
+// A message of no bytes (a server can list one; there is nothing to read) stays in the
+// mailbox the same way: one mail-log row naming it (`name`, in `where`), and later receives
+// pass it by.
+void LeaveEmpty(HandledMessages &known, const QString &messageId, const QString &name, const QString &where);
 
 // The transport gives texts with "\n" line ends; the parsers read lines ended by CR LF.
 QString CrLfLines(const QString &text);

@@ -1,10 +1,28 @@
 #include "messageprefetch.h"
 
+#include "twerror.h"
+
 #include <memory>
 #include <utility>
 #include <pthread.h>
 
 namespace {
+const QString kSource = QStringLiteral("MessagePrefetch");
+
+// What an exception escaping a download, a parse or a job says, for the mail log.
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TwError &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("an unexpected error");
+}
+
 // Parsing costs about as much as the rest of a message's handling, so it gets a thread of
 // its own; more would only compete with the caller on a busy machine.
 constexpr int kParsers = 1;
@@ -15,7 +33,19 @@ MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost)
 {
     m_parsers.setMaxThreadCount(kParsers);
     m_done = m_count <= 0;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        try {
+            Run();
+        } catch (...) {
+            // Whatever the thread could not do ends the downloads: the caller gets the rest
+            // as failed messages instead of waiting for them.
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_failures << QStringLiteral("Error obtaining leads: ") + failureText(std::current_exception());
+            m_done = true;
+            m_lost = true;
+        }
+        m_changed.notify_all();
+    });
 }
 
 MessagePrefetch::~MessagePrefetch()
@@ -41,6 +71,8 @@ void MessagePrefetch::Post(std::function<void()> job)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_finished)
+            throw TwError(TwErr::Fail, kSource, QStringLiteral("a job was posted after the downloads finished"));
         m_jobs.push_back(std::move(job));
     }
     m_changed.notify_all();
@@ -65,9 +97,21 @@ void MessagePrefetch::Finish()
         m_stop = true;
     }
     m_changed.notify_all();
+    // The thread runs every job posted before it ends; a later Post is refused.
     if (m_thread.joinable())
         m_thread.join();
     m_parsers.waitForDone();
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_finished = true;
+}
+
+bool MessagePrefetch::lost() const
+{
+    try {
+        return m_isLost();
+    } catch (...) {
+        return true; // a session that cannot say is not asked anything more
+    }
 }
 
 void MessagePrefetch::Run()
@@ -96,8 +140,14 @@ void MessagePrefetch::Run()
         }
         jobLast = bool(job);
         if (job) {
-            job();
-            m_lost = m_isLost();
+            // A job that throws must neither end this thread (the caller would wait for its
+            // messages for ever) nor the program; the failure is the caller's to log.
+            try {
+                job();
+            } catch (...) {
+                Fail(QStringLiteral("Error obtaining leads: ") + failureText(std::current_exception()));
+            }
+            m_lost = lost();
             if (m_lost) {
                 // Nothing more is downloaded once the connection dropped.
                 const std::lock_guard<std::mutex> lock(m_mutex);
@@ -108,13 +158,25 @@ void MessagePrefetch::Run()
         }
 
         auto raw = std::make_shared<QByteArray>();
-        const MailResult result = m_retrieve(next, raw.get());
-        m_lost = m_isLost();
+        bool whole = true;
+        MailResult result;
+        try {
+            result = m_retrieve(next, raw.get(), &whole);
+        } catch (...) {
+            result = MailResult(MailResult::InUnspecified, failureText(std::current_exception()));
+        }
+        m_lost = lost();
         const qint64 bytes = raw->size();
         std::future<Message> message;
         if (result.Ok()) {
-            auto parse = std::make_shared<std::packaged_task<Message()>>([raw, result, bytes]() mutable {
-                Message m{result, bytes, MailMessage::Parse(*raw)};
+            auto parse = std::make_shared<std::packaged_task<Message()>>([raw, result, bytes, whole]() mutable {
+                Message m{result, bytes, {}, whole};
+                try {
+                    m.message = MailMessage::Parse(*raw);
+                } catch (...) {
+                    m.result = MailResult(MailResult::InUnspecified,
+                                          QStringLiteral("the message could not be read: ") + failureText(std::current_exception()));
+                }
                 raw.reset();
                 return m;
             });
@@ -122,7 +184,7 @@ void MessagePrefetch::Run()
             m_parsers.start([parse] { (*parse)(); });
         } else {
             std::promise<Message> failed;
-            failed.set_value({result, bytes, {}});
+            failed.set_value({result, bytes, {}, whole});
             message = failed.get_future();
         }
         {

@@ -30,9 +30,14 @@ public:
         MailResult result;   // of the download
         qint64 bytes = 0;    // as the server sent it
         MailMessage message; // parsed when the download succeeded
+        // False when only the message's header was downloaded: the message is none of the
+        // engine's and stays as it is in the mailbox.
+        bool whole = true;
     };
-    // Downloads the index-th message of those the caller wants, on the download thread.
-    using Retrieve = std::function<MailResult(int index, QByteArray *raw)>;
+    // Downloads the index-th message of those the caller wants, on the download thread; it
+    // clears `whole` when it took the header alone. An exception it raises fails that
+    // message, as a failed download does.
+    using Retrieve = std::function<MailResult(int index, QByteArray *raw, bool *whole)>;
     // Whether the session's connection dropped; asked on the download thread only.
     using IsLost = std::function<bool()>;
 
@@ -47,6 +52,8 @@ public:
     // the remaining ones come back failed without a request.
     Message Take();
     // Runs `job` on the download thread before its next download; it may use the session.
+    // An exception it raises is kept as a failure. Posting after Finish is a mistake of the
+    // caller (nothing would run the job): it is raised as an error and the job dropped.
     void Post(std::function<void()> job);
     // Keeps a failure a posted job met, for the caller to log on its own thread.
     void Fail(const QString &failure);
@@ -64,6 +71,7 @@ public:
 
 private:
     void Run();
+    bool lost() const;
 
     const int m_count;
     const Retrieve m_retrieve;
@@ -83,6 +91,7 @@ private:
     QStringList m_failures;
     bool m_done = false; // nothing more is downloaded
     bool m_stop = false;
+    bool m_finished = false; // Finish was called: no job is taken any more
     std::atomic<bool> m_lost{false};
     std::thread m_thread;
 };

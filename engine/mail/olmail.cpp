@@ -171,12 +171,12 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
     QStringList wanted; // the messages to download, in the folder's order
     for (const QString &id : std::as_const(ids))
         if (known.StateOf(ImapSession::MessageOfId(id)) == HandledMessages::State::Unknown
-            && sizes.value(id, 0) <= HandledMessages::MaxMessageBytes)
+            && sizes.value(id, -1) != 0 && sizes.value(id, 0) <= HandledMessages::MaxMessageBytes)
             wanted << id;
     // The downloads run ahead on a thread of their own, which has the session to itself
     // until Finish: the removals are posted to it, their failures logged here.
     MessagePrefetch prefetch(
-        int(wanted.size()), [&](int index, QByteArray *raw) { return session.Retrieve(wanted.at(index), raw); },
+        int(wanted.size()), [&](int index, QByteArray *raw, bool *) { return session.Retrieve(wanted.at(index), raw); },
         [&] { return session.Lost(); });
     const auto logUnremoved = [&] {
         for (const QString &failure : prefetch.TakeFailures())
@@ -224,6 +224,14 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
         if (size > HandledMessages::MaxMessageBytes) {
             batch.Add(id, 0, [&known, &folder, messageId, size] {
                 Engine::LeaveTooLarge(known, messageId, size, QStringLiteral("folder ") + folder.path);
+                return false;
+            });
+            continue;
+        }
+        if (sizes.value(id, -1) == 0) {
+            batch.Add(id, 0, [&known, &folder, messageId] {
+                Engine::LeaveEmpty(known, messageId, QStringLiteral("UID ") + messageId.section(QLatin1Char(':'), 1),
+                                   QStringLiteral("folder ") + folder.path);
                 return false;
             });
             continue;

@@ -102,6 +102,62 @@ private slots:
                  0);
     }
 
+    // Large messages among small ones: each is read whole in the one Receive (its last
+    // line, after megabytes of text, is staged), and the long listing still works beside them.
+    void largeMessagesReadWholeInOneReceive()
+    {
+        if (TestSupport::MailFixture(QStringLiteral("servers/imap")).isEmpty())
+            QSKIP("the mail fixture is not running");
+        MailboxFixture::UseUser(QLatin1String(kUser));
+        MailboxFixture::Clear();
+        MailboxFixture::MakeFolder(QStringLiteral("Leads"));
+        constexpr int kMessages = 300;
+        constexpr int kLarge = 40;
+        const QByteArray line = "Comments: " + QByteArray(68, 'x') + "\r\n";
+        QStringList expected;
+        for (int n = 0; n < kMessages; ++n) {
+            // Every seventh message is large, from 0.6 MB up to 5 MB.
+            const int large = n % 7 == 3 && n / 7 < kLarge ? n / 7 : -1;
+            QByteArray padding;
+            if (large >= 0) {
+                const qsizetype bytes = 600 * 1000 + qsizetype(large) * (4400 * 1000 / (kLarge - 1));
+                padding.reserve(bytes + line.size());
+                while (padding.size() < bytes)
+                    padding += line;
+            }
+            const QByteArray message = "From: Web Site <forms@site.example>\r\nTo: imaplisting@us.example\r\nSubject: "
+                                       "Web Lead " + QByteArray::number(n) + "\r\n\r\nLast Name: Number"
+                                       + QByteArray::number(n) + "\r\n" + padding + "City: End"
+                                       + QByteArray::number(n) + "\r\n";
+            MailboxFixture::Deliver(message, QStringLiteral("Leads"));
+            expected << QStringLiteral("Number%1|End%1").arg(n);
+        }
+        expected.sort();
+        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress) "
+                            "VALUES (1, ?, ?, ?, 'owner@us.example')"),
+             {QStringLiteral("127.0.0.1:") + TestSupport::MailFixture(QStringLiteral("servers/imap")), QLatin1String(kUser),
+              QLatin1String(kPassword)});
+        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', 2, 'Leads')"));
+        exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) "
+                            "SELECT mapid, 'Last Name', 'lname' FROM ImportMap"));
+        exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) "
+                            "SELECT mapid, 'City', 'city' FROM ImportMap"));
+
+        const bool found = m_engine.FindLeads();
+        QStringList staged = TestSupport::Rows(EngineConnection::GetConnection(),
+                                               QStringLiteral("SELECT lname, city FROM LEADTemp"));
+        staged.sort();
+        qInfo("%lld of %d messages staged in one receive", qint64(staged.size()), kMessages);
+        QStringList errors = TestSupport::Rows(EngineConnection::GetConnection(),
+                                               QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        QCOMPARE(errors, QStringList());
+        QVERIFY(found);
+        QCOMPARE(staged.size(), kMessages);
+        QCOMPARE(staged, expected);
+        QCOMPARE(MailboxFixture::Subjects(QStringLiteral("Leads")), QStringList());
+    }
+
     void shortListIsAFailureNotAWalk()
     {
         std::atomic<int> fetches = 0;

@@ -428,6 +428,19 @@ private slots:
         QTest::newRow("custom value cut, then trimmed")
             << QStringLiteral("trackingid: %1\r\nNotes: %2\r\n").arg(kTracking, QString(300, QLatin1Char('x')))
             << longValue;
+
+        // Only CR LF ends a line of the body; any other line break inside a line is part
+        // of its value and stored as a blank.
+        LeadMessage breaks;
+        breaks.trackingId = kTracking;
+        breaks.values = {{"city", "Dover Bath"}, {"email", "a@x.example b@y.example"}, {"address1", "1 Main St Suite 5"},
+                         {"lname", "Smith Jones"}};
+        breaks.custom = {{"Last Name", "Smith Jones"}, {"Budget", "10 000"}};
+        QTest::newRow("line breaks inside values become blanks")
+            << QStringLiteral("trackingid: %1\r\ncity: Dover\rBath\r\nemail: a@x.example\nb@y.example\r\n"
+                              "address1: 1 Main St\u2028Suite 5\r\nLast Name: Smith\vJones\r\nBudget: 10\x85" "000\r\n")
+                   .arg(kTracking)
+            << breaks;
     }
 
     void readsLeadMessage()
@@ -435,6 +448,49 @@ private slots:
         QFETCH(QString, body);
         QFETCH(Engine::LeadMessage, read);
         QCOMPARE(Engine::LeadMessage::Read(body, kLeadColumns), read);
+    }
+
+    // A value with a line break in it, sent by A: at B it is the one value it was, on its
+    // line, and never a key line of its own that would set another column.
+    void sentValuesStayOnTheirLine_data()
+    {
+        QTest::addColumn<QString>("update");  // run at A on the lead, its value bound
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("read");    // at B
+        QTest::addColumn<QString>("expected");
+        const QString budget = QStringLiteral("SELECT d.customdata FROM customdata d JOIN LeadCustomColumns c "
+                                              "ON c.leadcustomid = d.leadcustomid WHERE c.columnname = 'Budget'");
+        QTest::newRow("custom value with CR LF and an e-mail line")
+            << QStringLiteral("UPDATE customdata SET customdata = ?") << QStringLiteral("10,000\r\nemail: evil@x.example")
+            << budget << QStringLiteral("10,000 email: evil@x.example");
+        QTest::newRow("e-mail with LF and a second address")
+            << QStringLiteral("UPDATE Lead SET email = ?") << QStringLiteral("john@example.com\nmallory@x.example")
+            << QStringLiteral("SELECT email FROM Lead") << QStringLiteral("john@example.com mallory@x.example");
+        QTest::newRow("city with CR and an owner line")
+            << QStringLiteral("UPDATE Lead SET city = ?") << QStringLiteral("Dover\rowneremail: mallory@x.example")
+            << QStringLiteral("SELECT city FROM Lead") << QStringLiteral("Dover owneremail: mallory@x.example");
+        QTest::newRow("address with a line separator")
+            << QStringLiteral("UPDATE Lead SET address1 = ?") << QStringLiteral("1 Main St\u2028Region Code: Evil")
+            << QStringLiteral("SELECT address1 FROM Lead") << QStringLiteral("1 Main St Region Code: Evil");
+    }
+
+    void sentValuesStayOnTheirLine()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, value);
+        QFETCH(QString, read);
+        QFETCH(QString, expected);
+        use(m_a);
+        exec(update, {value});
+        sendLeadToB(InstallationMessages::NewLeadSubject);
+        QCOMPARE(::value(read).toString(), expected);
+        // Nothing else took a value from the line break.
+        QCOMPARE(::value(QStringLiteral("SELECT owneremail || '|' || email FROM Lead")).toString().section(QLatin1Char('|'), 0, 0),
+                 kOwnerA);
+        QVERIFY(!::value(QStringLiteral("SELECT email FROM Lead")).toString().startsWith(QLatin1String("evil")));
+        QCOMPARE(::value(QStringLiteral("SELECT COUNT(*) FROM RegionCode WHERE regioncode = 'Evil'")).toLongLong(), 0);
+        QCOMPARE(::value(QStringLiteral("SELECT COUNT(*) FROM LeadCustomColumns")).toLongLong(), 1);
+        QCOMPARE(errorRows(), 0);
     }
 
     void messageAddsBoundedEntries_data()

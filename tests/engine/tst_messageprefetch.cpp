@@ -3,6 +3,7 @@
 // the connection dropped it sends nothing more.
 
 #include "messageprefetch.h"
+#include "twerror.h"
 
 #include <QtTest>
 #include <atomic>
@@ -31,7 +32,7 @@ private slots:
         {
             MessagePrefetch prefetch(
                 count,
-                [&](int index, QByteArray *raw) {
+                [&](int index, QByteArray *raw, bool *) {
                     const std::lock_guard<std::mutex> lock(mutex);
                     downloader = std::this_thread::get_id();
                     downloaded << index;
@@ -74,7 +75,7 @@ private slots:
         bool jobRan = false;
         MessagePrefetch prefetch(
             6,
-            [&](int index, QByteArray *raw) {
+            [&](int index, QByteArray *raw, bool *) {
                 requested << index;
                 if (index == 1)
                     return MailResult(MailResult::InUnspecified, QStringLiteral("no such message"));
@@ -98,6 +99,55 @@ private slots:
         QCOMPARE(requested, (QList<int>{0, 1, 2, 3}));
         QCOMPARE(outcomes, (QStringList{QStringLiteral("Lead 0"), QStringLiteral("failed 5"), QStringLiteral("Lead 2"),
                                         QStringLiteral("failed 1"), QStringLiteral("failed 1"), QStringLiteral("failed 1")}));
+    }
+
+    // Whatever a download or a posted job throws fails that message or is kept as that
+    // job's failure; the thread goes on with the next, and Finish still returns.
+    void exceptionsBecomeFailures_data()
+    {
+        QTest::addColumn<int>("what"); // 0 a TwError, 1 a standard exception, 2 anything else
+        QTest::addColumn<QString>("text");
+        QTest::newRow("error of ours") << 0 << QStringLiteral("refused by the session");
+        QTest::newRow("standard exception") << 1 << QStringLiteral("bad thing");
+        QTest::newRow("anything") << 2 << QStringLiteral("an unexpected error");
+    }
+
+    void exceptionsBecomeFailures()
+    {
+        QFETCH(int, what);
+        QFETCH(QString, text);
+        const auto raise = [what] {
+            if (what == 0)
+                throw TwError(TwErr::Fail, QStringLiteral("test"), QStringLiteral("refused by the session"));
+            if (what == 1)
+                throw std::runtime_error("bad thing");
+            throw 42;
+        };
+        MessagePrefetch prefetch(
+            3,
+            [&](int index, QByteArray *raw, bool *) {
+                if (index == 1)
+                    raise();
+                *raw = message(index);
+                return MailResult();
+            },
+            [] { return false; });
+        QStringList outcomes;
+        for (int i = 0; i < 3; ++i) {
+            const MessagePrefetch::Message got = prefetch.Take();
+            outcomes << (got.result.Ok() ? got.message.Subject() : got.result.Detail());
+        }
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("Lead 0"), text, QStringLiteral("Lead 2")}));
+        bool nextRan = false;
+        prefetch.Post(raise);
+        prefetch.Post([&] { nextRan = true; });
+        prefetch.Finish();
+        QVERIFY(nextRan);
+        QCOMPARE(prefetch.TakeFailures(), QStringList{QStringLiteral("Error obtaining leads: ") + text});
+        // Nothing would run a job posted now.
+        bool late = false;
+        QVERIFY_THROWS_EXCEPTION(TwError, prefetch.Post([&] { late = true; }));
+        QVERIFY(!late);
     }
 };
 

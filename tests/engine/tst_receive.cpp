@@ -12,6 +12,7 @@
 #include "olmail.h"
 #include "inetmail.h"
 #include "recordstore.h"
+#include "scriptedimapserver.h"
 #include "testsupport.h"
 #include "usersettings.h"
 
@@ -25,6 +26,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -524,6 +526,114 @@ private slots:
         }
     }
 
+    // Over POP3 the user's own mail is looked at by its header alone (TOP n 0): it stays
+    // unread on the server and is never retrieved whole; the web lead beside it is.
+    void pop3LeavesTheUsersMailAlone()
+    {
+        setUp(2, QString(), QString(), QString());
+        const QString lead = QStringLiteral("Web Lead from site");
+        MailboxFixture::Deliver(plain(QStringLiteral("friend@else.example"), QStringLiteral("Unread letter"),
+                                      QStringLiteral("Dear Olga,\r\nsee you.\r\n")));
+        MailboxFixture::Deliver(plain(QStringLiteral("forms@site.example"), lead,
+                                      QStringLiteral("First Name: Lena\r\nLast Name: Park\r\nCity: Bath\r\n")));
+        const QString log = InstallSettings::DataFolder() + QStringLiteral("/Reports/POP_Log.txt");
+        QFile::remove(log);
+
+        QVERIFY(m_engine.FindLeads());
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList{QStringLiteral("Park")});
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+        QCOMPARE(MailboxFixture::Subjects(), QStringList{QStringLiteral("Unread letter")});
+        QCOMPARE(flagsOf(QStringLiteral("Unread letter"), QString()), QString());
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList commands;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const qsizetype at = line.indexOf(" C: ");
+            if (at >= 0 && (line.contains(" C: TOP ") || line.contains(" C: RETR ") || line.contains(" C: DELE ")))
+                commands << QString::fromLatin1(line.mid(at + 4).trimmed());
+        }
+        QCOMPARE(commands, (QStringList{QStringLiteral("TOP 1 0"), QStringLiteral("TOP 2 0"), QStringLiteral("RETR 2"),
+                                        QStringLiteral("DELE 2")}));
+    }
+
+    // The commands a receive sends a server with and without TOP: a server that does not
+    // name it among its capabilities gets plain retrievals, and the receive still takes its
+    // lead.
+    void pop3WithAndWithoutTop_data()
+    {
+        QTest::addColumn<bool>("offersTop");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("TOP offered") << true
+                                     << QStringList{QStringLiteral("TOP 1 0"), QStringLiteral("TOP 2 0"),
+                                                    QStringLiteral("RETR 2"), QStringLiteral("TOP 3 0"),
+                                                    QStringLiteral("DELE 2")};
+        QTest::newRow("TOP not offered") << false
+                                     << QStringList{QStringLiteral("RETR 1"),
+                                                    QStringLiteral("RETR 2"), QStringLiteral("RETR 3"),
+                                                    QStringLiteral("DELE 2")};
+    }
+
+    void pop3WithAndWithoutTop()
+    {
+        QFETCH(bool, offersTop);
+        QFETCH(QStringList, commands);
+        const QList<QByteArray> messages{
+            "From: friend@else.example\r\nSubject: Lunch\r\n\r\nHi\r\n",
+            "From: forms@site.example\r\nSubject: Web Lead one\r\n\r\nFirst Name: Ann\r\nLast Name: Lee\r\n",
+            "From: news@else.example\r\nSubject: Newsletter\r\n\r\nNews\r\n"};
+        std::mutex mutex;
+        QStringList seen;
+        LoopbackServer server([&](int c) {
+            LoopbackServer::Send(c, "+OK scripted POP3 ready\r\n");
+            LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
+                const QList<QByteArray> words = line.split(' ');
+                const QByteArray verb = words.value(0).toUpper();
+                const int n = words.value(1).toInt();
+                if (verb == "TOP" || verb == "RETR" || verb == "DELE") {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    seen << QString::fromLatin1(line);
+                }
+                if (verb == "CAPA") {
+                    LoopbackServer::Send(c, offersTop ? "+OK\r\nUSER\r\nUIDL\r\nTOP\r\n.\r\n" : "+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+                } else if (verb == "LIST") {
+                    QByteArray out = "+OK\r\n";
+                    for (int i = 0; i < messages.size(); ++i)
+                        out += QByteArray::number(i + 1) + ' ' + QByteArray::number(messages.at(i).size()) + "\r\n";
+                    LoopbackServer::Send(c, out + ".\r\n");
+                } else if (verb == "UIDL") {
+                    QByteArray out = "+OK\r\n";
+                    for (int i = 0; i < messages.size(); ++i)
+                        out += QByteArray::number(i + 1) + " uid" + QByteArray::number(i + 1) + "\r\n";
+                    LoopbackServer::Send(c, out + ".\r\n");
+                } else if (verb == "TOP" && offersTop && n >= 1 && n <= messages.size()) {
+                    const QByteArray &m = messages.at(n - 1);
+                    LoopbackServer::Send(c, "+OK\r\n" + m.left(m.indexOf("\r\n\r\n") + 4) + ".\r\n");
+                } else if (verb == "TOP") {
+                    LoopbackServer::Send(c, "-ERR unknown command\r\n");
+                } else if (verb == "RETR" && n >= 1 && n <= messages.size()) {
+                    LoopbackServer::Send(c, "+OK\r\n" + messages.at(n - 1) + ".\r\n");
+                } else if (verb == "QUIT") {
+                    LoopbackServer::Send(c, "+OK bye\r\n");
+                    return false;
+                } else {
+                    LoopbackServer::Send(c, "+OK\r\n");
+                }
+                return true;
+            });
+        });
+        setUp(2, QString(), QString(), QString());
+        exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {server.Address()});
+
+        QVERIFY(m_engine.FindLeads());
+        QCOMPARE(rows(QStringLiteral("SELECT fname, lname FROM LEADTemp")), QStringList{QStringLiteral("Ann|Lee")});
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
+        // The deletion's place among the downloads depends on when its batch was stored.
+        const std::lock_guard<std::mutex> lock(mutex);
+        seen.sort();
+        commands.sort();
+        QCOMPARE(seen, commands);
+    }
+
     // A session that breaks off is a failed receive, and the next receive stages nothing
     // twice: over POP3 the messages deleted in the lost session are still in the mailbox (the
     // server forgets the deletions of a session that did not log off) and are removed unread.
@@ -706,6 +816,31 @@ private slots:
         QCOMPARE(MailboxFixture::Subjects(folder), QStringList{QStringLiteral("Web Lead too large")});
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 1);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")).toLongLong(), 1);
+    }
+
+    // A message of no bytes in an IMAP folder cannot be read: one mail-log row names it,
+    // it stays, and later receives pass it by without another row; the lead beside it is
+    // taken.
+    void imapEmptyMessageNamedOnce()
+    {
+        MailboxFixture::MakeFolder(QStringLiteral("Leads"));
+        setUp(1, QStringLiteral("Leads"), QStringLiteral("Leads"), QStringLiteral("Leads"));
+        MailboxFixture::Deliver(QByteArray(), QStringLiteral("Leads"));
+        MailboxFixture::Deliver(plain(QStringLiteral("forms@site.example"), QStringLiteral("Web Lead small"),
+                                      QStringLiteral("First Name: Sam\nLast Name: Small\nCity: Bath\n")),
+                                QStringLiteral("Leads"));
+        for (int pass = 0; pass < 3; ++pass)
+            m_engine.FindLeads();
+        QCOMPARE(rows(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList{QStringLiteral("Small")});
+        const QStringList logged = rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged.first().contains(QLatin1String("in folder Leads is empty (0 bytes)"))
+                     && logged.first().contains(QLatin1String("message UID ")),
+                 qPrintable(logged.first()));
+        qsizetype left = 0;
+        for (const QString &sub : {QStringLiteral("/cur"), QStringLiteral("/new")})
+            left += QDir(MailboxFixture::FolderDir(QStringLiteral("Leads")) + sub).entryList(QDir::Files).size();
+        QCOMPARE(left, qsizetype(1));
     }
 
     void logOnFailure()

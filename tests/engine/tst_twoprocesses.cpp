@@ -60,14 +60,20 @@ void exec(const QString &sql, const QVariantList &binds = {})
 }
 
 
-// The engine's side, in the child process: one Receive, then the merge.
-int receiveAndMerge(const QString &file)
+// The engine's side, in the child process: one Receive, then the merge unless told not to.
+int receiveAndMerge(const QString &file, bool merge = true)
 {
     try {
         MailUtil engine;
         engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+        if (!merge) {
+            // Both receivers start together, when the test says so.
+            QTextStream(stdin).readLine();
+        }
         const bool found = engine.FindLeads();
         QTextStream(stdout) << (found ? "received" : "nothing found") << Qt::endl;
+        if (!merge)
+            return found ? 0 : 1;
         engine.CleanandMove();
         QTextStream(stdout) << "merged" << Qt::endl;
         return found ? 0 : 1;
@@ -264,6 +270,89 @@ private slots:
                      qint64(it.value()));
         QCOMPARE(TestSupport::Text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     }
+
+    // Two receivers on one mailbox and one database at once (the program and another
+    // program using the engine): each message is stored by one of them only.
+    void twoReceiversStoreEachMessageOnce_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::newRow("POP3") << 2;
+        QTest::newRow("IMAP") << 1;
+    }
+
+    void twoReceiversStoreEachMessageOnce()
+    {
+        QFETCH(int, mailSet);
+        constexpr int kMails = 500;
+        const QString file = TestSupport::FreshDatabase();
+        MailboxFixture::UseUser(QLatin1String(kUser));
+        MailboxFixture::Clear();
+        const QString port =
+            TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap") : QStringLiteral("servers/pop3"));
+        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                            "accesscode, userfname, userlname) VALUES (?, ?, ?, ?, 'owner@us.example', ?, 'Olga', 'Owner')"),
+             {mailSet, QStringLiteral("127.0.0.1:") + port, QLatin1String(kUser), QLatin1String(kPassword),
+              QStringLiteral("0123456789ABCDEF0123456789ABCDEF")});
+        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Web', ' -Unknown-')"));
+        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', ?, ?)"),
+             {mailSet == 1 ? 2 : 1, mailSet == 1 ? QStringLiteral("INBOX") : QStringLiteral(" ")});
+        const qint64 map = TestSupport::Scalar(QStringLiteral("SELECT MAX(mapid) FROM ImportMap"));
+        for (const auto &[from, to] : {std::pair{"First Name", "fname"}, std::pair{"Last Name", "lname"},
+                                       std::pair{"City", "city"}, std::pair{"Email", "email"}})
+            exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, ?, ?)"),
+                 {map, QLatin1String(from), QLatin1String(to)});
+        for (int n = 0; n < kMails; ++n)
+            deliverWebLead(n);
+
+        QProcess receivers[2];
+        for (QProcess &receiver : receivers) {
+            receiver.setProgram(QCoreApplication::applicationFilePath());
+            receiver.setArguments({QStringLiteral("--receive"), file});
+            receiver.setProcessChannelMode(QProcess::MergedChannels);
+            receiver.start();
+        }
+        for (QProcess &receiver : receivers)
+            QVERIFY(receiver.waitForStarted());
+        for (QProcess &receiver : receivers)
+            receiver.write("go\n");
+        for (QProcess &receiver : receivers)
+            QVERIFY(receiver.waitForBytesWritten());
+        for (QProcess &receiver : receivers) {
+            QVERIFY(receiver.waitForFinished(240000));
+            const QByteArray said = receiver.readAll();
+            // One of them may find every message taken by the other.
+            QVERIFY2(receiver.exitStatus() == QProcess::NormalExit && receiver.exitCode() <= 1, said.constData());
+        }
+
+        const QStringList errors = TestSupport::Column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
+        // The one that comes second may find a message gone that the other removed: its
+        // session ends there, as any failed request ends it, and says so.
+        for (const QString &error : errors)
+            QVERIFY2(error == QLatin1String("Error obtaining leads: the connection to the mail server was lost; the messages "
+                                            "handled so far leave the mailbox at the next receive")
+                         || error == QLatin1String("Error obtaining leads: Unspecified error occurred retrieving leads from "
+                                                   "server"),
+                     qPrintable(error));
+        const qint64 staged = TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp"));
+        qInfo("%lld messages staged by the two receivers", staged);
+        QCOMPARE(staged, kMails);
+        {
+            // The next receive removes what a session that ended early left, storing nothing.
+            MailUtil engine;
+            engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + file);
+            engine.FindLeads();
+            QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")), kMails);
+            QCOMPARE(MailboxFixture::Subjects(), QStringList());
+            engine.CleanandMove();
+        }
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE email LIKE 'person%@web.example'")),
+                 kMails);
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(DISTINCT lower(email)) FROM Lead WHERE email LIKE "
+                                                    "'person%@web.example'")),
+                 kMails);
+        QCOMPARE(TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp")), 0);
+    }
 };
 
 int main(int argc, char *argv[])
@@ -272,6 +361,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--receive-and-merge") == 0)
         return receiveAndMerge(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], "--receive") == 0)
+        return receiveAndMerge(QString::fromLocal8Bit(argv[2]), false);
     TestTwoProcesses tc;
     return QTest::qExec(&tc, argc, argv);
 }

@@ -115,6 +115,15 @@ private slots:
         bounded.dropped = 50;
         QTest::newRow("custom values up to the bound")
             << "city: dover\r\n" + QStringLiteral("Budget: 5\r\n").repeated(Engine::MaxCustomValues + 50) << bounded;
+
+        // Only CR LF ends a line: a bare CR or LF, or another line break, inside one is
+        // stored as a blank, so no value keeps a second line.
+        WebLeadValues oneLine;
+        oneLine.columns = {{"city", "Dover Bath"}, {"email", "Ann@lee.example Bob@x.example"}};
+        oneLine.custom = {{7, "5 000"}, {9, "Ann@lee.example Bob@x.example"}};
+        QTest::newRow("line breaks inside a value become blanks")
+            << QStringLiteral("city: dover\rbath\r\nBudget: 5\u2028" "000\r\nemail: ann@lee.example\nbob@x.example\r\n")
+            << oneLine;
     }
 
     void readsWebLead()

@@ -64,6 +64,9 @@ public:
         QString campaign;
         bool autoScan = false;
         bool inactive = false;
+        // False when the wizard read no file (a stored map whose file is gone): the map's
+        // stored pairs are then kept exactly as they are, whatever the table shows.
+        bool fileRead = true;
     };
 
     struct Outcome
@@ -78,7 +81,8 @@ public:
 
     // Finish: unless justMap, one lead per data line of the file (lines the database
     // refuses are skipped and counted) with its custom values and, when assign, its
-    // assignment; then the text map with one pair per matched heading. All of it is one
+    // assignment; then the text map with one pair per matched heading (unchanged pairs keep
+    // their stored rows, and pairs for fields the table does not list stay). All of it is one
     // transaction: a failure raises a TwError and nothing is stored.
     static Outcome Finish(const QList<FieldRow> &rows, QChar delimiter, const MapSettings &map,
                           bool justMap, bool assign, const Progress &progress = {});

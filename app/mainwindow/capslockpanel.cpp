@@ -5,11 +5,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#ifdef TW_HAVE_X11
-#include <QtGui/qguiapplication_platform.h>
-// Last: Xlib's macros (None, Bool, Status) would clash with Qt's names.
-#include <X11/XKBlib.h>
-#endif
 
 CapsLockPanel::CapsLockPanel(QLabel *panel, QObject *parent) : QObject(parent), m_panel(panel)
 {
@@ -31,6 +26,20 @@ bool CapsLockPanel::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void CapsLockPanel::Show(QLabel *panel, std::optional<bool> state)
+{
+    if (!panel)
+        return;
+    panel->setText(state ? QStringLiteral("CAPS") : QString());
+    panel->setEnabled(state.value_or(false));
+}
+
+// Xlib comes last: its macros (KeyPress, None, Bool, Status) clash with Qt's names above.
+#ifdef TW_HAVE_X11
+#include <QtGui/qguiapplication_platform.h>
+#include <X11/XKBlib.h>
+#endif
+
 std::optional<bool> CapsLockPanel::Read()
 {
 #ifdef TW_HAVE_X11
@@ -48,12 +57,4 @@ std::optional<bool> CapsLockPanel::Read()
         return (state & 1u) != 0;
 #endif
     return std::nullopt;
-}
-
-void CapsLockPanel::Show(QLabel *panel, std::optional<bool> state)
-{
-    if (!panel)
-        return;
-    panel->setText(state ? QStringLiteral("CAPS") : QString());
-    panel->setEnabled(state.value_or(false));
 }

@@ -72,11 +72,15 @@ frmImportText::frmImportText(QWidget *parent)
             m_mapMenu->popup(ui->lstMaps->viewport()->mapToGlobal(pos));
     });
 
-    connect(m_oWiz, &PanelMgr::BeforeNext, this, &frmImportText::BeforeNext);
-    connect(m_oWiz, &PanelMgr::AfterNext, this, [this](int panel) {
-        MessageService::Guard(this, [&] { AfterNext(panel); });
+    // A failure in the checks on leaving a panel is told, and the move goes ahead.
+    connect(m_oWiz, &PanelMgr::BeforeNext, this, [this](int panel, bool &cancel) {
+        ShowFailure(QMessageBox::Information, [&] { BeforeNext(panel, cancel); });
     });
-    connect(ui->cmdGetFile, &QPushButton::clicked, this, [this] { MessageService::Guard(this, [this] { ChooseTextFile(); }); });
+    connect(m_oWiz, &PanelMgr::AfterNext, this, [this](int panel) {
+        ShowFailure(QMessageBox::Critical, [&] { AfterNext(panel); });
+    });
+    connect(ui->cmdGetFile, &QPushButton::clicked, this,
+            [this] { ShowFailure(QMessageBox::Information, [this] { ChooseTextFile(); }); });
     connect(ui->cmdFinish, &QPushButton::clicked, this, &frmImportText::Finish);
     connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
         if (m_running)
@@ -90,7 +94,7 @@ frmImportText::frmImportText(QWidget *parent)
         MessageService::Guard(this, [&] { CopyMap(index); });
     });
     connect(ui->cboDelimiter, &QComboBox::activated, this, [this] {
-        MessageService::Guard(this, [this] { DelimiterChanged(); });
+        ShowFailure(QMessageBox::Information, [this] { DelimiterChanged(); });
     });
 
     MessageService::Guard(this, [this] {
@@ -100,6 +104,15 @@ frmImportText::frmImportText(QWidget *parent)
 }
 
 frmImportText::~frmImportText() = default;
+
+void frmImportText::ShowFailure(QMessageBox::Icon icon, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const TwError &e) {
+        MessageService::Show(this, {icon, kTitle, e.description(), QMessageBox::Ok});
+    }
+}
 
 void frmImportText::reject()
 {
@@ -247,6 +260,8 @@ void frmImportText::ShowMatchingRows()
         if (!choices.contains(row.fileColumn))
             combo->addItem(row.fileColumn);
         combo->setCurrentText(row.fileColumn);
+        // Without a file there is nothing to match against: the stored pairs show as kept.
+        combo->setEnabled(!m_headings.isEmpty());
         ui->SGGrid1->setCellWidget(r, FileColumn, combo);
         ui->SGGrid1->setItem(r, Caption, new QTableWidgetItem(row.caption));
         ui->SGGrid1->setItem(r, Destination, new QTableWidgetItem(row.destination));
@@ -254,6 +269,7 @@ void frmImportText::ShowMatchingRows()
         ui->SGGrid1->setItem(r, CustomId, new QTableWidgetItem(row.custom ? QString::number(row.customId) : QString()));
     }
     ui->SGGrid1->setUpdatesEnabled(true);
+    ui->cboMaps->setEnabled(!m_headings.isEmpty() && !m_running);
 }
 
 QList<TextLeadImport::FieldRow> frmImportText::MatchingRowsShown() const
@@ -322,11 +338,12 @@ void frmImportText::BeforeNext(int panel, bool &cancel)
         refuse(QStringLiteral("Please select an Ad Campaign for this Mapping"), required);
     if (TrimBlanks(ui->txtDirectory->text()).isEmpty())
         refuse(QStringLiteral("Please enter the full Path of the File"), required);
-    if (m_headings.isEmpty() && m_lMapID > 0)
+    const bool noData = ui->SGGrid2->rowCount() == 0;
+    if (noData && m_lMapID > 0)
         MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("No File Found"),
                                     QStringLiteral("Please note: \r\nAlthough the listed file was not found your Mappings will be stored"),
                                     QMessageBox::Ok});
-    if (m_headings.isEmpty() && m_lMapID == 0)
+    if (noData && m_lMapID == 0)
         refuse(QStringLiteral("No file found"), QStringLiteral("Can NOT Import"), QMessageBox::Critical);
 }
 
@@ -351,9 +368,10 @@ void frmImportText::AfterNext(int panel)
     m_folder = map.Searchfortext();
     if (m_folder.endsWith(QLatin1Char(';')))
         m_folder.chop(1);
-    if (QFileInfo::exists(path))
-        ReadTextFile(path);
-    // Without its file the map still shows its pairs, and Finish stores them.
+    // A file that is gone is told; a file that cannot be read is told as when chosen, and
+    // the map's pairs show all the same.
+    ShowFailure(QMessageBox::Information, [&] { ReadTextFile(path); });
+    // Without its file the map still shows its pairs, and Finish keeps them as stored.
     if (m_rows.isEmpty())
         m_rows = TextLeadImport::MatchingRows();
     ApplyMap(m_lMapID);
@@ -366,6 +384,7 @@ void frmImportText::SetRunning(bool running)
                        static_cast<QWidget *>(ui->cboMaps), static_cast<QWidget *>(ui->SGGrid1),
                        static_cast<QWidget *>(ui->chkJustMap)})
         w->setEnabled(!running);
+    ui->cboMaps->setEnabled(!running && !m_headings.isEmpty());
 }
 
 void frmImportText::Finish()
@@ -379,8 +398,9 @@ void frmImportText::Finish()
         ui->cmdFinish->setEnabled(true);
         return;
     }
-    // A stored map whose file is gone is saved, not imported.
-    const bool justMap = ui->chkJustMap->isChecked() || m_headings.isEmpty();
+    // A stored map whose file is gone, or whose file holds no data line, is saved, not
+    // imported: nothing would be imported, and saying so would report a failure as success.
+    const bool justMap = ui->chkJustMap->isChecked() || ui->SGGrid2->rowCount() == 0;
     bool assign = false;
     if (!justMap)
         assign = MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Assign and Send"),
@@ -395,6 +415,7 @@ void frmImportText::Finish()
     map.campaign = ui->cboCamp->currentText();
     map.autoScan = ui->chkAuto->isChecked();
     map.inactive = ui->chkInactive->isChecked();
+    map.fileRead = !m_headings.isEmpty();
 
     TextLeadImport::Outcome outcome;
     SetRunning(true);

@@ -6,6 +6,8 @@
 #include "textleadimport.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -30,6 +32,9 @@ protected:
     void reject() override;
 
 private:
+    // Runs a handler and shows a failure as this window does: the description alone, under
+    // the application's title, with the icon the place calls for.
+    void ShowFailure(QMessageBox::Icon icon, const std::function<void()> &handler);
     void LoadCampaigns();
     void LoadMapList();
     void ClearFileFields();

@@ -7,6 +7,7 @@
 #include "importmaps.h"
 #include "lead.h"
 #include "leadcustomcolumnss.h"
+#include "leadentry.h"
 #include "leadrowwriter.h"
 #include "modconnection.h"
 #include "singleline.h"
@@ -17,9 +18,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
 #include <QSet>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 const QString kSource = QStringLiteral("TextLeadImport");
@@ -103,22 +105,28 @@ void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::
     }
 }
 
-// Calls the progress function at most ten times a second.
+// Calls the progress function at most ten times a second, and at once for the first label
+// of each kind (lead values, custom values, the assignment), so every step shows.
 class Throttle
 {
 public:
     explicit Throttle(const TextLeadImport::Progress &progress) : m_progress(progress) { m_clock.start(); }
-    void Tell(const QString &label, qint64 done, qint64 total, bool force = false)
+    void Tell(const QString &kind, const QString &value, qint64 done, qint64 total, bool force = false)
     {
-        if (!m_progress || (!force && m_clock.elapsed() < 100))
+        if (!m_progress)
             return;
+        const bool firstOfKind = !m_kindsTold.contains(kind);
+        if (!force && !firstOfKind && m_clock.elapsed() < 100)
+            return;
+        m_kindsTold.insert(kind);
         m_clock.restart();
-        m_progress(label, done, total);
+        m_progress(kind + value, done, total);
     }
 
 private:
     const TextLeadImport::Progress &m_progress;
     QElapsedTimer m_clock;
+    QSet<QString> m_kindsTold;
 };
 
 struct Source
@@ -173,19 +181,22 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
     Throttle throttle(progress);
     Lead assigner;
 
+    const QString leadLabel = QStringLiteral("Importing lead: ");
+    const QString dataLabel = QStringLiteral("Importing data: ");
+    const QString assignLabel = QStringLiteral("Determining Lead Assignment");
     while (reader.ReadRecord(fields)) {
         QVariantList values(columns.size());
         bool anyValue = false;
-        QString shown;
+        QString shownLead, shownData;
         for (const Source &s : leadSources) {
             const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
-            const QString value = ProperCase(TrimBlanks(OneLine(raw)));
+            const QString value = LeadEntry::TidyValue(columns.at(s.column), OneLine(raw));
             if (value.isEmpty())
                 continue;
             values[s.column] = value;
             anyValue = true;
-            if (shown.isEmpty())
-                shown = raw;
+            if (shownLead.isEmpty())
+                shownLead = raw;
         }
         QList<std::pair<qint64, QString>> customValues;
         for (const Source &s : customSources) {
@@ -193,6 +204,8 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
             const QString value = ProperCase(TrimBlanks(OneLine(raw))).left(kCustomValueLength);
             if (!TrimBlanks(value).isEmpty())
                 customValues.append({s.customId, value});
+            if (shownData.isEmpty())
+                shownData = raw;
         }
         // A line of empty fields (a spreadsheet's trailing rows) is no lead.
         if (!anyValue && customValues.isEmpty())
@@ -206,16 +219,20 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         values[4] = map.campaign;
         values[5] = systemRep;
 
-        throttle.Tell(QStringLiteral("Importing lead: ") + shown, reader.bytesRead(), total);
+        throttle.Tell(leadLabel, shownLead, reader.bytesRead(), total);
         // A refused statement undoes only itself, so a line the database refuses is taken
         // back by removing its lead (its custom values go with it); the run goes on.
         qint64 leadId = 0;
         try {
             leadId = writer.InsertLead(values);
+            if (!customSources.isEmpty())
+                throttle.Tell(dataLabel, shownData, reader.bytesRead(), total);
             for (const auto &[customId, value] : customValues)
                 writer.InsertCustomValue(leadId, customId, value);
-            if (assign)
+            if (assign) {
+                throttle.Tell(assignLabel, QString(), reader.bytesRead(), total);
                 assigner.FindAssignments(leadId);
+            }
             ++outcome.imported;
         } catch (const TwError &) {
             if (leadId > 0)
@@ -223,7 +240,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
             ++outcome.skipped;
         }
     }
-    throttle.Tell(QStringLiteral("Imported"), total, total, true);
+    throttle.Tell(QStringLiteral("Imported"), QString(), total, total, true);
 }
 
 qint64 SaveTextMap(const QList<TextLeadImport::FieldRow> &rows, const TextLeadImport::MapSettings &map)
@@ -236,15 +253,57 @@ qint64 SaveTextMap(const QList<TextLeadImport::FieldRow> &rows, const TextLeadIm
     const qint64 mapId = saved->MapID();
     if (mapId <= 0)
         throw TwError(TwErr::Fail, kSource, QStringLiteral("The text map to update no longer exists"));
-    Importmapcolumns().RemoveAll(mapId);
-    // Every matched field is kept; a heading matched twice keeps its first field.
+    // Without a file nothing was matched: the stored pairs stay exactly as they are.
+    if (!map.fileRead)
+        return mapId;
+
+    // The pairs the matching asks for: every matched field, a heading matched twice for
+    // its first field only.
+    struct Pair
+    {
+        QString source;
+        QString destination;
+    };
+    QList<Pair> wanted;
+    QSet<QString> sources, destinations;
     for (const auto &row : rows) {
+        destinations.insert(row.destination.toCaseFolded());
         if (row.fileColumn == TextLeadImport::NoColumn())
             continue;
+        const QString source = Importmapcolumn::StoredSourceName(TrimBlanks(row.fileColumn));
+        if (source.isEmpty() || sources.contains(source.toCaseFolded()))
+            continue;
+        sources.insert(source.toCaseFolded());
+        wanted.append({source, row.destination});
+    }
+    Importmapcolumns stored;
+    stored.Load(Importmapcolumns::PairsOfMap, {mapId});
+    // A stored pair for a field the table does not list was never shown, so it stays
+    // unless its heading now feeds a listed field.
+    for (const auto &pair : stored) {
+        const QString source = pair->Sourcecolname();
+        if (!destinations.contains(pair->Destcolname().toCaseFolded()) && !sources.contains(source.toCaseFolded())) {
+            sources.insert(source.toCaseFolded());
+            wanted.append({source, pair->Destcolname()});
+        }
+    }
+    // Unchanged pairs keep their rows and ids; the others go before the new ones come, as
+    // a map holds one pair per heading.
+    for (const auto &pair : stored) {
+        const auto same = std::find_if(wanted.begin(), wanted.end(), [&](const Pair &w) {
+            return w.source.compare(pair->Sourcecolname(), Qt::CaseInsensitive) == 0
+                   && w.destination.compare(pair->Destcolname(), Qt::CaseInsensitive) == 0;
+        });
+        if (same != wanted.end())
+            wanted.erase(same);
+        else
+            pair->Delete();
+    }
+    for (const Pair &w : wanted) {
         Importmapcolumn pair;
         pair.setImportmapid(mapId);
-        pair.setSourcecolname(TrimBlanks(row.fileColumn));
-        pair.setDestcolname(row.destination);
+        pair.setSourcecolname(w.source);
+        pair.setDestcolname(w.destination);
         if (pair.CanSave())
             pair.Save();
     }

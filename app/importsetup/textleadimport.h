@@ -65,6 +65,9 @@ public:
         QString campaign;
         bool autoScan = false;
         bool inactive = false;
+        // False when the wizard read no file (a stored map whose file is gone): the map's
+        // stored pairs are then kept exactly as they are, whatever the table shows.
+        bool fileRead = true;
     };
 
     struct Outcome
@@ -79,7 +82,8 @@ public:
 
     // Finish: unless justMap, one lead per data line of the file (lines the database
     // refuses are skipped and counted) with its custom values and, when assign, its
-    // assignment; then the text map with one pair per matched heading. All of it is one
+    // assignment; then the text map with one pair per matched heading (unchanged pairs keep
+    // their stored rows, and pairs for fields the table does not list stay). All of it is one
     // transaction: a failure raises a TwError and nothing is stored. The whole file is read
     // once before the transaction, so a file the reader refuses stores nothing at all.
     // Values of lead and custom fields are one line each: a line break becomes a blank.

@@ -5,6 +5,7 @@
 #include "leads.h"
 #include "modconnection.h"
 #include "modsharedobject.h"
+#include "systemhelpers.h"
 #include "transaction.h"
 #include "twerror.h"
 
@@ -68,6 +69,20 @@ void storeCustomValues(Lead &lead, qint64 leadId, const QList<QPair<QString, QSt
 }
 
 } // namespace
+
+QString LeadEntry::TidyValue(const QString &column, const QString &value)
+{
+    static const QStringList properCase{QStringLiteral("fname"),    QStringLiteral("lname"),
+                                        QStringLiteral("mi"),       QStringLiteral("address1"),
+                                        QStringLiteral("address2"), QStringLiteral("city"),
+                                        QStringLiteral("county")};
+    const QString text = TrimBlanks(value);
+    if (column.compare(QLatin1String("state"), Qt::CaseInsensitive) == 0)
+        return text.size() == 2 ? text.toUpper() : ProperCase(text);
+    if (properCase.contains(column, Qt::CaseInsensitive))
+        return ProperCase(text);
+    return text;
+}
 
 QString LeadEntry::ShownCustomValue(const QString &stored)
 {

@@ -27,6 +27,8 @@
 #include "frmtechsupport.h"
 #include "helppage.h"
 #include "installsettings.h"
+#include "autoassignmentupdate.h"
+#include "capslockpanel.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
 #include "leadcommands.h"
@@ -171,7 +173,6 @@ SDIMain::SDIMain(QWidget *parent)
     SetUpStatusBar();
     SetUpOutbox();
     ConnectCommands();
-    DisableUnavailable();
 }
 
 SDIMain::~SDIMain()
@@ -236,9 +237,12 @@ void SDIMain::SetUpStatusBar()
     for (int i = 0; i < 4; ++i)
         ui->sb1->addPermanentWidget(m_panels[i]);
 
+    // Caps Lock is also toggled in other programs; the clock's tick catches that.
+    auto *capsLock = new CapsLockPanel(m_panels[2], this);
     m_clock = new QTimer(this);
     m_clock->setInterval(1000);
     connect(m_clock, &QTimer::timeout, this, &SDIMain::tickClock);
+    connect(m_clock, &QTimer::timeout, capsLock, &CapsLockPanel::Refresh);
     m_clock->start();
     tickClock();
 }
@@ -286,6 +290,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
+    connect(ui->mnuUpdateAuto, &QAction::triggered, this, &SDIMain::onUpdateAutoAssignments);
     connect(ui->mnuImport, &QAction::triggered, this, [this] {
         Handle([this] {
             frmImport dlg(this);
@@ -345,15 +350,6 @@ void SDIMain::ConnectCommands()
             [this] { Navigate(QStringLiteral("AL"), QStringLiteral("Active Leads")); });
     connect(ui->mnuInactive, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("DL"), QStringLiteral("Inactive Leads")); });
-}
-
-void SDIMain::DisableUnavailable()
-{
-    // Their windows and commands come with later parts of the program.
-    const QList<QAction *> later = {
-        ui->mnuUpdateAuto};
-    for (QAction *a : later)
-        a->setEnabled(false);
 }
 
 QListWidgetItem *SDIMain::NavigationItem(const QString &key) const
@@ -817,6 +813,33 @@ void SDIMain::onNewLead()
         OpenLead(0);
     } catch (const TwError &e) {
         MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+    }
+}
+
+void SDIMain::onUpdateAutoAssignments()
+{
+    if (m_busy)
+        return;
+    try {
+        {
+            // The window repaints and takes input between two leads; other commands wait
+            // for the run, and a close that comes in meanwhile stops it after the lead in hand.
+            BusyFlag busyFlag(m_busy);
+            BusyCursor cursor;
+            AutoAssignmentUpdate::Run([this](int, int) {
+                QCoreApplication::processEvents();
+                return !m_closePending;
+            });
+        }
+        if (m_closePending) {
+            ClosePending();
+            return;
+        }
+        BusyCursor cursor;
+        RefreshLeads();
+    } catch (const TwError &e) {
+        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+        ClosePending();
     }
 }
 

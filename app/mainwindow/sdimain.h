@@ -86,7 +86,6 @@ private:
     void SetUpStatusBar();
     void SetUpToolbar();
     // Items whose windows are not part of the program yet stay disabled.
-    void DisableUnavailable();
     void ApplyRoleMenus();
     void HideEntry(QAction *action);
     void HideNavigationItem(const QString &key);
@@ -136,6 +135,7 @@ private:
     void onToolbar(const QString &key);
     void onExit();
     void onNewLead();
+    void onUpdateAutoAssignments();
     void onCompact();
     void onEnableLog();
     void onSendLogFile();

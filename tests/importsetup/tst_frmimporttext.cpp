@@ -23,7 +23,15 @@ struct Box
 {
     QString title;
     QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
+
+// A box as "icon|title|text", the icon by its first letter (Critical, Information, None).
+QString Shown(const Box &b)
+{
+    const char *icon = b.icon == QMessageBox::Critical ? "C" : b.icon == QMessageBox::Information ? "I" : "N";
+    return QStringLiteral("%1|%2|%3").arg(QLatin1String(icon), b.title, b.text);
+}
 } // namespace
 
 class TestFrmImportText : public QObject
@@ -62,10 +70,12 @@ class TestFrmImportText : public QObject
     }
 
     // Panel 3 with a new map, the file read and the fields filled.
-    void ToFilePanel(frmImportText &w, const QString &path)
+    void ToFilePanel(frmImportText &w, const QString &path, bool move = true)
     {
-        Click(w, "cmdNext");
-        Click(w, "cmdNext");
+        if (move) {
+            Click(w, "cmdNext");
+            Click(w, "cmdNext");
+        }
         w.OpenTextFile(path);
         Child<QLineEdit>(w, "txtDesc")->setText(QStringLiteral("Trade show"));
         Child<QComboBox>(w, "cboCamp")->setCurrentText(QStringLiteral("-Unknown-"));
@@ -75,7 +85,7 @@ private slots:
     void initTestCase()
     {
         MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << Box{r.title, r.text};
+            m_boxes << Box{r.title, r.text, r.icon};
             return m_answer;
         });
     }
@@ -86,6 +96,23 @@ private slots:
         setSettings(QStringLiteral("00112233445566778899AABBCCDDEEFF"), 0, QStringLiteral("me@example.org"));
         m_boxes.clear();
         m_answer = QMessageBox::Yes;
+        MessageService::SetFileResponder({});
+    }
+
+    QStringList TakeBoxes()
+    {
+        QStringList shown;
+        for (const Box &b : m_boxes)
+            shown << Shown(b);
+        m_boxes.clear();
+        return shown;
+    }
+
+    static QStringList StoredPairs()
+    {
+        return TestSupport::Rows(GetConnection(),
+                                 QStringLiteral("SELECT importmapcolumnid, sourcecolname, destcolname FROM ImportMapColumns "
+                                                "ORDER BY importmapcolumnid"));
     }
 
     void filePanelChecks_data()
@@ -169,28 +196,90 @@ private slots:
         QCOMPARE(qobject_cast<QComboBox *>(grid->cellWidget(4, 0))->currentText(), QStringLiteral("city"));
     }
 
-    void storedMapWithoutItsFileIsSavedNotImported()
+    // The file panel's checks by the shape of the file, for a new map and a stored one: what
+    // reaching the panel and leaving it show, where the wizard stands, and what Finish
+    // stores. A stored map keeps its column rows as they were whenever no file was read.
+    void fileChecks_data()
     {
-        exec("INSERT INTO ImportMap (mapname, searchon, searchfortext, lasttextfilename, maptype, leadcode) "
-             "VALUES ('Old list', 'COMMA', '/gone/;', '/gone/old.csv', 3, '-Unknown-')");
-        const qint64 mapId = count("SELECT MAX(mapid) FROM ImportMap");
-        exec("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, 'First', 'fname'), "
-             "(?, 'Last', 'lname'), (?, 'Town', 'city')",
-             {mapId, mapId, mapId});
-        frmImportText w;
-        Child<QListWidget>(w, "lstMaps")->setCurrentRow(1);
-        Click(w, "cmdNext");
-        Click(w, "cmdNext");
-        m_boxes.clear();
-        Click(w, "cmdNext");
-        QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes.first().title, QStringLiteral("No File Found"));
-        auto *grid = Child<QTableWidget>(w, "SGGrid1");
-        QCOMPARE(qobject_cast<QComboBox *>(grid->cellWidget(4, 0))->currentText(), QStringLiteral("Town"));
-        Click(w, "cmdFinish");
-        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QTest::addColumn<QByteArray>("file");        // empty: the file is gone
+        QTest::addColumn<bool>("storedMap");
+        QTest::addColumn<QStringList>("onReaching");
+        QTest::addColumn<QStringList>("onLeaving");
+        QTest::addColumn<bool>("goesOn");
+        const QString note = QStringLiteral("N|No File Found|Please note: \r\nAlthough the listed file was not found "
+                                            "your Mappings will be stored");
+        QTest::newRow("headings only, new map")
+            << QByteArray("First,Last,Town\r\n") << false << QStringList{}
+            << QStringList{"C|Can NOT Import|No file found"} << false;
+        QTest::newRow("headings only, stored map")
+            << QByteArray("First,Last,Town\r\n") << true << QStringList{} << QStringList{note} << true;
+        QTest::newRow("repeated heading, stored map")
+            << QByteArray("First,Last,FIRST\r\na,b,c\r\n") << true
+            << QStringList{"I|Tarnwick|The heading \"FIRST\" appears twice in the file"} << QStringList{note} << true;
+        QTest::newRow("file gone, stored map")
+            << QByteArray() << true << QStringList{"C|Tarnwick|The file was not found"} << QStringList{note} << true;
+    }
+
+    void fileChecks()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, storedMap);
+        QFETCH(QStringList, onReaching);
+        QFETCH(QStringList, onLeaving);
+        QFETCH(bool, goesOn);
+        const QString path = file.isEmpty() ? m_dir.filePath("gone.csv") : WriteFile("checked.csv", file);
+        if (storedMap) {
+            exec("INSERT INTO ImportMap (mapname, searchon, searchfortext, lasttextfilename, maptype, leadcode) "
+                 "VALUES ('Old list', 'COMMA', ?, ?, 3, '-Unknown-')",
+                 {m_dir.path() + "/;", path});
+            const qint64 mapId = count("SELECT MAX(mapid) FROM ImportMap");
+            // "Shoe size" has no row in the matching table.
+            exec("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, 'First', 'fname'), "
+                 "(?, 'Last', 'lname'), (?, 'Town', 'city'), (?, 'Shoe', 'Shoe size')",
+                 {mapId, mapId, mapId, mapId});
+        }
+        const QStringList pairsBefore = StoredPairs();
+        frmImportText wizard;
+        if (storedMap)
+            Child<QListWidget>(wizard, "lstMaps")->setCurrentRow(1);
+        Click(wizard, "cmdNext");
+        Click(wizard, "cmdNext");
+        if (!storedMap)
+            ToFilePanel(wizard, path, false);
+        QCOMPARE(TakeBoxes(), onReaching);
+        QVERIFY(Child<QWidget>(wizard, "fraDirectory")->isVisibleTo(&wizard));
+
+        Click(wizard, "cmdNext");
+        QCOMPARE(TakeBoxes(), onLeaving);
+        QCOMPARE(Child<QWidget>(wizard, "fraMap")->isVisibleTo(&wizard), goesOn);
+        if (!goesOn)
+            return;
+        // Nothing to import: the map is saved, no lead is written and no success is told.
+        Click(wizard, "cmdFinish");
+        QCOMPARE(TakeBoxes(), QStringList{});
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
         QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM ImportMapColumns WHERE importmapid = ?", {mapId}), 3);
+        // Unchanged pairs keep their rows and ids, the unlisted pair included.
+        QCOMPARE(StoredPairs(), pairsBefore);
+    }
+
+    // The file dialog offers text files, comma files and every file, in that order; a chosen
+    // file whose heading repeats is told with the reason, and nothing is read.
+    void chooseAFile()
+    {
+        const QString dup = WriteFile("dup.csv", "Name,city,NAME\r\n1,2,3\r\n");
+        QStringList filters;
+        MessageService::SetFileResponder([&](const QString &, const QString &filter) {
+            filters = filter.split(QStringLiteral(";;"));
+            return dup;
+        });
+        frmImportText w;
+        Click(w, "cmdNext");
+        Click(w, "cmdNext");
+        Click(w, "cmdGetFile");
+        QCOMPARE(filters, (QStringList{"Text files (*.txt)", "Comma-separated files (*.csv)", "All files (*)"}));
+        QCOMPARE(TakeBoxes(), QStringList{"I|Tarnwick|The heading \"NAME\" appears twice in the file"});
+        QCOMPARE(Child<QTableWidget>(w, "SGGrid2")->rowCount(), 0);
     }
 
     void cancelAsksFirst()

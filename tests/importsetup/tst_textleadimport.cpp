@@ -125,36 +125,81 @@ private slots:
 
         const QString fixed = QStringLiteral("|Text Import|ABCDEF0123456789ABCDEF0123456789|Spring Mailer|%1").arg(m_systemRep);
         QCOMPARE(LeadRows("fname, lname, state, email, city, reserved2, ownercode, leadcode, repid"),
-                 (QStringList{"John|Smith|Ny|John@example.com|<null>" + fixed,
-                              "Anna|O'neil, Jr|Ca| |<null>" + fixed,
-                              "Bob|Stone|Tx| |<null>" + fixed}));
+                 (QStringList{"John|Smith|NY|John@Example.COM|<null>" + fixed,
+                              "Anna|O'neil, Jr|CA| |<null>" + fixed,
+                              "Bob|Stone|TX| |<null>" + fixed}));
         QCOMPARE(count("SELECT COUNT(DISTINCT trackingid) FROM Lead"), 3);
         QCOMPARE(CustomRows(), (QStringList{"Smith|Budget|Big   Money", "Smith|Source|Web",
                                             "Stone|Budget|X" + QString(253, 'x')}));
+    }
+
+    // Each lead column is tidied as the lead window tidies it when its box is left; custom
+    // values are trimmed and in proper case.
+    void valuesKeepWhatTheyMean_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("first name") << "First Name" << "  mARY ann " << "Mary Ann";
+        QTest::newRow("address") << "Address1" << "12 MAIN STREET" << "12 Main Street";
+        QTest::newRow("city") << "City" << "new york" << "New York";
+        QTest::newRow("county") << "County" << "HILLSBOROUGH" << "Hillsborough";
+        QTest::newRow("state code") << "State" << "nh" << "NH";
+        QTest::newRow("state code in capitals") << "State" << "NH" << "NH";
+        QTest::newRow("state name") << "State" << "NEW hampshire" << "New Hampshire";
+        QTest::newRow("country") << "Country" << "USA" << "USA";
+        QTest::newRow("zip") << "Zip" << " 03101-ab " << "03101-ab";
+        QTest::newRow("e-mail") << "Email" << "maria.lopez@Example.com" << "maria.lopez@Example.com";
+        QTest::newRow("phone") << "Home Phone" << "603-555-0100 EXT 2" << "603-555-0100 EXT 2";
+        QTest::newRow("region") << "Region Code" << "NE-east" << "NE-east";
+        QTest::newRow("stage") << "Current State" << "hot LEAD" << "hot LEAD";
+        QTest::newRow("custom value") << "Budget" << " big MONEY " << "Big Money";
+    }
+
+    void valuesKeepWhatTheyMean()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, raw);
+        QFETCH(QString, stored);
+        const QString path = WriteFile("tidy.csv", "Value,Other\n\"" + raw.toUtf8() + "\",x\n");
+        const Rows rows = Matched({{field, "Value"}});
+        TextLeadImport::Finish(rows, QLatin1Char(','), Map(path), false, false);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto &r) { return r.caption == field; });
+        const QString got = row->custom ? value("SELECT customdata FROM customdata").toString()
+                                        : value(QStringLiteral("SELECT %1 FROM Lead").arg(row->destination)).toString();
+        QCOMPARE(got, stored);
     }
 
     void assignmentOnlyWhenAsked_data()
     {
         QTest::addColumn<bool>("assign");
         QTest::addColumn<QString>("rep");
-        QTest::newRow("Yes assigns by the rule") << true << "Rita";
-        QTest::newRow("No leaves the system rep") << false << "-Unassigned-";
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("Yes assigns by the rule")
+            << true << "Rita"
+            << QStringList{"Importing lead: ann", "Importing data: big", "Determining Lead Assignment", "Imported"};
+        QTest::newRow("No leaves the system rep")
+            << false << "-Unassigned-" << QStringList{"Importing lead: ann", "Importing data: big", "Imported"};
     }
 
     void assignmentOnlyWhenAsked()
     {
         QFETCH(bool, assign);
         QFETCH(QString, rep);
+        QFETCH(QStringList, labels);
         exec("UPDATE GeneralInfo SET AutoAssign = 2");
         const qint64 rita = addRep("Rita", "Rep", 3);
         exec("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
-             "VALUES ('NY', 'Lead', 'State', 'Equals', 'Ny')");
+             "VALUES ('NY', 'Lead', 'State', 'Equals', 'NY')");
         exec("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES ((SELECT MAX(autoassignid) FROM AutoAssignments), ?, 0)",
              {rita});
-        const QString path = WriteFile("assign.csv", "fn,ln,st\nann,lee,NY\n");
-        TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"State", "st"}}), QLatin1Char(','),
-                               Map(path), false, assign);
+        const QString path = WriteFile("assign.csv", "fn,ln,st,budget\nann,lee,NY,big\n");
+        QStringList told;
+        TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"State", "st"}, {"Budget", "budget"}}),
+                               QLatin1Char(','), Map(path), false, assign,
+                               [&](const QString &label, qint64, qint64) { told << label; });
         QCOMPARE(value("SELECT r.firstname FROM Lead l JOIN Rep r ON r.repid = l.repid").toString(), rep);
+        QCOMPARE(told, labels);
     }
 
     void refusedLineIsSkippedAndCounted()
@@ -275,6 +320,48 @@ private slots:
         TextLeadImport::Finish(rows, QLatin1Char('\t'), Map(path, outcome.mapId), true, false);
         QCOMPARE(count("SELECT COUNT(*) FROM ImportMap"), 1);
         QCOMPARE(MapPairs(outcome.mapId), (QStringList{"fn->fname", "ln->lname"}));
+    }
+
+    // Saving a stored map again keeps the rows of unchanged pairs under their ids and the
+    // pairs of fields the table does not list; without a file read nothing of them changes.
+    void savedAgainKeepsStoredPairs_data()
+    {
+        QTest::addColumn<bool>("fileRead");
+        QTest::addColumn<QString>("cityHeading");
+        QTest::addColumn<QStringList>("pairs");
+        QTest::newRow("no file read")
+            << false << "[ None ]" << QStringList{"1:First->fname", "2:Last->lname", "3:Town->city", "4:Shoe->Shoe size"};
+        QTest::newRow("file read, unchanged")
+            << true << "Town" << QStringList{"1:First->fname", "2:Last->lname", "3:Town->city", "4:Shoe->Shoe size"};
+        QTest::newRow("file read, city from another heading")
+            << true << "City" << QStringList{"1:First->fname", "2:Last->lname", "4:Shoe->Shoe size", "5:City->city"};
+    }
+
+    void savedAgainKeepsStoredPairs()
+    {
+        QFETCH(bool, fileRead);
+        QFETCH(QString, cityHeading);
+        QFETCH(QStringList, pairs);
+        exec("INSERT INTO ImportMap (mapname, searchon, searchfortext, lasttextfilename, maptype, leadcode) "
+             "VALUES ('Old list', 'COMMA', '/gone/;', '/gone/old.csv', 3, 'Spring Mailer')");
+        const qint64 mapId = count("SELECT MAX(mapid) FROM ImportMap");
+        exec("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, 'First', 'fname'), "
+             "(?, 'Last', 'lname'), (?, 'Town', 'city'), (?, 'Shoe', 'Shoe size')",
+             {mapId, mapId, mapId, mapId});
+        const qint64 firstId = count("SELECT MIN(importmapcolumnid) FROM ImportMapColumns");
+        auto map = Map(WriteFile("now.csv", "First,Last,Town,City\n"), mapId);
+        map.fileRead = fileRead;
+        TextLeadImport::Finish(Matched({{"First Name", "First"}, {"Last Name", "Last"}, {"City", cityHeading}}),
+                               QLatin1Char(','), map, true, false);
+        QStringList shown;
+        QSqlQuery q = RecordStore::Select(GetConnection(),
+                                          "SELECT importmapcolumnid, sourcecolname, destcolname FROM ImportMapColumns "
+                                          "WHERE importmapid = ? ORDER BY importmapcolumnid",
+                                          {mapId}, "test");
+        while (q.next())
+            shown << QStringLiteral("%1:%2->%3").arg(q.value(0).toLongLong() - firstId + 1).arg(q.value(1).toString(),
+                                                                                           q.value(2).toString());
+        QCOMPARE(shown, pairs);
     }
 
     void storedMapMatchesReorderedAndColonHeadings()

@@ -2,6 +2,7 @@
 // with their round robin, inactive reps and exceptions, failures that must assign nothing,
 // and the workflow items that follow a status change.
 
+#include "autoassignmentupdate.h"
 #include "lead.h"
 #include "leadfixture.h"
 #include "leads.h"
@@ -318,6 +319,78 @@ private slots:
         QCOMPARE(repOf(lead), QStringLiteral("-Unassigned-"));
         QCOMPARE(count("SELECT SUM(noassigns) FROM Autoreps"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM LeadNotes"), 0);
+    }
+
+    // The run over every lead the system rep holds: each goes where the rules send it, a
+    // lead already with a rep is left alone, and the first failing lead stops the run there.
+    void updateAutoAssignments_data()
+    {
+        QTest::addColumn<int>("caLeads");
+        QTest::addColumn<int>("nvLeads");
+        QTest::addColumn<int>("failAt");       // the position of the lead that fails, 0 none
+        QTest::addColumn<QString>("spread");   // leads per rep after the run
+        QTest::newRow("30 leads under two rules") << 20 << 10 << 0 << "Ann=11 Bob=10 Cy=10 -Unassigned-=0";
+        QTest::newRow("none unassigned") << 0 << 0 << 0 << "Ann=1 Bob=0 Cy=0 -Unassigned-=0";
+        QTest::newRow("the fifth lead fails") << 20 << 10 << 5 << "Ann=3 Bob=2 Cy=0 -Unassigned-=26";
+    }
+
+    void updateAutoAssignments()
+    {
+        QFETCH(int, caLeads);
+        QFETCH(int, nvLeads);
+        QFETCH(int, failAt);
+        QFETCH(QString, spread);
+        setMode(2);
+        const auto ids = addReps({"Ann:1", "Bob:0", "Cy:0"});
+        addRuleRep(addRule("West", "Lead", "State", "Equals", "CA"), ids["Ann"]);
+        const qint64 west = count("SELECT MAX(autoassignid) FROM AutoAssignments");
+        addRuleRep(west, ids["Bob"]);
+        addRuleRep(addRule("Desert", "Lead", "State", "Equals", "NV"), ids["Cy"]);
+        QList<qint64> leads;
+        for (int i = 0; i < caLeads + nvLeads; ++i)
+            leads << addLead("New", Sys, {{"state", i < caLeads ? "CA" : "NV"}});
+        if (failAt > 0)
+            exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF repid ON Lead WHEN NEW.leadid = %1 "
+                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                     .arg(leads.at(failAt - 1)));
+
+        QList<int> told;
+        try {
+            const auto result = AutoAssignmentUpdate::Run([&](int position, int total) {
+                told << position;
+                return total == caLeads + nvLeads;
+            });
+            QVERIFY2(failAt == 0, "the failing lead did not stop the run");
+            QCOMPARE(result.total, caLeads + nvLeads);
+            QCOMPARE(result.handled, caLeads + nvLeads);
+        } catch (const TwError &e) {
+            QVERIFY2(failAt > 0, qPrintable(e.description()));
+            QVERIFY(e.description().contains(QLatin1String("disk full")));
+        }
+        QCOMPARE(told.size(), failAt > 0 ? failAt : caLeads + nvLeads);
+
+        QStringList shown;
+        for (const char *rep : {"Ann", "Bob", "Cy", "-Unassigned-"})
+            shown << QStringLiteral("%1=%2").arg(rep).arg(
+                count("SELECT COUNT(*) FROM Lead l JOIN Rep r ON r.repid = l.repid WHERE r.firstname = ?", {rep}));
+        QCOMPARE(shown.join(' '), spread);
+        // The leads before the failing one keep their rep; it and those after it stay.
+        if (failAt > 0)
+            QCOMPARE(count("SELECT COUNT(*) FROM Lead WHERE repid = ? AND leadid < ?", {Sys, leads.at(failAt - 1)}), 0);
+    }
+
+    void updateAutoAssignmentsStopsWhenTold()
+    {
+        setMode(2);
+        const auto ids = addReps({"Ann:0"});
+        addRuleRep(addRule("All", "Lead", "State", "Equals", "CA"), ids["Ann"]);
+        for (int i = 0; i < 5; ++i)
+            addLead("New", Sys, {{"state", "CA"}});
+        const auto result = AutoAssignmentUpdate::Run([](int position, int) { return position <= 2; });
+        QVERIFY(result.stopped);
+        QCOMPARE(result.handled, 2);
+        QCOMPARE(repOf(count("SELECT MIN(leadid) FROM Lead")), QStringLiteral("Ann"));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead WHERE repid = ?", {Sys}), 3);
     }
 
     // A changed status runs its workflow items: notify queues a Lead Update, re-assign moves

@@ -2,6 +2,7 @@
 // it does not see cannot be reached by shortcut), the layout after load, the folder
 // navigation, Receive, Exit, the log switch, the orderly shutdown and the single instance.
 
+#include "capslockpanel.h"
 #include "currentuser.h"
 #include "frmtechsupport.h"
 #include "leadgrid.h"
@@ -296,6 +297,8 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Tarnwick"));
         QCOMPARE(w->ContentTitle(), QStringLiteral("Leads (ALL)"));
         QCOMPARE(w->CurrentFolder(), 0);
+        // The offscreen platform gives no Caps Lock reading: its panel stays empty.
+        QCOMPARE(Panel(*w, 3), QString());
         QCOMPARE(Panel(*w, 5), QString());
         QCOMPARE(Panel(*w, 6), QString());
         QVERIFY(w->findChild<QToolBar *>(QStringLiteral("Toolbar1"))->isEnabled());
@@ -308,6 +311,75 @@ private slots:
         all.Load(Statuss::All);
         QCOMPARE(w->statuses().Count(), all.Count());
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    void capsLockPanel_data()
+    {
+        QTest::addColumn<int>("reading");   // -1 none, 0 off, 1 on
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("on") << 1 << "CAPS" << true;
+        QTest::newRow("off") << 0 << "CAPS" << false;
+        QTest::newRow("no reading") << -1 << "" << false;
+    }
+
+    void capsLockPanel()
+    {
+        QFETCH(int, reading);
+        QFETCH(QString, text);
+        QFETCH(bool, enabled);
+        QLabel panel;
+        CapsLockPanel::Show(&panel, reading < 0 ? std::nullopt : std::optional<bool>(reading == 1));
+        QCOMPARE(panel.text(), text);
+        QCOMPARE(panel.isEnabled(), enabled);
+    }
+
+    // Update Auto Assignments gives every lead of the system rep to the rep its rule names
+    // and shows the folder again; a failing lead stops the run, is told, and nothing is
+    // shown again.
+    void updateAutoAssignments_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("all assigned") << false;
+        QTest::newRow("a lead fails") << true;
+    }
+
+    void updateAutoAssignments()
+    {
+        QFETCH(bool, fails);
+        auto run = [](const QString &sql, const QVariantList &binds = {}) {
+            RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
+        };
+        run("INSERT INTO GeneralInfo (accesscode, userfromaddress, AutoAssign) "
+            "VALUES ('00112233445566778899AABBCCDDEEFF', 'me@example.org', 2)");
+        run("INSERT INTO Rep (firstname, lastname, srvrole, email) VALUES ('Ann', 'Archer', 3, 'ann@example.com')");
+        run("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
+            "VALUES ('West', 'Lead', 'State', 'Equals', 'CA')");
+        run("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES ((SELECT MAX(autoassignid) FROM AutoAssignments), "
+            "(SELECT repid FROM Rep WHERE firstname = 'Ann'), 0)");
+        const qint64 sys = GetSystemRepId();
+        for (const char *name : {"One", "Two", "Three"})
+            run("INSERT INTO Lead (lname, repid, state) VALUES (?, ?, 'CA')", {QString::fromLatin1(name), sys});
+        if (fails)
+            run("CREATE TRIGGER refuse BEFORE UPDATE OF repid ON Lead WHEN NEW.lname = 'Two' "
+                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        auto w = OpenWindow(RoleAdministrator);
+        QCOMPARE(w->Grid()->Model()->rowCount(), 3);
+        // A lead stored meanwhile shows only when the folder is shown again.
+        run("INSERT INTO Lead (lname, repid, state) VALUES ('Late', (SELECT repid FROM Rep WHERE firstname = 'Ann'), 'NV')");
+        w->findChild<QAction *>(QStringLiteral("mnuUpdateAuto"))->trigger();
+
+        const auto assigned = TestSupport::Rows(
+            GetConnection(), "SELECT lname FROM Lead WHERE repid <> ? AND lname <> 'Late' ORDER BY leadid", {sys});
+        QCOMPARE(assigned, fails ? QStringList{"One"} : (QStringList{"One", "Two", "Three"}));
+        QCOMPARE(w->Grid()->Model()->rowCount(), fails ? 3 : 4);
+        QCOMPARE(m_boxes.size(), fails ? 1 : 0);
+        if (fails) {
+            QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
+            QCOMPARE(m_boxes.first().title, QStringLiteral("Tarnwick"));
+            QVERIFY(m_boxes.first().text.contains(QLatin1String("disk full")));
+        }
+        QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
     void navigation_data()

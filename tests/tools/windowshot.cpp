@@ -22,6 +22,7 @@
 #include "reps.h"
 #include "modsharedobject.h"
 #include "frmimporttext.h"
+#include "messageservice.h"
 #include "frmdeletion.h"
 #include "frmemail.h"
 #include "frmfollowup.h"
@@ -565,6 +566,28 @@ QMap<QString, Factory> windows()
             return std::unique_ptr<QWidget>(std::move(dlg));
         });
     }
+    // The file panel of a stored text map whose file is gone: "The file was not found" was
+    // answered, and the map's description, campaign and path show as stored.
+    w.insert(QStringLiteral("frmImportText-3-filegone"), [] {
+        const auto run = [](const QString &sql, const QVariantList &binds = {}) {
+            RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("windowshot"));
+        };
+        run(QStringLiteral("INSERT INTO ImportMap (mapname, searchon, searchfortext, lasttextfilename, maptype, leadcode) "
+                           "VALUES ('Home show 2024', 'COMMA', '/home/olga/Documents/;', "
+                           "'/home/olga/Documents/homeshow-2024.csv', 3, '-Unknown-')"));
+        run(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES "
+                           "((SELECT MAX(mapid) FROM ImportMap), 'First', 'fname'), "
+                           "((SELECT MAX(mapid) FROM ImportMap), 'Last', 'lname')"));
+        MessageService::SetResponder([](const MessageRequest &r) {
+            std::printf("box: %s | %s\n", qPrintable(r.title), qPrintable(r.text));
+            return QMessageBox::Ok;
+        });
+        auto dlg = std::make_unique<frmImportText>();
+        dlg->findChild<QListWidget *>(QStringLiteral("lstMaps"))->setCurrentRow(1);
+        for (int i = 0; i < 2; ++i)
+            dlg->findChild<QAbstractButton *>(QStringLiteral("cmdNext"))->click();
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("LeadGrid"), [] {
         leadFixture();
         UserSettings::SaveSetting(QStringLiteral("TWNAGENT"), QStringLiteral("Grid Settings"), QStringLiteral("Status"),

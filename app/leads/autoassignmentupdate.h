@@ -1,0 +1,25 @@
+#pragma once
+// Runs the automatic assignment again over every lead the system rep still holds, one lead
+// after another, without a transaction: the first lead whose assignment fails stops the
+// run, and the leads before it keep their rep. It never yields to an event loop itself; a
+// caller that wants its window to repaint and take input does so in the progress function.
+
+#include <functional>
+
+class AutoAssignmentUpdate
+{
+public:
+    // Told before each lead (position from 1, of total); returning false stops the run
+    // before that lead.
+    using Progress = std::function<bool(int position, int total)>;
+
+    struct Result
+    {
+        int total = 0;          // leads the system rep held when the run began
+        int handled = 0;        // leads handed to the assignment
+        bool stopped = false;   // the progress function stopped the run
+    };
+
+    // Raises the failing lead's error unchanged.
+    static Result Run(const Progress &progress = {});
+};

@@ -99,3 +99,8 @@ bool Pop3Session::Lost() const
 {
     return m_connection->Lost();
 }
+
+QString Pop3Session::Protection() const
+{
+    return m_connection->Protection();
+}

@@ -12,11 +12,13 @@
 #include "outboundsenders.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -450,6 +452,35 @@ private slots:
         QVERIFY2(status.startsWith(QLatin1String("An error was reported in response to a recipient address")), qPrintable(status));
         QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr = 1 ORDER BY maillogid")),
                  (QStringList{QStringLiteral("Error sending your message to ") + to.simplified(), status}));
+    }
+
+    // An SMTP server that takes the connection and never answers: the row keeps that reason,
+    // not a word about the Internet connection.
+    void silentServerReasonKept_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::newRow("IMAP account") << 1;
+        QTest::newRow("POP3 and SMTP") << 2;
+    }
+
+    void silentServerReasonKept()
+    {
+        QFETCH(int, mailSet);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        account(mailSet);
+        exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = ?"), {QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())});
+        UserSettings::Save(UserSettings::Setting::MailConnectSeconds, QStringLiteral("1"));
+        queueEmail(QStringLiteral("Waits"), kRepTW);
+        const bool sent = m_engine.SendOutboundMail();
+        UserSettings::Delete(UserSettings::Setting::MailConnectSeconds);
+        QVERIFY(!sent);
+        const QString reason = QStringLiteral("The mail server 127.0.0.1 was reached but did not answer. Please check the "
+                                              "server name and port in your Tarnwick Email settings, or try again later");
+        QCOMPARE(rows(QStringLiteral("SELECT subject, status FROM OutboundEmailQueue")),
+                 QStringList{QStringLiteral("Waits|") + reason});
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr = 1 ORDER BY maillogid")),
+                 (QStringList{QStringLiteral("Error sending your message to ") + kRepTW, reason}));
     }
 
     void receipts()

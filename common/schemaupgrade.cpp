@@ -280,6 +280,12 @@ const std::vector<Step> &Steps()
             DROP INDEX idx_lead_repid;
             CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
         )sql"},
+        // Finished e-mails and receipts that fail keep the reason of their last failure, as
+        // leads and note forwards do.
+        {8, R"sql(
+            ALTER TABLE OutboundEmailQueue ADD COLUMN status TEXT NOT NULL DEFAULT '';
+            ALTER TABLE OutboundRecptQueue ADD COLUMN status TEXT NOT NULL DEFAULT '';
+        )sql"},
     };
     return steps;
 }

@@ -33,6 +33,9 @@ constexpr Entry kTable[] = {
     {Setting::LoginServer, App::Grid, "DB", "Servername", ""},
     {Setting::LoginUserName, App::Grid, "DB", "UserName", ""},
     {Setting::FieldDefinitionFolder, App::Tw, "Reports", "FieldDefinitionFolder", ""},
+    {Setting::MailConnectSeconds, App::Tw, "Mail", "ConnectSeconds", "15"},
+    {Setting::MailStallSeconds, App::Tw, "Mail", "StallSeconds", "15"},
+    {Setting::MailCertificateFile, App::Tw, "Mail", "CertificateFile", ""},
 };
 
 const Entry &entry(Setting setting)

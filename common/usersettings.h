@@ -20,6 +20,9 @@ enum class Setting {
     LoginServer,        // grid/"DB": what the sign-in dialog offers again
     LoginUserName,
     FieldDefinitionFolder,   // "TW"/"Reports": where the reports' field-definition files go
+    MailConnectSeconds, // "TW"/"Mail": give-up limits of mail sessions, in seconds
+    MailStallSeconds,
+    MailCertificateFile,   // "TW"/"Mail": PEM certificates trusted for mail servers besides the system's
 };
 
 // The application name the setting lives under; the agent and grid applications carry an

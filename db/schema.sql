@@ -467,7 +467,8 @@ CREATE TABLE OutboundEmailQueue (
     subject         TEXT    NOT NULL DEFAULT '',
     sendto          TEXT    NOT NULL DEFAULT '',  -- recipient address
     origdate        TEXT    NOT NULL DEFAULT (datetime('now', 'localtime')), -- when queued
-    inprogress      INTEGER NOT NULL DEFAULT 0    -- number, not Yes/No: 1 while a send run has claimed the row
+    inprogress      INTEGER NOT NULL DEFAULT 0,   -- number, not Yes/No: 1 while a send run has claimed the row
+    status          TEXT    NOT NULL DEFAULT ''   -- the reason of the last failed send (<= 255), '' before one
 );
 
 -- ---------------------------------------------------------------------------
@@ -623,7 +624,8 @@ CREATE TABLE OutboundRecptQueue (
     outboundrecptid  INTEGER PRIMARY KEY AUTOINCREMENT,
     transid          TEXT    NOT NULL DEFAULT '' COLLATE NOCASE,
     sendto           TEXT    NOT NULL DEFAULT '',
-    inprogress       INTEGER NOT NULL DEFAULT 0
+    inprogress       INTEGER NOT NULL DEFAULT 0,
+    status           TEXT    NOT NULL DEFAULT ''    -- the reason of the last failed send (<= 255), '' before one
 );
 
 -- ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libx11-dev
   libsqlite3-dev libsodium-dev libcurl4-openssl-dev libgmime-3.0-dev libxml2-dev
-  dovecot-imapd dovecot-pop3d python3 python3-aiosmtpd
+  dovecot-imapd dovecot-pop3d python3 python3-aiosmtpd openssl
   desktop-file-utils lintian
   clang-14 libclang-rt-14-dev
 )

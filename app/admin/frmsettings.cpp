@@ -323,19 +323,23 @@ void frmSettings::onTest()
         }
         const QString account = ui->txtAcct->text();
         const QString password = IncomingPassword();
+        QString incomingProtection, outgoingProtection;
         const bool incomingOk = mailType == 1
-            ? TestImapSettings(this, account, password, ui->txtPop->text())
-            : TestPopSettings(this, account, password, ui->txtPop->text());
+            ? TestImapSettings(this, account, password, ui->txtPop->text(), &incomingProtection)
+            : TestPopSettings(this, account, password, ui->txtPop->text(), &incomingProtection);
         if (!incomingOk)
             return;
         const QString address = mailType == 1 ? ui->txtOLEmail->text() : ui->txtEmail->text();
         if (!TestSmtpSettings(this, account, address, ui->txtSMTP->text(), password,
-                              ui->chkAuth->isChecked(), ui->txtSMTPUserName->text(), SmtpPassword()))
+                              ui->chkAuth->isChecked(), ui->txtSMTPUserName->text(), SmtpPassword(),
+                              &outgoingProtection))
             return;
         if (mailType == 1)
             FillFolderList();
         MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Settings OK"),
-                                    QStringLiteral("Mail settings verified by Server"), QMessageBox::Ok});
+                                    QStringLiteral("Mail settings verified by Server")
+                                        + ProtectionSummary(incomingProtection, outgoingProtection),
+                                    QMessageBox::Ok});
     } catch (const TwError &e) {
         MessageService::Critical(this, kTitle, e.description());
     }

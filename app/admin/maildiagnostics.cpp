@@ -70,7 +70,7 @@ QString ListFolders(const QString &server, const QString &account, const QString
         return result;
     });
     if (!r.Ok())
-        throw TwError(TwErr::Fail, source, MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
+        throw TwError(TwErr::Fail, source, r.IncomingMessage(MailResult::Wording::ConnectionTest));
 
     QStringList names;
     QSet<QString> topLevel;
@@ -103,48 +103,69 @@ QString ListFolders()
                        info->Password().trimmed());
 }
 
+QString ProtectionSummary(const QString &incoming, const QString &outgoing)
+{
+    const auto describe = [](const QString &protection) {
+        if (protection.startsWith(QLatin1String("TLS")))
+            return QStringLiteral("encrypted, ") + protection;
+        if (protection == QLatin1String("none"))
+            return QStringLiteral("not encrypted");
+        return QStringLiteral("unknown");
+    };
+    return kCrLf + kCrLf + QStringLiteral("Incoming mail server: ") + describe(incoming) + kCrLf
+           + QStringLiteral("Outgoing mail server: ") + describe(outgoing);
+}
+
 bool HasInternetConnection()
 {
     return IsInternetConnected();
 }
 
 bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
-                     const QString &popServer)
+                     const QString &popServer, QString *protection)
 {
+    QString got;
     const MailResult r = offWindowThread(parent, [&] {
         Pop3Session session(popServer, account, password);
         const MailResult result = session.LogOn();
+        got = session.Protection();
         if (result.Ok())
             session.LogOff();
         return result;
     });
+    if (protection)
+        *protection = got;
     if (r.Ok())
         return true;
     showFailure(parent, QStringLiteral("There was an error connecting to your POP Server"),
-                MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
+                r.IncomingMessage(MailResult::Wording::ConnectionTest));
     return false;
 }
 
 bool TestImapSettings(QWidget *parent, const QString &account, const QString &password,
-                      const QString &imapServer)
+                      const QString &imapServer, QString *protection)
 {
+    QString got;
     const MailResult r = offWindowThread(parent, [&] {
         ImapSession session(imapServer, account, password);
         const MailResult result = session.LogOn();
+        got = session.Protection();
         if (result.Ok())
             session.LogOff();
         return result;
     });
+    if (protection)
+        *protection = got;
     if (r.Ok())
         return true;
     showFailure(parent, QStringLiteral("There was an error connecting to your IMAP Server"),
-                MailResult::IncomingText(r.Code(), MailResult::Wording::ConnectionTest));
+                r.IncomingMessage(MailResult::Wording::ConnectionTest));
     return false;
 }
 
 bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddress,
                       const QString &smtpServer, const QString &, bool auth,
-                      const QString &smtpUserName, const QString &smtpPassword)
+                      const QString &smtpUserName, const QString &smtpPassword, QString *protection)
 {
     QString recipient = MailDiagnosticsSetting(UserSettings::Setting::SupportTestRecipient);
     if (recipient.isEmpty())
@@ -156,10 +177,12 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
         ? std::make_unique<SmtpSender>(smtpServer, smtpUserName, smtpPassword)
         : std::make_unique<SmtpSender>(smtpServer);
     const MailResult r = offWindowThread(parent, [&] { return sender->Send(fromAddress, recipient, message); });
+    if (protection)
+        *protection = sender->Protection();
     if (r.Ok())
         return true;
     showFailure(parent, QStringLiteral("There was an error connecting to your SMTP Server"),
-                MailResult::SendText(r.Code(), MailResult::Wording::ConnectionTest));
+                r.SendMessage(MailResult::Wording::ConnectionTest));
     return false;
 }
 
@@ -190,7 +213,7 @@ bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &de
     const auto info = GetCurrentGeneralinfo();
     MessageService::Critical(parent, QStringLiteral("Please check your Internet Connection"),
                              QStringLiteral("An error occurred attempting to send the Log File: ")
-                                 + MailResult::SendText(r.Code(), MailResult::Wording::SupportMail,
+                                 + r.SendMessage(MailResult::Wording::SupportMail,
                                                         info ? info->Username().trimmed() : QString()));
     return false;
 }

@@ -20,16 +20,21 @@ QString ListFolders();
 bool HasInternetConnection();
 
 // Log-on tests; a failure shows its box (title "Tarnwick") and gives false.
+// The lines a passed connection test adds: which protection each server's connection got.
+QString ProtectionSummary(const QString &incoming, const QString &outgoing);
+
+// `protection`, when given, receives the protection the server's connection got.
 bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
-                     const QString &popServer);
+                     const QString &popServer, QString *protection = nullptr);
 bool TestImapSettings(QWidget *parent, const QString &account, const QString &password,
-                      const QString &imapServer);
+                      const QString &imapServer, QString *protection = nullptr);
 
 // Sends the test message to the TestRecipient mailbox (the from-address itself when none is
 // set). The account name and incoming password are not used.
 bool TestSmtpSettings(QWidget *parent, const QString &account, const QString &fromAddress,
                       const QString &smtpServer, const QString &popPassword, bool auth,
-                      const QString &smtpUserName, const QString &smtpPassword);
+                      const QString &smtpUserName, const QString &smtpPassword,
+                      QString *protection = nullptr);
 
 // The keys of the support message's settings that are not set ("SupportSmtpServer",
 // "SupportMailbox"); empty when the message can go.

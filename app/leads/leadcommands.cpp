@@ -11,8 +11,13 @@ LeadCommands::ForwardResult LeadCommands::ForwardToRep(Leads &leads, const QList
         const qint64 repId = leads.GetLeadRepID(leadId);
         // A lead deleted meanwhile has no rep; neither it nor a rep row that is gone stops
         // the leads after it.
-        if (repId == 0 || leads.IsUnassignedRep(repId)) {
+        if (repId == 0) {
             result.failed = true;
+            continue;
+        }
+        if (leads.IsUnassignedRep(repId)) {
+            result.failed = true;
+            ++result.unassigned;
             continue;
         }
         reps.Load(Reps::ById, {repId});
@@ -27,14 +32,20 @@ LeadCommands::ForwardResult LeadCommands::ForwardToRep(Leads &leads, const QList
     return result;
 }
 
-LeadCommands::Box LeadCommands::ForwardBox(int selectedCount, bool failed)
+LeadCommands::Box LeadCommands::ForwardBox(int selectedCount, bool failed, int unassigned)
 {
+    // A lead that has no Sales Rep yet cannot go anywhere: say what to do about it.
+    const QString assignFirst = unassigned == 0 ? QString()
+        : selectedCount == 1 ? QStringLiteral("\r\n\r\nThis lead is not assigned to a Sales Rep. Assign it first (Assign), then forward it.")
+        : unassigned == 1    ? QStringLiteral("\r\n\r\nOne of the selected leads is not assigned to a Sales Rep. Assign it first (Assign), then forward it.")
+                             : QStringLiteral("\r\n\r\n%1 of the selected leads are not assigned to a Sales Rep. Assign them first (Assign), then forward them.")
+                                   .arg(unassigned);
     const QString programTitle = QStringLiteral("Tarnwick");
     if (selectedCount == 1)
-        return failed ? Box{QStringLiteral("This Lead could NOT be sent because either invalid Sales Rep OR email address"),
+        return failed ? Box{QStringLiteral("This Lead could NOT be sent because either invalid Sales Rep OR email address") + assignFirst,
                             programTitle}
                       : Box{QStringLiteral("Lead placed into Outbox for submission"), QStringLiteral("Lead Sent")};
-    return failed ? Box{QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address"),
+    return failed ? Box{QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address") + assignFirst,
                         programTitle}
                   : Box{QStringLiteral("Leads placed into Outbox for submission"), QStringLiteral("Leads Sent")};
 }

@@ -16,6 +16,7 @@ public:
     {
         int queued = 0;       // rows placed into the outbound lead queue
         bool failed = false;  // some lead could not be queued
+        int unassigned = 0;   // of those, leads without a Sales Rep
     };
     // Queues each lead for its rep. A lead of the system rep, of a rep without an e-mail
     // address, or whose lead or rep row is gone is not queued and counts as failed; the
@@ -28,7 +29,8 @@ public:
         QString text;
         QString title;
     };
-    static Box ForwardBox(int selectedCount, bool failed);
+    // With `unassigned` leads among the failed ones, the text says to assign them first.
+    static Box ForwardBox(int selectedCount, bool failed, int unassigned = 0);
 
     // unmark false: the deleted flag with the history note "Marked: [Deleted]"; true: the
     // flag cleared, no note.

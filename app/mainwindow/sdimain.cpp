@@ -700,7 +700,7 @@ void SDIMain::ForwardToRep()
 void SDIMain::ForwardLeads(const QList<qint64> &selected)
 {
     const LeadCommands::ForwardResult result = LeadCommands::ForwardToRep(*m_leads, selected);
-    const LeadCommands::Box box = LeadCommands::ForwardBox(int(selected.size()), result.failed);
+    const LeadCommands::Box box = LeadCommands::ForwardBox(int(selected.size()), result.failed, result.unassigned);
     MessageService::Show(this, {QMessageBox::Information, box.title, box.text, QMessageBox::Ok});
     // What was queued waits in the Outbox until a forward ends without a failure.
     if (result.failed)

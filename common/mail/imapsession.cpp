@@ -463,6 +463,11 @@ bool ImapSession::Lost() const
     return m_connection->Lost();
 }
 
+QString ImapSession::Protection() const
+{
+    return m_connection->Protection();
+}
+
 QString ImapSession::FolderOfId(const QString &id)
 {
     ParsedId p;

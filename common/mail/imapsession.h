@@ -45,6 +45,8 @@ public:
     void LogOff();
     // The session's connection dropped: every later request fails.
     bool Lost() const;
+    // The protection the session's connection got: "TLS (...)" or "none".
+    QString Protection() const;
 
     // The folder an id belongs to.
     static QString FolderOfId(const QString &id);

@@ -60,6 +60,62 @@ QStringList MailComposer::AddressesOf(const QString &text)
     return out;
 }
 
+bool MailComposer::SingleAddress(const QString &text, QString *address, QString *reason)
+{
+    const QString trimmed = text.trimmed();
+    const auto refuse = [&](const QString &why) {
+        QString shown = trimmed;
+        for (QChar &c : shown)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char(' ');
+        *reason = why.arg(shown);
+        return false;
+    };
+    if (trimmed.isEmpty())
+        return refuse(QStringLiteral("no address given"));
+    for (const QChar c : trimmed) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return refuse(QStringLiteral("the address \"%1\" holds a line break or control character"));
+    }
+    // Outside quoted names and comments an address has exactly one "@"; two mean two
+    // addresses, whatever stands between them.
+    int ats = 0;
+    bool quoted = false;
+    int comment = 0;
+    for (qsizetype i = 0; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (quoted) {
+            quoted = c != QLatin1Char('"');
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char('(')) {
+            ++comment;
+        } else if (c == QLatin1Char(')') && comment > 0) {
+            --comment;
+        } else if (comment == 0 && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            return refuse(QStringLiteral("\"%1\" holds more than one address"));
+        } else if (comment == 0 && c == QLatin1Char('@')) {
+            ++ats;
+        }
+    }
+    if (ats > 1)
+        return refuse(QStringLiteral("\"%1\" holds more than one address"));
+    const QStringList found = AddressesOf(trimmed);
+    if (found.size() > 1)
+        return refuse(QStringLiteral("\"%1\" holds more than one address"));
+    if (ats != 1 || found.size() != 1)
+        return refuse(QStringLiteral("\"%1\" is not an e-mail address"));
+    const QString bare = found.first();
+    const qsizetype at = bare.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == bare.size() - 1 || bare.contains(QLatin1Char(' ')) || bare.contains(QLatin1Char('<'))
+        || bare.contains(QLatin1Char('>')))
+        return refuse(QStringLiteral("\"%1\" is not an e-mail address"));
+    *address = bare;
+    return true;
+}
+
 QByteArray MailComposer::Compose(const QString &from, const QString &to, const QString &subject,
                                  const QString &body)
 {

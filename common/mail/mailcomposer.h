@@ -18,4 +18,9 @@ public:
     // The bare addresses in an address text such as "Ann <ann@example.com>, bob@example.com"
     // (commas or semicolons between them).
     static QStringList AddressesOf(const QString &text);
+
+    // The one bare address of an address text such as "Ann <ann@example.com>", or false
+    // with the reason in `reason`: an envelope recipient taken from a lead or rep field
+    // must never turn into two (a line break, comma or semicolon between addresses).
+    static bool SingleAddress(const QString &text, QString *address, QString *reason);
 };

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHostAddress>
 #include <QUrl>
 
 #include <cstdio>
@@ -59,16 +60,28 @@ bool IsAuthVerb(const QByteArray &verb)
 }
 
 // How long a connection may take to open (with greeting and log-on), and how long a server
-// may stay silent afterwards, before the session gives up: a server that takes the connection and never answers must not
-// hold the user for minutes. Per-user settings "TW"/"Mail"/<key> in seconds.
-long TimeLimit(const QString &key, long fallback)
+// may stay silent afterwards, before the session gives up: a server that takes the
+// connection and never answers must not hold the user for minutes.
+long TimeLimit(UserSettings::Setting setting, long fallback)
 {
     bool ok = false;
-    const long seconds = UserSettings::GetSetting(QStringLiteral("TW"), QStringLiteral("Mail"), key,
-                                                  QString::number(fallback))
-                             .trimmed()
-                             .toLong(&ok);
+    const long seconds = UserSettings::Get(setting).trimmed().toLong(&ok);
     return ok && seconds > 0 ? seconds : fallback;
+}
+
+// A log-on to this machine itself never crosses a network.
+bool IsLoopback(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool IsCertificateError(int rc)
+{
+    return rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_ISSUER_ERROR
+           || rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
 }
 
 bool IsTlsError(int rc)
@@ -122,6 +135,16 @@ MailConnection::MailConnection(Protocol protocol, const QString &server, const Q
         url.setPort(given.port());
     m_urlValid = given.isValid() && !given.host().isEmpty();
     m_baseUrl = url.toEncoded();
+    m_host = given.host();
+    // Naming the plain protocol is how a user chooses an unencrypted connection for the
+    // account; otherwise the password goes out only over TLS (to this machine itself, too).
+    m_plainChosen = hasScheme && scheme == plain;
+    m_requireTls = !m_plainChosen && !IsLoopback(m_host);
+}
+
+bool MailConnection::LogOnNeedsTls(Protocol protocol, const QString &server)
+{
+    return MailConnection(protocol, server, QString(), QString()).m_requireTls;
 }
 
 MailConnection::~MailConnection()
@@ -153,6 +176,7 @@ int MailConnection::OnOpenSocket(int family, int type, int protocol)
 
 void MailConnection::Disconnect()
 {
+    m_protection.clear();
     if (m_curl) {
         curl_easy_cleanup(m_curl);
         m_curl = nullptr;
@@ -205,13 +229,21 @@ void MailConnection::Prepare(const QByteArray &path)
                          : m_protocol == Protocol::Imap ? "imap,imaps"
                                                         : "smtp,smtps");
         // TLS whenever the server offers it; certificates always verified.
-        curl_easy_setopt(m_curl, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+        // A session that logs on needs the encryption; one without credentials (a plain
+        // SMTP relay) takes it when offered.
+        curl_easy_setopt(m_curl, CURLOPT_USE_SSL,
+                         long(m_requireTls && !m_user.isEmpty() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+        m_certificateFile = UserSettings::Get(UserSettings::Setting::MailCertificateFile).trimmed().toUtf8();
+        if (!m_certificateFile.isEmpty()) {
+            // Trusted besides the system's store (libcurl keeps reading its certificate folder).
+            curl_easy_setopt(m_curl, CURLOPT_CAINFO, m_certificateFile.constData());
+        }
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // The connect limit covers the greeting and the log-on too; a reply to a later
         // command, and data that stops flowing, wait the stall limit.
-        const long stall = TimeLimit(QStringLiteral("StallSeconds"), 15);
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(QStringLiteral("ConnectSeconds"), 15));
+        const long stall = TimeLimit(UserSettings::Setting::MailStallSeconds, 15);
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(UserSettings::Setting::MailConnectSeconds, 15));
         curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stall);
@@ -238,6 +270,7 @@ void MailConnection::Prepare(const QByteArray &path)
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, nullptr);
     m_error[0] = '\0';
+    m_reached = false;
     m_replies.clear();
     m_partialIn.clear();
     m_lastVerb.clear();
@@ -308,12 +341,20 @@ MailResult MailConnection::Outcome(int curlCode)
     if (!m_replies.isEmpty())
         detail += QStringLiteral(" (server: ") + QString::fromUtf8(Scrubbed(m_replies.last())) + QLatin1Char(')');
     Log("* ", detail.toUtf8());
-    const int code = m_protocol == Protocol::Smtp ? SendCode(curlCode) : IncomingCode(curlCode);
+    int code = m_protocol == Protocol::Smtp ? SendCode(curlCode) : IncomingCode(curlCode);
+    // Which of these it was tells the user what to do about it; the codes above cannot.
+    const bool smtp = m_protocol == Protocol::Smtp;
+    if (curlCode == CURLE_OPERATION_TIMEDOUT && m_reached)
+        code = smtp ? int(MailResult::SendNoAnswer) : int(MailResult::InNoAnswer);
+    else if (IsCertificateError(curlCode))
+        code = smtp ? int(MailResult::SendCertificate) : int(MailResult::InCertificate);
+    else if (curlCode == CURLE_USE_SSL_FAILED)
+        code = smtp ? int(MailResult::SendNoEncryption) : int(MailResult::InNoEncryption);
     // A failed connection is not reused.
     if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
         || curlCode == CURLE_OPERATION_TIMEDOUT)
         Disconnect();
-    return MailResult(code, detail);
+    return MailResult(code, detail, m_host);
 }
 
 int MailConnection::IncomingCode(int rc) const
@@ -387,6 +428,8 @@ int MailConnection::SendCode(int rc) const
 
 void MailConnection::OnTrace(int type, const char *data, size_t size)
 {
+    if (type == CURLINFO_TEXT)
+        NoteRemark(data, size);
     // Message contents (data in and out) are neither kept nor logged, and libcurl's own
     // remarks only go to the log.
     if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN && (type != CURLINFO_TEXT || m_logFile.isEmpty()))
@@ -408,6 +451,21 @@ void MailConnection::OnTrace(int type, const char *data, size_t size)
                 line.chop(1);
             NoteServerLine(line);
         }
+    }
+}
+
+void MailConnection::NoteRemark(const char *data, size_t size)
+{
+    // libcurl's remarks are the one place that says the socket connected (a server that
+    // then stays silent was reached) and which protection the session got.
+    const QByteArray text = QByteArray::fromRawData(data, qsizetype(size));
+    if (text.startsWith("Connected to ")) {
+        m_reached = true;
+        m_protection = "none";
+    } else if (text.startsWith("Re-using existing connection")) {
+        m_reached = true;
+    } else if (text.startsWith("SSL connection using ")) {
+        m_protection = "TLS (" + text.mid(21).trimmed() + ')';
     }
 }
 

@@ -24,6 +24,11 @@ public:
     MailConnection(const MailConnection &) = delete;
     MailConnection &operator=(const MailConnection &) = delete;
 
+    // Whether a log-on to this server goes out only over TLS: always, unless the address
+    // names the unencrypted protocol (pop3://, imap://, smtp://), which is how a user
+    // chooses an unencrypted connection, or the server is this machine itself.
+    static bool LogOnNeedsTls(Protocol protocol, const QString &server);
+
     // Appends the dialogue to this file when set (passwords and message contents left out).
     void SetLogFile(const QString &path);
 
@@ -61,6 +66,10 @@ public:
     // long as this stays the same.
     int Connections() const { return m_connections; }
 
+    // The protection the open connection got: "TLS (version / cipher)", "none", or empty
+    // before a connection.
+    QString Protection() const { return QString::fromUtf8(m_protection); }
+
     void OnTrace(int type, const char *data, size_t size);
     // libcurl's request for a socket; refused once a POP3 or IMAP session is open.
     int OnOpenSocket(int family, int type, int protocol);
@@ -73,6 +82,7 @@ private:
     MailResult Outcome(int curlCode);
     int IncomingCode(int curlCode) const;
     int SendCode(int curlCode) const;
+    void NoteRemark(const char *data, size_t size);
     void NoteClientLine(const QByteArray &line);
     void NoteServerLine(const QByteArray &line);
     void Log(const QByteArray &prefix, const QByteArray &line);
@@ -83,6 +93,12 @@ private:
     Protocol m_protocol;
     QByteArray m_baseUrl;
     bool m_urlValid = false;
+    QString m_host;
+    bool m_plainChosen = false;   // the address names the unencrypted protocol
+    bool m_requireTls = false;    // credentials go out only over TLS
+    QByteArray m_certificateFile;
+    QByteArray m_protection;
+    bool m_reached = false;       // the last request's socket connected
     QByteArray m_user;
     QByteArray m_password;
     QString m_logFile;

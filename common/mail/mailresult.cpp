@@ -2,9 +2,51 @@
 
 namespace {
 const QString kResolve = QStringLiteral("Could not resolve host. Please enter the actual IP Address of your mail server");
+
+QString ServerName(const QString &server)
+{
+    return server.isEmpty() ? QStringLiteral("The mail server") : QStringLiteral("The mail server ") + server;
 }
 
-QString MailResult::IncomingText(int code, Wording wording, const QString &account)
+QString NoAnswer(const QString &server)
+{
+    return ServerName(server)
+           + QStringLiteral(" was reached but did not answer. Please check the server name and port in your "
+                            "Tarnwick Email settings, or try again later");
+}
+
+QString Certificate(const QString &server)
+{
+    return QStringLiteral("The certificate of the mail server")
+           + (server.isEmpty() ? QString() : QLatin1Char(' ') + server) + QStringLiteral(" could not be verified, so Tarnwick did not log on. If you trust this server, "
+                            "name its certificate file in the mail setting CertificateFile (see Help)");
+}
+
+QString NoEncryption(const QString &server)
+{
+    return ServerName(server)
+           + QStringLiteral(" offers no encrypted connection, so Tarnwick did not send the log-on. Use the "
+                            "server's encrypted port, or write pop3://, imap:// or smtp:// before the server "
+                            "name to log on without encryption");
+}
+} // namespace
+
+QString MailResult::IncomingMessage(Wording wording, const QString &account) const
+{
+    return IncomingText(m_code, wording, account, m_server);
+}
+
+QString MailResult::SendMessage(Wording wording, const QString &account) const
+{
+    const QString text = SendText(m_code, wording, account, m_server);
+    if (!text.isEmpty() || m_code == 0)
+        return text;
+    if (m_code == SendAuthFailed)
+        return ServerName(m_server) + QStringLiteral(" refused the log-on. Please check the SMTP user name and password");
+    return m_detail;
+}
+
+QString MailResult::IncomingText(int code, Wording wording, const QString &account, const QString &server)
 {
     switch (code) {
     case 0: return QString();
@@ -22,11 +64,14 @@ QString MailResult::IncomingText(int code, Wording wording, const QString &accou
         return QStringLiteral("Could not connect to mail server. Please check your Internet connection and or Tarnwick Email settings");
     case InNoThread: return QStringLiteral("Could not create thread");
     case InNoAuthMode: return QStringLiteral("No authorization mode");
+    case InNoAnswer: return NoAnswer(server);
+    case InCertificate: return Certificate(server);
+    case InNoEncryption: return NoEncryption(server);
     default: return QStringLiteral("Unspecified error occurred retrieving leads from server");
     }
 }
 
-QString MailResult::SendText(int code, Wording wording, const QString &account)
+QString MailResult::SendText(int code, Wording wording, const QString &account, const QString &server)
 {
     switch (code) {
     case SendConnectError: return QStringLiteral("Error connecting to host");
@@ -54,6 +99,9 @@ QString MailResult::SendText(int code, Wording wording, const QString &account)
     case SendAuthFailed:
         return wording == Wording::ConnectionTest ? QStringLiteral("Authentication Failed") : QString();
     case SendNoAuthMode: return QStringLiteral("No authorization mode");
+    case SendNoAnswer: return NoAnswer(server);
+    case SendCertificate: return Certificate(server);
+    case SendNoEncryption: return NoEncryption(server);
     default: return QString();
     }
 }

@@ -11,34 +11,51 @@ public:
     enum IncomingCode {
         InConnectError = 1, InBadAccount = 2, InPending = 3, InBadLogin = 4, InUnspecified = 5,
         InAlreadyConnected = 6, InCancelled = 7, InHostNotFound = 11, InNoConnection = 32,
-        InNoThread = 128, InNoAuthMode = 1024
+        InNoThread = 128, InNoAuthMode = 1024,
+        // Our own: the server took the connection and then stayed silent; its certificate
+        // failed verification; it offered no encryption for a log-on that asks for it.
+        InNoAnswer = 33, InCertificate = 34, InNoEncryption = 35
     };
     // Codes of sending (SMTP).
     enum SendCode {
         SendConnectError = 1, SendBadAccount = 2, SendOutOfMemory = 3, SendBadMessage = 4,
         SendUnspecified = 5, SendAlreadyConnected = 6, SendBadFrom = 7, SendBadRecipient = 8,
         SendHostNotFound = 11, SendSocketError = 16, SendNoConnection = 17, SendAuthFailed = 24,
-        SendNoAuthMode = 1024
+        SendNoAuthMode = 1024,
+        SendNoAnswer = 18, SendCertificate = 19, SendNoEncryption = 20
     };
     // Which caller's wording: the mail engine, the account's connection test, the support mail.
     enum class Wording { Engine, ConnectionTest, SupportMail };
 
     MailResult() = default;
     MailResult(int code, QString detail) : m_code(code), m_detail(std::move(detail)) {}
+    MailResult(int code, QString detail, QString server)
+        : m_code(code), m_detail(std::move(detail)), m_server(std::move(server)) {}
 
     bool Ok() const { return m_code == 0; }
     int Code() const { return m_code; }
     // What the library and the server said, for logs.
     const QString &Detail() const { return m_detail; }
+    // The server host the failure came from, when known.
+    const QString &Server() const { return m_server; }
+
+    // The texts below for this result, with the server named where the text has a place
+    // for it. A send code without a text of its own gets ours, so no failure goes
+    // without a reason.
+    QString IncomingMessage(Wording wording, const QString &account = QString()) const;
+    QString SendMessage(Wording wording, const QString &account = QString()) const;
 
     // The text for an incoming-mail code; `account` follows "Bad user Account: " in the
     // engine's wording.
-    static QString IncomingText(int code, Wording wording, const QString &account = QString());
+    static QString IncomingText(int code, Wording wording, const QString &account = QString(),
+                                const QString &server = QString());
     // The text for a send code; `account` follows "Bad user Account: " in the support
     // mail's wording. Codes without a text give the empty text.
-    static QString SendText(int code, Wording wording, const QString &account = QString());
+    static QString SendText(int code, Wording wording, const QString &account = QString(),
+                            const QString &server = QString());
 
 private:
     int m_code = 0;
     QString m_detail;
+    QString m_server;
 };

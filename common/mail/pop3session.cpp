@@ -110,3 +110,8 @@ bool Pop3Session::Lost() const
 {
     return m_connection->Lost();
 }
+
+QString Pop3Session::Protection() const
+{
+    return m_connection->Protection();
+}

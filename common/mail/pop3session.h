@@ -44,6 +44,8 @@ public:
     // The session's connection dropped: every later request fails, and the messages marked
     // for deletion so far stay in the mailbox.
     bool Lost() const;
+    // The protection the session's connection got: "TLS (...)" or "none".
+    QString Protection() const;
 
 private:
     std::unique_ptr<MailConnection> m_connection;

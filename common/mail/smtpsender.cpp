@@ -16,6 +16,11 @@ SmtpSender::SmtpSender(const QString &server, const QString &user, const QString
 
 SmtpSender::~SmtpSender() = default;
 
+QString SmtpSender::Protection() const
+{
+    return m_connection->Protection();
+}
+
 void SmtpSender::SetLogFile(const QString &path)
 {
     m_connection->SetLogFile(path);
@@ -25,11 +30,10 @@ MailResult SmtpSender::Send(const QString &from, const QString &to, const QByteA
 {
     if (m_authenticate && !m_hasUser)
         return MailResult(MailResult::SendBadAccount, QStringLiteral("authentication asked without a user name"));
-    const QStringList senders = MailComposer::AddressesOf(from);
-    if (senders.isEmpty())
-        return MailResult(MailResult::SendBadFrom, QStringLiteral("no sender address"));
-    const QStringList recipients = MailComposer::AddressesOf(to);
-    if (recipients.isEmpty())
-        return MailResult(MailResult::SendBadRecipient, QStringLiteral("no recipient address"));
-    return m_connection->Upload(senders.first(), recipients, message);
+    QString sender, recipient, reason;
+    if (!MailComposer::SingleAddress(from, &sender, &reason))
+        return MailResult(MailResult::SendBadFrom, QStringLiteral("sender refused: ") + reason);
+    if (!MailComposer::SingleAddress(to, &recipient, &reason))
+        return MailResult(MailResult::SendBadRecipient, QStringLiteral("recipient refused: ") + reason);
+    return m_connection->Upload(sender, {recipient}, message);
 }

@@ -21,8 +21,11 @@ public:
     ~SmtpSender();
 
     void SetLogFile(const QString &path);
+    // The protection the last send's connection got ("TLS (...)", "none").
+    QString Protection() const;
 
-    // Envelope from `from` to `to` (address texts as MailComposer::AddressesOf reads them).
+    // Envelope from `from` to `to`, each one address (MailComposer::SingleAddress); a text
+    // holding none or several is refused before the server is contacted.
     // Result codes: MailResult::SendCode.
     MailResult Send(const QString &from, const QString &to, const QByteArray &message);
 

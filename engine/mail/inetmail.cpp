@@ -27,7 +27,7 @@ bool INetMail::SendMail(const QString &subject, const QString &body, const QStri
 {
     if (Engine::SendBySmtp(subject, body, sendTo, err))
         return true;
-    Engine::LogMail(QStringLiteral("Error sending your message to ") + sendTo, true);
+    Engine::LogMail(QStringLiteral("Error sending your message to ") + sendTo.simplified(), true);
     Engine::LogMail(err, true);
     return false;
 }
@@ -42,7 +42,7 @@ bool INetMail::GetLeads()
         session.SetLogFile(Engine::ProtocolLogFile(QStringLiteral("POP_Log.txt")));
         MailResult result = session.LogOn();
         if (!result.Ok()) {
-            const QString text = MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account);
+            const QString text = result.IncomingMessage(MailResult::Wording::Engine, account);
             Engine::LogMail(QStringLiteral("Error: ") + text, true);
             Engine::DebugLog(kSource, QStringLiteral("Error attempting to Log On: & ") + text);
             return false;
@@ -51,7 +51,7 @@ bool INetMail::GetLeads()
         QList<Pop3Item> items;
         result = session.List(&items);
         if (!result.Ok()) {
-            Engine::LogMail(QStringLiteral("Error: ") + MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account),
+            Engine::LogMail(QStringLiteral("Error: ") + result.IncomingMessage(MailResult::Wording::Engine, account),
                             true);
             return false;
         }
@@ -145,7 +145,7 @@ bool INetMail::GetLeads()
             try {
                 if (!got.result.Ok())
                     throw TwError(got.result.Code(), kSource,
-                                  MailResult::IncomingText(got.result.Code(), MailResult::Wording::Engine, account));
+                                  got.result.IncomingMessage(MailResult::Wording::Engine, account));
                 if (!got.whole)
                     continue; // none of the engine's, going by its header
                 const MailMessage message = std::move(got.message);

@@ -28,7 +28,7 @@ std::unique_ptr<ImapSession> openSession(QString *failure)
     session->SetLogFile(Engine::ProtocolLogFile(QStringLiteral("IMAP_Log.txt")));
     const MailResult result = session->LogOn();
     if (!result.Ok()) {
-        *failure = MailResult::IncomingText(result.Code(), MailResult::Wording::Engine, account);
+        *failure = result.IncomingMessage(MailResult::Wording::Engine, account);
         return nullptr;
     }
     return session;
@@ -58,13 +58,19 @@ long OLMail::GetMapCount()
 
 bool OLMail::SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err)
 {
-    if (!sendTo.contains(QLatin1Char('@')))
-        return false;
-    try {
-        return Engine::SendBySmtp(subject, body, sendTo, err);
-    } catch (const TwError &e) {
-        err = e.description();
+    if (!sendTo.contains(QLatin1Char('@'))) {
+        err = QStringLiteral("Not sent: \"%1\" is not an e-mail address").arg(sendTo.simplified());
+    } else {
+        try {
+            if (Engine::SendBySmtp(subject, body, sendTo, err))
+                return true;
+        } catch (const TwError &e) {
+            err = e.description();
+        }
     }
+    // As over POP3, every failed send leaves its row in the mail log.
+    Engine::LogMail(QStringLiteral("Error sending your message to ") + sendTo.simplified(), true);
+    Engine::LogMail(err, true);
     return false;
 }
 
@@ -106,7 +112,7 @@ bool OLMail::GetLeads()
         QList<ImapFolder> folders;
         const MailResult result = session->Folders(&folders);
         if (!result.Ok()) {
-            Engine::LogMail(QStringLiteral("Error: ") + MailResult::IncomingText(result.Code(), MailResult::Wording::Engine),
+            Engine::LogMail(QStringLiteral("Error: ") + result.IncomingMessage(MailResult::Wording::Engine),
                             true);
             return false;
         }
@@ -144,7 +150,7 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
     if (!listed.Ok()) {
         if (!session.Lost())
             Engine::LogMail(QStringLiteral("Error obtaining leads: folder %1: %2")
-                                .arg(folder.path, MailResult::IncomingText(listed.Code(), MailResult::Wording::Engine)),
+                                .arg(folder.path, listed.IncomingMessage(MailResult::Wording::Engine)),
                             true);
         return 0;
     }
@@ -239,7 +245,7 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
         MessagePrefetch::Message got = prefetch.Take();
         try {
             if (!got.result.Ok())
-                throw TwError(got.result.Code(), source, MailResult::IncomingText(got.result.Code(), MailResult::Wording::Engine));
+                throw TwError(got.result.Code(), source, got.result.IncomingMessage(MailResult::Wording::Engine));
             const MailMessage message = std::move(got.message);
             Engine::DebugLog(source, QStringLiteral("Parsing mail from ") + message.SenderName() + QStringLiteral(" | ")
                                          + message.Subject() + QStringLiteral(" | "));
@@ -280,7 +286,7 @@ QString OLMail::ListFolders()
     const MailResult result = session->Folders(&folders);
     if (!result.Ok())
         throw TwError(TwErr::Fail, QStringLiteral("ListFolders"),
-                      MailResult::IncomingText(result.Code(), MailResult::Wording::Engine));
+                      result.IncomingMessage(MailResult::Wording::Engine));
     QString list = QStringLiteral("--~");
     QStringList seen;
     for (const ImapFolder &folder : walkOrder(folders)) {

@@ -52,7 +52,7 @@ struct Queue
 {
     const char *table;
     const char *key;
-    bool counted;  // has attempts, lastsubmission and status
+    bool counted;  // has attempts and lastsubmission
     QString readError;
 };
 
@@ -105,11 +105,8 @@ void removeRow(const Queue &q, qint64 rowKey)
 // A row that goes no further this run: it waits for the next one with its reason.
 void holdRow(const Queue &q, qint64 rowKey, const QString &reason)
 {
-    if (q.counted)
-        run(QStringLiteral("UPDATE %1 SET inprogress = 0, status = ? WHERE %2 = ?").arg(table(q), QLatin1String(q.key)),
-            {reason.left(kStatusLength), rowKey});
-    else
-        run(QStringLiteral("UPDATE %1 SET inprogress = 0 WHERE %2 = ?").arg(table(q), QLatin1String(q.key)), {rowKey});
+    run(QStringLiteral("UPDATE %1 SET inprogress = 0, status = ? WHERE %2 = ?").arg(table(q), QLatin1String(q.key)),
+        {reason.left(kStatusLength), rowKey});
 }
 
 void markBuilt(const Queue &q, qint64 rowKey)
@@ -288,7 +285,7 @@ bool SendMail(IMail &client)
     }
     return sendAll(
         client, messages, [](const Outgoing &m) { removeRow(kEmails, m.rowKey); },
-        [](const Outgoing &m, const QString &) { holdRow(kEmails, m.rowKey, QString()); });
+        [](const Outgoing &m, const QString &err) { holdRow(kEmails, m.rowKey, err); });
 }
 
 bool SendReceipts(IMail &client)
@@ -311,7 +308,7 @@ bool SendReceipts(IMail &client)
     // A receipt leaves its queue only once it went.
     return sendAll(
         client, messages, [](const Outgoing &m) { removeRow(kReceipts, m.rowKey); },
-        [](const Outgoing &m, const QString &) { holdRow(kReceipts, m.rowKey, QString()); });
+        [](const Outgoing &m, const QString &err) { holdRow(kReceipts, m.rowKey, err); });
 }
 
 void ProcessReceipt(const QString &subject)

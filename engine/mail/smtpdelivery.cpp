@@ -23,16 +23,16 @@ bool SendBySmtp(const QString &subject, const QString &body, const QString &send
     const MailResult result = sender->Send(from, sendTo, MailComposer::Compose(from, sendTo, subject, body));
     if (result.Ok())
         return true;
-    err = MailResult::SendText(result.Code(), MailResult::Wording::Engine);
-    // A code without a text of its own would leave the queue row without any reason.
-    if (err.isEmpty()) {
-        err = result.Detail();
-    } else {
+    err = result.SendMessage(MailResult::Wording::Engine);
+    const qsizetype said = result.Detail().indexOf(QStringLiteral("(server: "));
+    if (said >= 0) {
         // The server's own words say which address or rule it refused; they follow the
         // general text so the Outbox shows them.
-        const qsizetype server = result.Detail().indexOf(QStringLiteral("(server: "));
-        if (server >= 0)
-            err += QLatin1Char(' ') + result.Detail().mid(server);
+        if (err != result.Detail())
+            err += QLatin1Char(' ') + result.Detail().mid(said);
+    } else if (result.Code() == MailResult::SendBadRecipient || result.Code() == MailResult::SendBadFrom) {
+        // Refused before the server was asked: the reason is ours.
+        err += QStringLiteral(" (") + result.Detail() + QLatin1Char(')');
     }
     return false;
 }

@@ -86,11 +86,17 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, failure);
-        const bool ok = imap ? TestImapSettings(nullptr, user, password, server)
-                             : TestPopSettings(nullptr, user, password, server);
+        QString protection;
+        const bool ok = imap ? TestImapSettings(nullptr, user, password, server, &protection)
+                             : TestPopSettings(nullptr, user, password, server, &protection);
         QCOMPARE(ok, failure.isEmpty());
         if (failure.isEmpty()) {
             QVERIFY(m_boxes.isEmpty());
+            // The fixture's Dovecot offers no TLS: the passed test says so.
+            QCOMPARE(protection, QStringLiteral("none"));
+            QCOMPARE(ProtectionSummary(protection, QStringLiteral("TLS (TLSv1.3 / TLS_AES_256_GCM_SHA384)")),
+                     QStringLiteral("\r\n\r\nIncoming mail server: not encrypted\r\nOutgoing mail server: "
+                                    "encrypted, TLS (TLSv1.3 / TLS_AES_256_GCM_SHA384)"));
         } else {
             QCOMPARE(m_boxes.size(), 1);
             QCOMPARE(m_boxes[0].title, QStringLiteral("Tarnwick"));
@@ -137,8 +143,10 @@ private slots:
         QVERIFY(!inputTaken);
         QVERIFY(window.isEnabled());
         QCOMPARE(m_boxes.size(), 1);
-        QCOMPARE(m_boxes[0].text, heading + QStringLiteral("Could not connect to mail server. Please check your "
-                                                           "Internet connection and or Tarnwick Email settings"));
+        // Reached but silent is not the Internet connection's fault.
+        QCOMPARE(m_boxes[0].text, heading + QStringLiteral("The mail server 127.0.0.1 was reached but did not answer. Please "
+                                                           "check the server name and port in your Tarnwick Email settings, "
+                                                           "or try again later"));
     }
 
     void smtp_data()

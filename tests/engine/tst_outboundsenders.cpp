@@ -12,11 +12,13 @@
 #include "outboundsenders.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
@@ -397,6 +399,88 @@ private slots:
 
         QVERIFY(!m_engine.SendOutboundMail());
         QCOMPARE(sentSince(before).size(), 2);
+    }
+
+    // Whatever the mail type, a failed row of each queue keeps the reason of its failure,
+    // and the failure has its row in the mail log; a recipient that is two addresses goes
+    // to neither.
+    void everyQueueKeepsItsReason_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("reason");   // the end of the kept reason
+        const QString refused = QStringLiteral("(server: 550 5.1.1 Recipient refused)");
+        const QString two = kRepTW + QStringLiteral("\n") + kOther;
+        const QString twoRefused =
+            QStringLiteral("(recipient refused: the address \"%1 %2\" holds a line break or control character)").arg(kRepTW, kOther);
+        for (const int mailSet : {1, 2}) {
+            const char *type = mailSet == 1 ? "IMAP account" : "POP3 and SMTP";
+            for (const char *queue : {"OutboundLeadQueue", "OutboundNoteQueue", "OutboundEmailQueue", "OutboundRecptQueue"}) {
+                QTest::addRow("%s, %s refused", type, queue) << mailSet << queue << kRefused << refused;
+                QTest::addRow("%s, %s two addresses", type, queue) << mailSet << queue << two << twoRefused;
+            }
+        }
+    }
+
+    void everyQueueKeepsItsReason()
+    {
+        QFETCH(int, mailSet);
+        QFETCH(QString, queue);
+        QFETCH(QString, to);
+        QFETCH(QString, reason);
+        account(mailSet);
+        const QStringList before = sinkFiles();
+        bool sent = true;
+        if (queue == QLatin1String("OutboundLeadQueue")) {
+            queueLead(m_lead, to, true);
+            sent = m_engine.SendOutboundLeads();
+        } else if (queue == QLatin1String("OutboundNoteQueue")) {
+            queueNote(addNote(m_lead, QStringLiteral("n")), m_lead, to);
+            sent = m_engine.SendOutboundNotes();
+        } else if (queue == QLatin1String("OutboundEmailQueue")) {
+            queueEmail(QStringLiteral("Kept"), to);
+            sent = m_engine.SendOutboundMail();
+        } else {
+            exec(QStringLiteral("INSERT INTO OutboundRecptQueue (transid, sendto) VALUES ('T1', ?)"), {to});
+            sent = m_engine.SendOutboundReceipts();
+        }
+        QVERIFY(!sent);
+        QCOMPARE(sentSince(before).size(), 0);
+        const QString status = value(QStringLiteral("SELECT status FROM %1").arg(queue)).toString();
+        QVERIFY2(status.endsWith(reason), qPrintable(status));
+        QVERIFY2(status.startsWith(QLatin1String("An error was reported in response to a recipient address")), qPrintable(status));
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr = 1 ORDER BY maillogid")),
+                 (QStringList{QStringLiteral("Error sending your message to ") + to.simplified(), status}));
+    }
+
+    // An SMTP server that takes the connection and never answers: the row keeps that reason,
+    // not a word about the Internet connection.
+    void silentServerReasonKept_data()
+    {
+        QTest::addColumn<int>("mailSet");
+        QTest::newRow("IMAP account") << 1;
+        QTest::newRow("POP3 and SMTP") << 2;
+    }
+
+    void silentServerReasonKept()
+    {
+        QFETCH(int, mailSet);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        account(mailSet);
+        exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = ?"), {QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())});
+        UserSettings::Save(UserSettings::Setting::MailConnectSeconds, QStringLiteral("1"));
+        queueEmail(QStringLiteral("Waits"), kRepTW);
+        const bool sent = m_engine.SendOutboundMail();
+        UserSettings::Delete(UserSettings::Setting::MailConnectSeconds);
+        QVERIFY(!sent);
+        const QString reason = QStringLiteral("The mail server 127.0.0.1 was reached but did not answer. Please check the "
+                                              "server name and port in your Tarnwick Email settings, or try again later");
+        QCOMPARE(rows(QStringLiteral("SELECT subject, status FROM OutboundEmailQueue")),
+                 QStringList{QStringLiteral("Waits|") + reason});
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr = 1 ORDER BY maillogid")),
+                 (QStringList{QStringLiteral("Error sending your message to ") + kRepTW, reason}));
     }
 
     void receipts()

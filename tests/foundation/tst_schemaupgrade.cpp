@@ -71,6 +71,12 @@ const StepCase kStepCases[] = {
     {7, "INSERT INTO Lead (lname, repid, statusid) VALUES ('Counted', 7, 'Hot')",
      "UPDATE Lead SET statusid = 'Warm' WHERE lname = 'Counted'",
      "SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_repid_status WHERE repid = 7 AND statusid = 'Warm'", 1},
+    // Queued e-mails and receipts of before the step start with no reason and take one.
+    {8, "INSERT INTO OutboundEmailQueue (subject, sendto) VALUES ('Kept', 'ann@a.example');"
+        "INSERT INTO OutboundRecptQueue (transid, sendto) VALUES ('T8', 'bob@b.example')",
+     "UPDATE OutboundRecptQueue SET status = 'refused' WHERE transid = 'T8'",
+     "SELECT (SELECT COUNT(*) FROM OutboundEmailQueue WHERE subject = 'Kept' AND status = '') "
+     "+ (SELECT COUNT(*) FROM OutboundRecptQueue WHERE status = 'refused')", 2},
 };
 
 QString firstSchema()

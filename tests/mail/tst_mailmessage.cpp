@@ -227,6 +227,45 @@ private slots:
                  (QStringList{"ann@example.com", "bob@example.com"}));
         QCOMPARE(MailComposer::AddressesOf(QStringLiteral("  ")), QStringList());
     }
+
+    // What a lead, rep or owner field may hand to SMTP as its recipient: one address or a
+    // refusal that says why.
+    void singleAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");   // empty: refused
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("bare") << " ann@example.com " << "ann@example.com" << "";
+        QTest::newRow("with a name") << "Ann Lee <ann@example.com>" << "ann@example.com" << "";
+        QTest::newRow("comma in a quoted name") << "\"Lee, Ann\" <ann@example.com>" << "ann@example.com" << "";
+        QTest::newRow("at sign in a quoted name") << "\"ann@home\" <ann@example.com>" << "ann@example.com" << "";
+        QTest::newRow("empty") << "  " << "" << "no address given";
+        QTest::newRow("line break") << "ann@example.com\nbob@example.org" << ""
+                                    << "the address \"ann@example.com bob@example.org\" holds a line break or control character";
+        QTest::newRow("carriage return") << "ann@example.com\r" << "ann@example.com" << "";
+        QTest::newRow("line break inside") << "ann@exa\rmple.com" << ""
+                                           << "the address \"ann@exa mple.com\" holds a line break or control character";
+        QTest::newRow("comma") << "ann@example.com, bob@example.org" << ""
+                               << "\"ann@example.com, bob@example.org\" holds more than one address";
+        QTest::newRow("semicolon") << "ann@example.com;bob@example.org" << ""
+                                   << "\"ann@example.com;bob@example.org\" holds more than one address";
+        QTest::newRow("blank between") << "ann@example.com bob@example.org" << ""
+                                       << "\"ann@example.com bob@example.org\" holds more than one address";
+        QTest::newRow("group") << "team: ann@example.com, bob@example.org;" << ""
+                               << "\"team: ann@example.com, bob@example.org;\" holds more than one address";
+        QTest::newRow("no domain") << "ann" << "" << "\"ann\" is not an e-mail address";
+        QTest::newRow("nothing before the at sign") << "@example.com" << "" << "\"@example.com\" is not an e-mail address";
+    }
+
+    void singleAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+        QString got, reason;
+        QCOMPARE(MailComposer::SingleAddress(text, &got, &reason), !address.isEmpty());
+        QCOMPARE(got, address);
+        QTEST(reason, "reason");
+    }
 };
 
 TW_TEST_MAIN_CORE(TestMailMessage)

@@ -8,6 +8,7 @@
 #include "pop3session.h"
 #include "scriptedimapserver.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -99,10 +100,15 @@ QByteArray Log(const QString &path)
 class TestMailSessions : public QObject
 {
     Q_OBJECT
+    // Takes connections (the system completes them) and never says a word.
+    QTcpServer m_silent;
+
 private slots:
     void initTestCase()
     {
         QVERIFY2(!TestSupport::MailFixture(QStringLiteral("servers/pop3")).isEmpty(), "the mail fixture is not running");
+        QVERIFY(m_silent.listen(QHostAddress::LocalHost));
+        UserSettings::Save(UserSettings::Setting::MailConnectSeconds, QStringLiteral("1"));
     }
 
     void init() { Clear(); }
@@ -210,6 +216,7 @@ private slots:
         QTest::newRow("unknown host") << QStringLiteral("nonexistent.invalid") << 11;
         QTest::newRow("no server") << QString() << 11;
         QTest::newRow("another protocol") << QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()) << 1;
+        QTest::newRow("reached but silent") << QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort()) << 33;
     }
 
     void unreachableServers()

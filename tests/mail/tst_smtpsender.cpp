@@ -1,10 +1,14 @@
-// Sending through the fixture's SMTP sink: with and without authentication, and the
-// result codes and texts of a wrong password, a refused recipient and no server.
+// Sending through the fixture's SMTP sink: with and without authentication, the result
+// codes and texts of a wrong password, a refused recipient, no server and a server that
+// never answers, recipients that are not one address, and the certificate checks against
+// the fixture's TLS sink with its self-signed certificate.
 
 #include "mailcomposer.h"
+#include "mailconnection.h"
 #include "mailmessage.h"
 #include "smtpsender.h"
 #include "testsupport.h"
+#include "usersettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,10 +62,16 @@ int ClosedPort()
 class TestSmtpSender : public QObject
 {
     Q_OBJECT
+    // Takes connections (the system completes them) and never says a word.
+    QTcpServer m_silent;
+
 private slots:
     void initTestCase()
     {
         QVERIFY2(!TestSupport::MailFixture(QStringLiteral("servers/smtp")).isEmpty(), "the mail fixture is not running");
+        QVERIFY(m_silent.listen(QHostAddress::LocalHost));
+        UserSettings::Save(UserSettings::Setting::MailConnectSeconds, QStringLiteral("1"));
+        UserSettings::Save(UserSettings::Setting::MailStallSeconds, QStringLiteral("1"));
     }
 
     void sendWithoutAuthentication()
@@ -119,7 +129,13 @@ private slots:
 
         const QString smtp = SmtpServer();
         QTest::newRow("wrong password") << smtp << "leads" << "wrong" << "owner@example.com" << "rep@example.org" << 24
-                                        << "" << "Authentication Failed";
+                                        << "The mail server 127.0.0.1 refused the log-on. Please check the SMTP user name and password"
+                                        << "Authentication Failed";
+        const QString silent = QStringLiteral("The mail server 127.0.0.1 was reached but did not answer. Please check the "
+                                              "server name and port in your Tarnwick Email settings, or try again later");
+        QTest::newRow("reached but silent")
+            << QStringLiteral("127.0.0.1:%1").arg(m_silent.serverPort()) << "" << "" << "owner@example.com"
+            << "rep@example.org" << 18 << silent << silent;
         QTest::newRow("refused recipient")
             << smtp << "" << "" << "owner@example.com" << "nobody@refused.invalid" << 8
             << "An error was reported in response to a recipient address. The SMTP server may refuse to handle mail for unknown recipients"
@@ -138,6 +154,16 @@ private slots:
         QTest::newRow("no recipient address") << smtp << "" << "" << "owner@example.com" << "" << 8
             << "An error was reported in response to a recipient address. The SMTP server may refuse to handle mail for unknown recipients"
             << "The server refused to send this test message. Please verify this setting as it may require authentication.";
+        // A recipient is one address: the extra one never reaches the server.
+        const std::pair<const char *, const char *> twoAddresses[] = {
+            {"comma", "rep@example.org, other@example.org"},
+            {"line break", "rep@example.org\nother@example.org"},
+            {"smuggled command", "rep@example.org\r\nRCPT TO:<other@example.org>"},
+            {"semicolon", "rep@example.org;other@example.org"}};
+        for (const auto &[name, to] : twoAddresses)
+            QTest::newRow(name) << smtp << "" << "" << "owner@example.com" << to << 8
+                << "An error was reported in response to a recipient address. The SMTP server may refuse to handle mail for unknown recipients"
+                << "The server refused to send this test message. Please verify this setting as it may require authentication.";
     }
 
     void failures()
@@ -153,10 +179,78 @@ private slots:
                                                             : std::make_unique<SmtpSender>(server, user, password);
         const MailResult r = sender->Send(from, to, MailComposer::Compose(from, to, token, QStringLiteral("x")));
         QCOMPARE(r.Code(), code);
-        QTEST(MailResult::SendText(r.Code(), MailResult::Wording::Engine), "engineText");
-        QTEST(MailResult::SendText(r.Code(), MailResult::Wording::ConnectionTest), "testText");
+        QTEST(r.SendMessage(MailResult::Wording::Engine), "engineText");
+        QTEST(r.SendMessage(MailResult::Wording::ConnectionTest), "testText");
         QByteArray stored, envelope;
         QVERIFY(!FindStored(token, &stored, &envelope));
+    }
+
+    // The fixture's TLS sink shows a self-signed certificate: refused, naming the host,
+    // until the user trusts that certificate through the setting.
+    void certificates_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("code");
+        QTest::newRow("not trusted") << false << 19;
+        QTest::newRow("trusted by the certificate file") << true << 0;
+    }
+
+    void certificates()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(int, code);
+        if (trusted)
+            UserSettings::Save(UserSettings::Setting::MailCertificateFile,
+                               TestSupport::MailFixture(QStringLiteral("paths/certificate")));
+        else
+            UserSettings::Delete(UserSettings::Setting::MailCertificateFile);
+        const QString token = Token();
+        SmtpSender sender(QStringLiteral("smtps://localhost:") + TestSupport::MailFixture(QStringLiteral("servers/smtptls")),
+                          QStringLiteral("leads"), QStringLiteral("leadspw"));
+        const MailResult r = sender.Send(QStringLiteral("owner@example.com"), QStringLiteral("rep@example.org"),
+                                         MailComposer::Compose(QStringLiteral("owner@example.com"),
+                                                               QStringLiteral("rep@example.org"), token, QStringLiteral("x")));
+        UserSettings::Delete(UserSettings::Setting::MailCertificateFile);
+        QCOMPARE(r.Code(), code);
+        QByteArray stored, envelope;
+        QCOMPARE(FindStored(token, &stored, &envelope), trusted);
+        if (trusted) {
+            QVERIFY2(sender.Protection().startsWith(QLatin1String("TLS (")), qPrintable(sender.Protection()));
+        } else {
+            QCOMPARE(r.SendMessage(MailResult::Wording::ConnectionTest),
+                     QStringLiteral("The certificate of the mail server localhost could not be verified, so Tarnwick did "
+                                    "not log on. If you trust this server, name its certificate file in the mail setting "
+                                    "CertificateFile (see Help)"));
+        }
+    }
+
+    void plainSessionSaysSo()
+    {
+        SmtpSender sender(SmtpServer());
+        QVERIFY(sender.Send(QStringLiteral("owner@example.com"), QStringLiteral("rep@example.org"),
+                            MailComposer::Compose(QStringLiteral("owner@example.com"), QStringLiteral("rep@example.org"),
+                                                  Token(), QStringLiteral("x")))
+                    .Ok());
+        QCOMPARE(sender.Protection(), QStringLiteral("none"));
+    }
+
+    void logOnNeedsTls_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("needed");
+        QTest::newRow("host name") << "mail.example.com" << true;
+        QTest::newRow("host and port") << "mail.example.com:587" << true;
+        QTest::newRow("smtps address") << "smtps://mail.example.com" << true;
+        QTest::newRow("unencrypted chosen") << "smtp://mail.example.com:25" << false;
+        QTest::newRow("this machine by name") << "localhost:25" << false;
+        QTest::newRow("this machine by address") << "127.0.0.1:25" << false;
+        QTest::newRow("another machine by address") << "192.0.2.7" << true;
+    }
+
+    void logOnNeedsTls()
+    {
+        QFETCH(QString, server);
+        QTEST(MailConnection::LogOnNeedsTls(MailConnection::Protocol::Smtp, server), "needed");
     }
 
     void authenticationWithoutUserName()

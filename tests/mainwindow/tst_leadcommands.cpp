@@ -173,8 +173,17 @@ private slots:
 
         const QString one = QStringLiteral("This Lead could NOT be sent because either invalid Sales Rep OR email address");
         const QString some = QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address");
-        QTest::newRow("system rep's lead") << QStringList{"Sys:system"} << QStringList{"Sys"} << false
-                                           << QStringList{one, "Tarnwick"} << QStringList() << QStringList();
+        // A lead nobody holds yet: the box says to assign it first.
+        QTest::newRow("system rep's lead")
+            << QStringList{"Sys:system"} << QStringList{"Sys"} << false
+            << QStringList{one + "\r\n\r\nThis lead is not assigned to a Sales Rep. Assign it first (Assign), then forward it.",
+                           "Tarnwick"}
+            << QStringList() << QStringList();
+        QTest::newRow("one of two leads unassigned")
+            << QStringList{"Sys:system", "Ant:rita"} << QStringList{"Sys", "Ant"} << false
+            << QStringList{some + "\r\n\r\nOne of the selected leads is not assigned to a Sales Rep. Assign it first (Assign), then forward it.",
+                           "Tarnwick"}
+            << QStringList{kRita} << QStringList();
         QTest::newRow("three leads, one rep without e-mail")
             << QStringList{"Ant:rita", "Bee:nomail", "Cow:rita"} << QStringList{"Ant", "Bee", "Cow"} << false
             << QStringList{some, "Tarnwick"} << QStringList{kRita, kRita} << QStringList();

@@ -78,7 +78,18 @@ bool MailUtil::FindLeads()
 QVariant MailUtil::Quit()
 {
     m_quit = true;
+    EngineStop::Set(true);
     return {};
+}
+
+void MailUtil::Stop(bool stop)
+{
+    EngineStop::Set(stop || m_quit);
+}
+
+QStringList MailUtil::Failures() const
+{
+    return Engine::Failures();
 }
 
 void MailUtil::Apptype(int value)

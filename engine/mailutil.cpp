@@ -38,7 +38,11 @@ bool sendQueue(const QString &operation, bool (*send)(IMail &))
 }
 } // namespace
 
-MailUtil::MailUtil() = default;
+MailUtil::MailUtil()
+{
+    // A new engine starts unstopped, whatever an engine before it was told.
+    EngineStop::Set(false);
+}
 MailUtil::~MailUtil() = default;
 
 void MailUtil::SetServerString(const QString &conn)

@@ -209,9 +209,9 @@ bool JobRunner::Start(Job job, Work work, Done done)
 
     QMetaObject::invokeMethod(m_context, [this, job, work = std::move(work), done = std::move(done)] {
         JobOutcome outcome;
+        JobContext context(this, int(job));
         // Whatever the work throws ends the job as failed; the worker thread goes on.
         try {
-            JobContext context(this, int(job));
             work(context);
         } catch (const TwError &e) {
             outcome.failure = e.description();
@@ -224,6 +224,9 @@ bool JobRunner::Start(Job job, Work work, Done done)
             outcome.error = std::current_exception();
         }
         outcome.cancelled = m_cancel.load();
+        outcome.failures = context.m_failures;
+        if (!outcome.failure.isEmpty())
+            outcome.failures.append(outcome.failure);
         QMetaObject::invokeMethod(this, [this, job, outcome, done] { finish(job, outcome, done); },
                                   Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -235,7 +238,7 @@ void JobRunner::finish(Job job, const JobOutcome &outcome, const Done &done)
     m_running.reset();
     m_cancel = false;
     restoreCommands();
-    emit Finished(job, outcome.cancelled, outcome.failure);
+    emit Finished(job, outcome.cancelled, outcome.failures);
     if (done)
         done(outcome);
 }

@@ -31,12 +31,16 @@ public:
     bool Cancelled() const;
     // "done of total" for the status bar; the window's thread shows it between steps.
     void Progress(int done, int total);
+    // Failure texts the work met and carries to the window itself, whatever became of the
+    // mail log (a send's reasons, a receive's errors).
+    void AddFailures(const QStringList &texts) { m_failures.append(texts); }
 
 private:
     friend class JobRunner;
     JobContext(JobRunner *runner, int job) : m_runner(runner), m_job(job) {}
     JobRunner *m_runner;
     int m_job;
+    QStringList m_failures;
 };
 
 // How a job went, handed to the window that started it.
@@ -44,6 +48,7 @@ struct JobOutcome
 {
     bool cancelled = false;    // the user stopped it (it may have done part of its work)
     QString failure;           // the text of an error the work raised; empty when none
+    QStringList failures;      // what the work reported (AddFailures), then `failure`
     std::exception_ptr error;  // that error, for callers that raise it again
 };
 
@@ -116,7 +121,8 @@ public:
 signals:
     void Started(JobRunner::Job job, const QString &caption);
     void Progressed(JobRunner::Job job, int done, int total);
-    void Finished(JobRunner::Job job, bool cancelled, const QString &failure);
+    // Failures as in JobOutcome::failures.
+    void Finished(JobRunner::Job job, bool cancelled, const QStringList &failures);
 
 private:
     friend class JobContext;

@@ -38,7 +38,11 @@ bool sendQueue(const QString &operation, bool (*send)(IMail &))
 }
 } // namespace
 
-MailUtil::MailUtil() = default;
+MailUtil::MailUtil()
+{
+    // A new engine starts unstopped, whatever an engine before it was told.
+    EngineStop::Set(false);
+}
 MailUtil::~MailUtil() = default;
 
 void MailUtil::SetServerString(const QString &conn)
@@ -78,7 +82,18 @@ bool MailUtil::FindLeads()
 QVariant MailUtil::Quit()
 {
     m_quit = true;
+    EngineStop::Set(true);
     return {};
+}
+
+void MailUtil::Stop(bool stop)
+{
+    EngineStop::Set(stop || m_quit);
+}
+
+QStringList MailUtil::Failures() const
+{
+    return Engine::Failures();
 }
 
 void MailUtil::Apptype(int value)

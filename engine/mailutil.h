@@ -5,6 +5,7 @@
 // a window event during a mailbox walk) is refused and noted in the mail log.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <atomic>
 
@@ -34,9 +35,19 @@ public:
     // True when a message of a recognised kind was met; failures go to the mail log.
     bool FindLeads();
 
-    // Asks the object to stop: a merge in progress or started later does nothing more.
-    // The one member another thread may call while an operation runs.
+    // Asks the object to stop: a mailbox walk in progress ends after the message it is at,
+    // a merge after its run, a send after its message; a merge started later does nothing.
+    // May be called from another thread while an operation runs.
     QVariant Quit();
+
+    // Asks the running operation (and those started while the request holds) to stop at
+    // its next step, as Quit does, without ending the object; false lets operations run
+    // again. May be called from another thread while an operation runs.
+    void Stop(bool stop);
+
+    // The error texts of this thread's last operation, also those the mail log could not
+    // take (its table locked or its file full): what the window reports.
+    QStringList Failures() const;
 
     // The installation kind of the caller; kept for callers that set it.
     void Apptype(int value);

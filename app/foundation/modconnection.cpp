@@ -6,10 +6,22 @@
 #include "recordstore.h"
 #include "twerror.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace {
 const QString kConnectionName = QStringLiteral("tarnwick");
+
+// A connection belongs to the thread that opened it: work on the job runner's thread gets
+// a connection of its own, while the window's thread keeps the program's one connection.
+QString connectionName()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        return kConnectionName;
+    return kConnectionName + QStringLiteral("@%1").arg(quintptr(QThread::currentThreadId()));
+}
 QString g_serverName;
 
 // Runs a one-value lookup; errors carry the lookup's own name as their source.
@@ -31,19 +43,20 @@ QString textLookup(const QString &sql, const QVariantList &binds, const QString 
 
 QSqlDatabase GetConnection()
 {
-    if (QSqlDatabase::contains(kConnectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+    const QString name = connectionName();
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
             return db;
     }
     // The data folder holds the database, logs and lead files: the user's alone.
     PrivateFiles::MakeDataFolder(QStringLiteral("DB"));
-    return DatabaseConnection::Open(kConnectionName, InstallSettings::DatabasePath());
+    return DatabaseConnection::Open(name, InstallSettings::DatabasePath());
 }
 
 void CloseConnection()
 {
-    DatabaseConnection::Close(kConnectionName);
+    DatabaseConnection::Close(connectionName());
 }
 
 void SetServerName(const QString &name)

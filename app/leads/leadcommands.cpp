@@ -67,3 +67,27 @@ void LeadCommands::Delete(Leads &leads, const QList<qint64> &leadIds)
     for (const qint64 leadId : leadIds)
         leads.DeleteLead(leadId);
 }
+
+QStringList LeadCommands::QueueFailures(Leads &&leads)
+{
+    bool hasRows = false;
+    const RowArray rows = leads.LoadOutBox(hasRows);
+    QStringList reasons;
+    for (int r = 0; hasRows && r < rows.RowCount(); ++r) {
+        const QString status = rows.Value(5, r).toString().trimmed();
+        // "Sending" is the mark of a message on its way, not a reason.
+        if (status.isEmpty() || status == QLatin1String("Sending"))
+            continue;
+        const QString line = rows.Value(4, r).toString().trimmed() + QStringLiteral(": ") + status;
+        if (!reasons.contains(line))
+            reasons << line;
+    }
+    return reasons;
+}
+
+QString LeadCommands::SendFailureText(const QStringList &reasons)
+{
+    return QStringLiteral("Sending did not succeed:\n") + reasons.join(QLatin1Char('\n'))
+           + QStringLiteral("\n\nWhat was not sent waits in its queue and goes with the next send.")
+           + QStringLiteral("\n\nDo you wish to see the mail log now?");
+}

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Leads;
 
@@ -37,4 +38,11 @@ public:
     static void SetDeletionMark(Leads &leads, const QList<qint64> &leadIds, bool unmark);
     static void Archive(Leads &leads, const QList<qint64> &leadIds, bool unarchive);
     static void Delete(Leads &leads, const QList<qint64> &leadIds);
+
+    // The reasons the outbound lead queue's rows carry from their last failed send, each
+    // once, with the recipient: for a send whose failures went nowhere else.
+    static QStringList QueueFailures(Leads &&leads);
+    // The box that reports a failed send: the reasons, that the messages wait in their queue
+    // and go with the next send, and the offer to open the mail log.
+    static QString SendFailureText(const QStringList &reasons);
 };

@@ -49,7 +49,6 @@
 #include "roles.h"
 #include "twerror.h"
 #include "usersettings.h"
-#include "workerthread.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -234,6 +233,24 @@ void SDIMain::SetUpStatusBar()
     ui->sb1->addWidget(m_panels[4], 1);
     ui->sb1->addWidget(m_mailPicture);
     ui->sb1->addWidget(m_panels[5], 1);
+    // What the job runner runs, with the button that stops it; empty and hidden when idle.
+    m_jobPanel = new QLabel(this);
+    m_jobPanel->setObjectName(QStringLiteral("sb1Job"));
+    m_jobStop = new QToolButton(this);
+    m_jobStop->setObjectName(QStringLiteral("sb1JobStop"));
+    m_jobStop->setText(QStringLiteral("Stop"));
+    m_jobStop->setToolTip(QStringLiteral("Stop after the current step"));
+    m_jobStop->hide();
+    connect(m_jobStop, &QToolButton::clicked, this, [this] {
+        JobRunner::Instance().Cancel();
+        m_jobStop->setEnabled(false);
+    });
+    ui->sb1->addWidget(m_jobPanel);
+    ui->sb1->addWidget(m_jobStop);
+    JobRunner &runner = JobRunner::Instance();
+    connect(&runner, &JobRunner::Started, this, &SDIMain::onJobStarted);
+    connect(&runner, &JobRunner::Progressed, this, &SDIMain::onJobProgressed);
+    connect(&runner, &JobRunner::Finished, this, &SDIMain::onJobFinished);
     for (int i = 0; i < 4; ++i)
         ui->sb1->addPermanentWidget(m_panels[i]);
 
@@ -245,6 +262,44 @@ void SDIMain::SetUpStatusBar()
     connect(m_clock, &QTimer::timeout, capsLock, &CapsLockPanel::Refresh);
     m_clock->start();
     tickClock();
+}
+
+void SDIMain::onJobStarted(JobRunner::Job job, const QString &caption)
+{
+    m_jobPanel->setText(caption);
+    m_jobStop->setEnabled(true);
+    m_jobStop->show();
+    if (job == JobRunner::Job::Receive)
+        ShowMailSearching();
+}
+
+void SDIMain::onJobProgressed(JobRunner::Job job, int done, int total)
+{
+    m_jobPanel->setText(JobRunner::Caption(job) + QStringLiteral(" %1 of %2").arg(done).arg(total));
+}
+
+void SDIMain::onJobFinished(JobRunner::Job job, bool cancelled, const QStringList &failures)
+{
+    m_jobPanel->clear();
+    m_jobStop->hide();
+    if (m_closePending)
+        QTimer::singleShot(0, this, &SDIMain::ClosePending);
+    // The mail panel shows a failure of mail work until mail work succeeds again.
+    switch (job) {
+    case JobRunner::Job::FolderList:
+    case JobRunner::Job::ConnectionTest:
+    case JobRunner::Job::SupportMessage:
+    case JobRunner::Job::UpdateAutoAssignments:
+    case JobRunner::Job::Reassignment:
+    case JobRunner::Job::Report:
+        return;
+    default:
+        break;
+    }
+    if (!failures.isEmpty())
+        MailError();
+    else if (!cancelled)
+        ShowMailReady();
 }
 
 void SDIMain::tickClock()
@@ -490,17 +545,21 @@ void SDIMain::Load()
     if (QWidget *splash = SplashWindow())
         splash->hide();
 
+    // The job runner disables what a running job would disturb, after the roles had their say.
+    JobRunner &runner = JobRunner::Instance();
+    for (QAction *action : findChildren<QAction *>())
+        if (!action->objectName().isEmpty())
+            runner.AddCommand(action);
+
     // From here on the window is complete; the mail engine is an extra it can do without.
-    // It works on a thread of its own, which keeps its connection for the window's life.
+    // It lives on the job runner's thread, which keeps its connection for the window's life.
     try {
         const QString connection = InstallSettings::BuildConnectionString();
-        m_mailThread = std::make_unique<WorkerThread>();
-        m_mailThread->RunBlocking([this, connection] {
+        runner.RunBlocking([this, connection] {
             m_mail = std::make_unique<MailUtil>();
             m_mail->SetServerString(connection);
         });
-        // The lead window still calls the engine on this thread (its quick queue calls).
-        m_mail->SetServerString(connection);
+        runner.SetStopHook([mail = m_mail.get()](bool stop) { mail->Stop(stop); });
     } catch (const TwError &e) {
         ReleaseMailEngine();
         MessageService::ShowError(this, e);
@@ -707,10 +766,40 @@ void SDIMain::ForwardLeads(const QList<qint64> &selected)
         return;
     if (!m_mail)
         throw TwError(91, QStringLiteral("ForwardToRep"), QStringLiteral("Object variable or With block variable not set"));
-    LeadGrid::PollPause pause(ui->leadGrid);
-    BusyFlag busyFlag(m_busy);
-    BusyCursor cursor;
-    m_mail->SendOutboundLeads();
+    SendLeadQueue(JobRunner::Job::ForwardToRep);
+}
+
+void SDIMain::SendLeadQueue(JobRunner::Job job)
+{
+    MailUtil *mail = m_mail.get();
+    const bool started = JobRunner::Instance().Start(
+        job,
+        [mail](JobContext &context) {
+            if (mail->SendOutboundLeads())
+                return;
+            QStringList reasons = mail->Failures();
+            // A message refused on its own leaves its reason on its queue row, not in the log.
+            if (reasons.isEmpty() && !context.Cancelled())
+                reasons = LeadCommands::QueueFailures(Leads());
+            context.AddFailures(reasons);
+        },
+        [this](const JobOutcome &outcome) {
+            if (m_closePending) {
+                ClosePending();
+                return;
+            }
+            if (outcome.failures.isEmpty())
+                return;
+            if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Forward to Sales Rep"),
+                                            LeadCommands::SendFailureText(outcome.failures),
+                                            QMessageBox::Yes | QMessageBox::No})
+                == QMessageBox::Yes)
+                ShowMailLog();
+        });
+    if (!started)
+        throw TwError(TwErr::Fail, QStringLiteral("ForwardToRep"),
+                      QStringLiteral("Please wait until the mail work that runs now is done; the leads wait in the "
+                                     "Outbox and go with the next send."));
 }
 
 void SDIMain::SetDeletionMark(bool unmark)
@@ -855,40 +944,43 @@ void SDIMain::ReceiveLeads()
         throw TwError(TwErr::ObjectNotSet, QStringLiteral("ReceiveLeads"),
                       QStringLiteral("Object variable or With block variable not set"));
 
-    // The engine runs on its own thread: the window repaints, its clock and poll go on, and
-    // every other command waits until the call is done. A close that comes in meanwhile is
-    // carried out afterwards.
-    QStringList mailErrors, mergeErrors;
-    {
-        LeadGrid::PollPause pause(ui->leadGrid);
-        BusyFlag busyFlag(m_busy);
-        BusyCursor cursor;
-        ShowMailSearching();
-        // False from FindLeads also means that nothing was recognised; only the error rows
-        // the calls write tell a failure.
-        const qint64 before = MailLog::LastId();
-        RunMail([this] { m_mail->FindLeads(); });
-        const qint64 received = MailLog::LastId();
-        mailErrors = MailLog::ErrorsAfter(before, received);
-        RunMail([this] { m_mail->CleanandMove(); });
-        mergeErrors = MailLog::ErrorsAfter(received);
-    }
+    // The engine runs on the job runner's thread: the window repaints and takes input, the
+    // runner disables what the receive would disturb, and a close asks to stop it.
+    MailUtil *mail = m_mail.get();
+    const bool started = JobRunner::Instance().Start(
+        JobRunner::Job::Receive,
+        [mail](JobContext &context) {
+            // False from FindLeads also means that nothing was recognised: the failure texts
+            // the calls carry tell a failure, whether or not the mail log could take them.
+            mail->FindLeads();
+            const QStringList mailErrors = mail->Failures();
+            if (!mailErrors.isEmpty())
+                context.AddFailures({QStringLiteral("Checking the Email Inbox for leads did not succeed:\n")
+                                     + mailErrors.join(QLatin1Char('\n'))});
+            if (context.Cancelled())
+                return;
+            mail->CleanandMove();
+            const QStringList mergeErrors = mail->Failures();
+            if (!mergeErrors.isEmpty())
+                context.AddFailures({QStringLiteral("Moving the received leads into the lead list did not succeed:\n")
+                                     + mergeErrors.join(QLatin1Char('\n'))});
+        },
+        [this](const JobOutcome &outcome) { ReceiveDone(outcome); });
+    if (!started)
+        throw TwError(TwErr::Fail, QStringLiteral("ReceiveLeads"),
+                      QStringLiteral("Please wait until the mail work that runs now is done."));
+}
+
+void SDIMain::ReceiveDone(const JobOutcome &outcome)
+{
     if (m_closePending) {
         ClosePending();
         return;
     }
-    RefreshLeads();
-    if (mailErrors.isEmpty() && mergeErrors.isEmpty()) {
-        ShowMailReady();
+    MessageService::Guard(this, [this] { RefreshLeads(); });
+    if (outcome.failures.isEmpty())
         return;
-    }
-    MailError();
-    QStringList parts;
-    if (!mailErrors.isEmpty())
-        parts << QStringLiteral("Checking the Email Inbox for leads did not succeed:\n") + mailErrors.join(QLatin1Char('\n'));
-    if (!mergeErrors.isEmpty())
-        parts << QStringLiteral("Moving the received leads into the lead list did not succeed:\n")
-                + mergeErrors.join(QLatin1Char('\n'));
+    QStringList parts = outcome.failures;
     parts << QStringLiteral("Do you wish to see the mail log now?");
     if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
                                     parts.join(QStringLiteral("\n\n")), QMessageBox::Yes | QMessageBox::No})
@@ -896,26 +988,20 @@ void SDIMain::ReceiveLeads()
         ShowMailLog();
 }
 
-void SDIMain::RunMail(const std::function<void()> &call)
-{
-    m_mailThread->Run(call);
-}
-
 void SDIMain::ReleaseMailEngine()
 {
-    if (!m_mailThread)
+    if (!m_mail)
         return;
-    if (m_mail)
-        m_mail->SetServerString(QString()); // this thread's engine connection
-    // The engine's connection belongs to its thread and is closed there.
-    m_mailThread->RunBlocking([this] {
-        if (m_mail) {
-            m_mail->Quit();
-            m_mail->SetServerString(QString());
-        }
+    JobRunner &runner = JobRunner::Instance();
+    runner.SetStopHook({});
+    m_mail->Quit();
+    // A job still running on the engine ends at its next step before the engine goes.
+    runner.WaitForStop();
+    // The engine's connection belongs to the runner's thread and is closed there.
+    runner.RunBlocking([this] {
+        m_mail->SetServerString(QString());
         m_mail.reset();
     });
-    m_mailThread.reset();
 }
 
 void SDIMain::ShowMailReady()
@@ -1188,13 +1274,26 @@ void SDIMain::onTextImport()
 
 void SDIMain::closeEvent(QCloseEvent *event)
 {
-    // Closing is never refused, but a close that arrives while Receive runs waits for it:
-    // the engine object it runs on must outlive the call. The engine is told to stop now
-    // (it may be asked from this thread), so the wait is short.
-    if (m_busy) {
+    // A close that arrives while a job runs asks whether to stop it; the window then waits
+    // for the job to stop at its next step (the engine it runs on must outlive it) and
+    // closes. A close during a reload waits for the reload.
+    JobRunner &runner = JobRunner::Instance();
+    if (runner.IsRunning() && !m_closePending) {
+        const QString caption = JobRunner::Caption(*runner.Running());
+        if (MessageService::Show(this, {QMessageBox::Question, QStringLiteral("Confirmation"),
+                                        QStringLiteral("This work is still running: %1\nDo you wish to stop it and "
+                                                       "close Tarnwick?")
+                                            .arg(caption.chopped(2)),
+                                        QMessageBox::Yes | QMessageBox::No})
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
         m_closePending = true;
-        if (m_mail)
-            m_mail->Quit();
+        runner.Cancel();
+    }
+    if (m_busy || runner.IsRunning()) {
+        m_closePending = true;
         event->ignore();
         return;
     }
@@ -1204,7 +1303,7 @@ void SDIMain::closeEvent(QCloseEvent *event)
 
 void SDIMain::ClosePending()
 {
-    if (m_closePending && !m_busy) {
+    if (m_closePending && !m_busy && !JobRunner::Instance().IsRunning()) {
         m_closePending = false;
         close();
     }

@@ -5,6 +5,7 @@
 // Receive to. It holds the reference collections every lead command reads.
 
 #include "currstates.h"
+#include "jobrunner.h"
 #include "leadcampaigns.h"
 #include "leadfollowups.h"
 #include "leads.h"
@@ -29,7 +30,7 @@ class QLabel;
 class QListWidgetItem;
 class QSplitter;
 class QTimer;
-class WorkerThread;
+class QToolButton;
 
 class SDIMain : public QMainWindow
 {
@@ -62,15 +63,16 @@ public:
     Leadfollowups &followups() const { return *m_followups; }
     // The follow-ups pane's behaviour over the calendar and the task list.
     FollowupsPane *followupsPane() const { return m_followupsPane; }
-    // Null when the mail engine could not be set up. It lives on a thread of its own:
-    // the window calls it only through RunMail.
+    // Null when the mail engine could not be set up. It lives on the job runner's thread:
+    // the window calls it only through jobs.
     MailUtil *mailEngine() const { return m_mail.get(); }
 
     // 0 Active, 1 Deleted, 2 Outbox, 3 Archive.
     int CurrentFolder() const;
     // The lead grid of the content area.
     LeadGrid *Grid() const;
-    // True while Receive or a reload runs; window commands wait for it to end.
+    // True while a reload runs; window commands wait for it to end. Jobs (Receive, sends)
+    // do not make the window busy: the job runner disables what they would disturb.
     bool IsBusy() const { return m_busy; }
 
     // The edition title, held but not shown, and the title above the content area.
@@ -93,9 +95,15 @@ private:
     void ShowPane(const QString &key);
     void Parsekey(const QString &key, const QString &caption);
     void ReceiveLeads();
-    // Runs one engine call on the engine's thread while the window stays live.
-    void RunMail(const std::function<void()> &call);
+    // How the Receive job went: the lead list refreshed, failures reported.
+    void ReceiveDone(const JobOutcome &outcome);
+    // Sends the outbound lead queue as a job of that kind; its failures are reported.
+    void SendLeadQueue(JobRunner::Job job);
     void ReleaseMailEngine();
+    // The status bar's job panel and the mail panel follow the job runner.
+    void onJobStarted(JobRunner::Job job, const QString &caption);
+    void onJobProgressed(JobRunner::Job job, int done, int total);
+    void onJobFinished(JobRunner::Job job, bool cancelled, const QStringList &failures);
     void EditUserProfile();
     void ShowMailLog();
     void ReloadRegionCodes();
@@ -173,7 +181,6 @@ private:
     std::unique_ptr<Statuss> m_statuses;
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
-    std::unique_ptr<WorkerThread> m_mailThread; // the engine's thread; outlives the engine
     std::unique_ptr<MailUtil> m_mail;
     OutboxModel *m_outbox = nullptr;
     FollowupsPane *m_followupsPane = nullptr;  // child of the window
@@ -182,6 +189,8 @@ private:
     QTimer *m_clock = nullptr;  // keeps the date and time panels current
     QLabel *m_panels[6] = {};
     QLabel *m_mailPicture = nullptr;
+    QLabel *m_jobPanel = nullptr;        // what runs, and how far it got
+    QToolButton *m_jobStop = nullptr;    // stops the running job at its next step
     bool m_busy = false;
     bool m_closePending = false;
     bool m_statsPending = false;

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -28,6 +29,7 @@ void endCall()
 
 EngineCall::EngineCall(const QString &operation)
 {
+    Engine::ClearFailures();
     if (!t_running.isEmpty()) {
         Engine::LogMail(QStringLiteral("%1 was refused: %2 is still running.").arg(operation, t_running), true);
         return;
@@ -47,6 +49,22 @@ bool EngineCall::IsBusy()
 {
     return !t_running.isEmpty();
 }
+
+namespace {
+std::atomic<bool> g_stop = false;
+} // namespace
+
+namespace EngineStop {
+void Set(bool stop)
+{
+    g_stop = stop;
+}
+
+bool Requested()
+{
+    return g_stop.load();
+}
+} // namespace EngineStop
 
 namespace CallCache {
 

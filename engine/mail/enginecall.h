@@ -26,6 +26,14 @@ private:
     bool m_admitted = false;
 };
 
+// A request to stop, which the mailbox walks (between messages), the merge (between its
+// runs) and the senders (between messages) look at. Any thread may set it; it holds until
+// cleared, so a request made just before an operation starts is not lost.
+namespace EngineStop {
+void Set(bool stop);
+bool Requested();
+} // namespace EngineStop
+
 // What the engine reads again and again while one operation runs (the debug switch, the
 // settings row, the maps and their column pairs, custom field ids, the staging table's
 // columns): read once per call and kept until the call ends. Outside a call every ask

@@ -15,8 +15,24 @@
 
 namespace Engine {
 
+namespace {
+thread_local QStringList t_failures;
+} // namespace
+
+QStringList Failures()
+{
+    return t_failures;
+}
+
+void ClearFailures()
+{
+    t_failures.clear();
+}
+
 void LogMail(const QString &text, bool isError)
 {
+    if (isError)
+        t_failures.append(text);
     try {
         RecordStore::Execute(EngineConnection::GetConnection(),
                              QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),

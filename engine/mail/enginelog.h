@@ -3,11 +3,17 @@
 // per-user "Debug" switch is on, lines of DebugLog.txt in the installation's data folder.
 
 #include <QString>
+#include <QStringList>
 
 namespace Engine {
 
 // Appends a maillog row; never fails (a row that cannot be written is lost).
 void LogMail(const QString &text, bool isError);
+
+// The error texts logged on this thread since the last ClearFailures, also those whose
+// maillog row could not be written: the caller reports them whatever became of the log.
+QStringList Failures();
+void ClearFailures();
 
 // Appends a maillog row unless one with exactly this text is there already: for a message
 // that stays in the mailbox and is met again at every receive. Never fails.

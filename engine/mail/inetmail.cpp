@@ -1,5 +1,6 @@
 #include "inetmail.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
@@ -122,7 +123,8 @@ bool INetMail::GetLeads()
                 });
         });
         for (const Pop3Item &item : std::as_const(items)) {
-            if (prefetch.Lost())
+            // A stop between messages: what was read is stored and leaves the mailbox below.
+            if (prefetch.Lost() || EngineStop::Requested())
                 break;
             const HandledMessages::State state = known.StateOf(item.uid);
             if (state == HandledMessages::State::TooLarge)

@@ -1,5 +1,6 @@
 #include "olmail.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
@@ -119,6 +120,8 @@ bool OLMail::GetLeads()
         const QString account =
             HandledMessages::Account(QStringLiteral("imap"), Engine::GetPopUserName(), Engine::GetPopServer());
         for (const ImapFolder &folder : walkOrder(folders)) {
+            if (EngineStop::Requested())
+                break;
             if (!folder.selectable || !IsMapFolder(mapFolders, folder.name))
                 continue;
             Engine::DebugLog(source, QStringLiteral("Traversing leads in IMAP folder: ") + folder.name);
@@ -214,7 +217,8 @@ long OLMail::TraverseFolder(ImapSession &session, const ImapFolder &folder, cons
         }
     });
     for (const QString &id : std::as_const(ids)) {
-        if (prefetch.Lost())
+        // A stop between messages: what was read is stored and leaves the folder below.
+        if (prefetch.Lost() || EngineStop::Requested())
             break;
         const QString messageId = ImapSession::MessageOfId(id);
         const HandledMessages::State state = known.StateOf(messageId);

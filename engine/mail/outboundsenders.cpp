@@ -1,5 +1,6 @@
 #include "outboundsenders.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "imail.h"
@@ -169,6 +170,12 @@ bool sendAll(IMail &client, const QList<Outgoing> &messages, const std::function
 {
     bool all = true;
     for (const Outgoing &m : messages) {
+        // A stop between messages gives the rest back to the queue for the next send.
+        if (EngineStop::Requested()) {
+            failed(m, QStringLiteral("Not sent: the send was stopped; it goes with the next send"));
+            all = false;
+            continue;
+        }
         QString err;
         if (client.SendMail(m.subject, m.body, m.sendTo, err)) {
             sent(m);

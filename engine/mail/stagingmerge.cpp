@@ -1,5 +1,6 @@
 #include "stagingmerge.h"
 
+#include "enginecall.h"
 #include "databaseconnection.h"
 #include "engineassignment.h"
 #include "engineconnection.h"
@@ -350,7 +351,8 @@ void CleanandMove()
     // lead by lead, which merges, assigns and numbers every lead as it would have.
     qsizetype next = 0;
     bool leadByLead = false;
-    while (next < leads.size()) {
+    // A stop between runs leaves the rest staged and marked for the next call.
+    while (next < leads.size() && !EngineStop::Requested()) {
         const qsizetype runStart = next;
         bool again = false;
         Transaction run(db);

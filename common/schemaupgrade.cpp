@@ -178,6 +178,10 @@ const std::vector<Step> &Steps()
             DROP INDEX idx_lead_repid;
             CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
         )sql"},
+        // Find Lead reads its matches in last-name order, a page at a time.
+        {8, R"sql(
+            CREATE INDEX idx_lead_lname ON Lead(lname);
+        )sql"},
     };
     return steps;
 }

@@ -181,6 +181,8 @@ CREATE INDEX idx_lead_trackingid ON Lead(trackingid);
 CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
 CREATE INDEX idx_lead_statusid   ON Lead(statusid);
 CREATE INDEX idx_lead_datein     ON Lead(datein);
+-- Find Lead lists its matches by last name a page at a time, and finds last-name prefixes.
+CREATE INDEX idx_lead_lname ON Lead(lname);
 -- The mail engine's merge looks a staged lead up by name and address or by e-mail,
 -- without regard to case, trailing blanks or apostrophes; these keys are its expressions.
 CREATE INDEX idx_lead_name_key  ON Lead(UPPER(REPLACE(RTRIM(lname), '''', '')), UPPER(REPLACE(RTRIM(fname), '''', '')));

@@ -69,6 +69,9 @@ const StepCase kStepCases[] = {
     {7, "INSERT INTO Lead (lname, repid, statusid) VALUES ('Counted', 7, 'Hot')",
      "UPDATE Lead SET statusid = 'Warm' WHERE lname = 'Counted'",
      "SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_repid_status WHERE repid = 7 AND statusid = 'Warm'", 1},
+    // The last-name index holds the leads of before the step, found without regard to case.
+    {8, "INSERT INTO Lead (lname) VALUES ('Ordered')", "INSERT INTO Lead (lname) VALUES ('ORDERED')",
+     "SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_lname WHERE lname = 'ordered'", 2},
 };
 
 QString firstSchema()

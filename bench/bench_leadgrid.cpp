@@ -4,7 +4,9 @@
 // and until the whole folder is browsable (its index read to the end), a reload grouped
 // by rep, scrolling to the end once the folder is whole; beside them the floor, the bare
 // query of the rows on one screen plus the ordered lead ids on a warm connection, their
-// ratio and the heap the grid holds for the folder.
+// ratio and the heap the grid holds for the folder. Then Find Lead by a common first name
+// (a sixteenth of the leads): its first rows painted and every match listed, beside the bare
+// query of one screen of matches.
 //
 //   build/bench/bench_leadgrid [leads...]      (default 100000 1000000)
 
@@ -21,11 +23,15 @@
 #include "roles.h"
 #include "transaction.h"
 
+#include "frmsearch.h"
 #include "gridsettings.h"
 #include "groupingmodel.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QScrollBar>
 #include <QTreeView>
 #include <malloc.h>
@@ -60,6 +66,45 @@ const char *const kIdsSql =
     "SELECT l.leadid FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
     "INNER JOIN Status s ON l.statusid = s.statusdescription "
     "WHERE l.deleted = 0 AND l.substate = 0 ORDER BY l.datein DESC";
+
+// Find Lead's search for a first name common to a sixteenth of the leads, one screen of it.
+const char *const kFindName = "Anna";
+const char *const kFindSql =
+    "SELECT l.leadid, l.regioncode, l.lname, l.fname, l.address1, l.city, l.state, l.zip, l.owneremail "
+    "FROM Lead l WHERE l.fname LIKE 'Anna%' ORDER BY l.lname LIMIT 40";
+
+// The floor of the find: one screen of its matches on a connection that has run it once.
+double bareFind(const QString &path, int &rows)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    qint64 sink = 0;
+    auto run = [&] {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, kFindSql, -1, &st, nullptr);
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            sink += sqlite3_column_int64(st, 0);
+            for (int c = 1; c < 9; ++c)
+                sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0);
+            ++rows;
+        }
+        sqlite3_finalize(st);
+    };
+    run();
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(t.nsecsElapsed() / 1e9);
+    }
+    sqlite3_close(db);
+    if (sink == 42)
+        std::printf(" ");
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
 
 // The floor: on a connection that has run it once, the ids of the folder in order and the
 // rows of one screen, every value read by its type.
@@ -141,8 +186,31 @@ int child(const QString &kind, const QString &root)
         std::printf("%.4f %.4f 0 %d\n", s, s, ids);
         return 0;
     }
+    if (kind == QLatin1String("findbare")) {
+        int rows = 0;
+        const double s = bareFind(InstallSettings::DatabasePath(), rows);
+        std::printf("%.4f %.4f 0 %d\n", s, s, rows);
+        return 0;
+    }
     const size_t heapBefore = heapInUse();
     QElapsedTimer t;
+    if (kind == QLatin1String("find")) {
+        frmSearch dlg;
+        dlg.show();
+        dlg.findChild<QLineEdit *>(QStringLiteral("txtFName"))->setText(QString::fromLatin1(kFindName));
+        t.start();
+        dlg.findChild<QPushButton *>(QStringLiteral("cmdSearch"))->click();
+        dlg.SGGrid1()->viewport()->grab();
+        const double first = t.nsecsElapsed() / 1e9;
+        while (!dlg.IsComplete())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        dlg.SGGrid1()->viewport()->grab();
+        const double whole = t.nsecsElapsed() / 1e9;
+        const double heapMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+        std::printf("%.4f %.4f %.1f %d %.1f\n", first, whole, heapMb, dlg.SGGrid1()->rowCount(), heapMb);
+        CloseConnection();
+        return 0;
+    }
     t.start();
     LeadGrid grid;
     grid.resize(1000, 700);
@@ -253,6 +321,17 @@ bool benchmark(int leadCount)
     line("warm reload grouped by rep", grouped.seconds, grouped, 0, 0, false);
     const Figure scroll = runChild(QStringLiteral("scroll"), root);
     line("scroll to the end, repainted", scroll.seconds, scroll, 0.05, 0, false);
+
+    const Figure findBare = runChild(QStringLiteral("findbare"), root);
+    const Figure find = runChild(QStringLiteral("find"), root);
+    std::printf("  find by first name \"%s\": floor, bare SQLite query of %d matches on screen  %.4f s\n", kFindName,
+                findBare.rows, findBare.seconds);
+    const double findRatio = findBare.seconds > 0 ? find.seconds / findBare.seconds : 0;
+    std::printf("  %-38s %.4f s  ratio %5.1f   aim: < 0.1 s\n", "find: first rows painted", find.seconds, findRatio);
+    std::printf("  %-38s %.4f s  heap %6.1f MB  rows %d   aim: -\n", "find: every match listed", find.browsable,
+                find.heapMb, find.rows);
+    if (large && find.seconds > 0.1)
+        met = false;
     return met;
 }
 
@@ -281,6 +360,6 @@ int main(int argc, char *argv[])
         met = benchmark(count) && met;
     std::printf("\naims at 1,000,000 leads (first screen of the first load and of a warm reload painted within 2x "
                 "the floor and under 0.1 s, the whole folder browsable within 2x the floor, scrolling to the end "
-                "after it under 0.05 s, model under 30 MB): %s\n", met ? "met" : "missed");
+                "after it under 0.05 s, model under 30 MB; Find Lead's first rows painted under 0.1 s): %s\n", met ? "met" : "missed");
     return met ? 0 : 1;
 }

@@ -29,30 +29,23 @@ public:
     }
 
     // Adds under a key (an empty key adds without one). A key already present is error 457
-    // and nothing is added.
+    // and nothing is added. Only the new key enters the index, so filling a collection of
+    // n elements costs n steps, not n squared.
     void Add(Ptr item, const QString &key = QString())
     {
         if (!key.isEmpty()) {
-            if (m_index.contains(fold(key)))
+            QString folded = fold(key);
+            if (m_index.contains(folded))
                 throw TwError(TwErr::DuplicateKey, QStringLiteral("Collection"),
                               QStringLiteral("This key is already associated with an element of this collection"));
-            m_index.insert(fold(key), 0);
+            m_index.insert(std::move(folded), Count());
         }
         m_items.push_back({key, std::move(item)});
-        reindex();
     }
 
     // Takes an element out of the list only; the row it stands for is the caller's business.
-    void RemoveElement(int position)
-    {
-        m_items.erase(m_items.begin() + indexOf(position));
-        reindex();
-    }
-    void RemoveElement(const QString &key)
-    {
-        m_items.erase(m_items.begin() + indexOfKey(key));
-        reindex();
-    }
+    void RemoveElement(int position) { eraseAt(indexOf(position)); }
+    void RemoveElement(const QString &key) { eraseAt(indexOfKey(key)); }
 
     // Iteration in the order of adding.
     auto begin() const { return ItemIterator{m_items.begin()}; }
@@ -94,12 +87,15 @@ private:
                           QStringLiteral("Invalid procedure call or argument"));
         return it.value();
     }
-    void reindex()
+    // Only the elements after the removed one move up a place.
+    void eraseAt(int index)
     {
-        m_index.clear();
-        for (int i = 0; i < Count(); ++i) {
+        if (!m_items[index].key.isEmpty())
+            m_index.remove(fold(m_items[index].key));
+        m_items.erase(m_items.begin() + index);
+        for (int i = index; i < Count(); ++i) {
             if (!m_items[i].key.isEmpty())
-                m_index.insert(fold(m_items[i].key), i);
+                m_index[fold(m_items[i].key)] = i;
         }
     }
 

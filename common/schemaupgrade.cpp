@@ -286,6 +286,10 @@ const std::vector<Step> &Steps()
             ALTER TABLE OutboundEmailQueue ADD COLUMN status TEXT NOT NULL DEFAULT '';
             ALTER TABLE OutboundRecptQueue ADD COLUMN status TEXT NOT NULL DEFAULT '';
         )sql"},
+        // Find Lead reads its matches in last-name order, a page at a time.
+        {9, R"sql(
+            CREATE INDEX idx_lead_lname ON Lead(lname);
+        )sql"},
     };
     return steps;
 }

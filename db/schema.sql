@@ -181,6 +181,8 @@ CREATE INDEX idx_lead_trackingid ON Lead(trackingid);
 CREATE INDEX idx_lead_repid_status ON Lead(repid, statusid);
 CREATE INDEX idx_lead_statusid   ON Lead(statusid);
 CREATE INDEX idx_lead_datein     ON Lead(datein);
+-- Find Lead lists its matches by last name a page at a time, and finds last-name prefixes.
+CREATE INDEX idx_lead_lname ON Lead(lname);
 -- The mail engine's merge looks a staged lead up by name and address or by e-mail,
 -- without regard to case, trailing blanks or apostrophes; these keys are its expressions.
 CREATE INDEX idx_lead_name_key  ON Lead(UPPER(REPLACE(RTRIM(lname), '''', '')), UPPER(REPLACE(RTRIM(fname), '''', '')));
@@ -699,4 +701,4 @@ CREATE TABLE tw_import (
 -- The schema version of a database made from this file alone: the version of the newest
 -- upgrade step in common/schemaupgrade.cpp (a test holds the two together). It stays the
 -- last statement, so a database made from the file never passes for version 1.
-PRAGMA user_version = 7;
+PRAGMA user_version = 9;

@@ -48,9 +48,7 @@ void frmAssignProgress::onCancel()
 
 qint64 frmAssignProgress::UnassignedCount(qint64 systemRepId) const
 {
-    Leads held;
-    held.Load(Leads::ByRep, {systemRepId});
-    return held.Count();
+    return Leads::CountOfRep(systemRepId);
 }
 
 void frmAssignProgress::Run()
@@ -66,9 +64,10 @@ void frmAssignProgress::Run()
     qint64 systemRepId = 0;
     try {
         systemRepId = GetSystemRepId();
-        Leads leads;
-        leads.Load(Leads::ByRep, {systemRepId});
-        total = leads.Count();
+        // Only the ids up front, so the first step shows at once however many leads wait;
+        // each lead is read when its turn comes.
+        const QList<qint64> ids = Leads::LeadIdsOfRep(systemRepId);
+        total = int(ids.size());
         if (total > 0)
             ui->prgbr->setMaximum(total);
         for (int i = 1; i <= total; ++i) {
@@ -78,8 +77,12 @@ void frmAssignProgress::Run()
             QCoreApplication::processEvents();
             // Each lead is assigned (rep, counter, notes) as one change, so stopping between
             // two leads leaves nothing half done.
-            const auto lead = leads.Item(i);
-            lead->FindAssignments(lead->LeadID());
+            Leads one;
+            one.Load(Leads::ById, {ids.at(i - 1)});
+            if (one.Count() > 0) {
+                const auto lead = one.Item(1);
+                lead->FindAssignments(lead->LeadID());
+            }
             if (m_cancelRequested && i < total) {
                 m_cancelled = true;
                 break;

@@ -50,22 +50,20 @@ LeadCommands::Box LeadCommands::ForwardBox(int selectedCount, bool failed, int u
                   : Box{QStringLiteral("Leads placed into Outbox for submission"), QStringLiteral("Leads Sent")};
 }
 
-void LeadCommands::SetDeletionMark(Leads &leads, const QList<qint64> &leadIds, bool unmark)
+void LeadCommands::SetDeletionMark(Leads &, const QList<qint64> &leadIds, bool unmark,
+                                   const LeadBatch::Progress &progress)
 {
-    for (const qint64 leadId : leadIds)
-        leads.MarkLeadforDeletion(!unmark, leadId, unmark ? QString() : QStringLiteral("Deleted"));
+    LeadBatch::MarkForDeletion(leadIds, !unmark, unmark ? QString() : QStringLiteral("Deleted"), progress);
 }
 
-void LeadCommands::Archive(Leads &leads, const QList<qint64> &leadIds, bool unarchive)
+void LeadCommands::Archive(Leads &, const QList<qint64> &leadIds, bool unarchive, const LeadBatch::Progress &progress)
 {
-    for (const qint64 leadId : leadIds)
-        leads.Archive(!unarchive, leadId);
+    LeadBatch::Archive(leadIds, !unarchive, progress);
 }
 
-void LeadCommands::Delete(Leads &leads, const QList<qint64> &leadIds)
+void LeadCommands::Delete(Leads &, const QList<qint64> &leadIds, const LeadBatch::Progress &progress)
 {
-    for (const qint64 leadId : leadIds)
-        leads.DeleteLead(leadId);
+    LeadBatch::Delete(leadIds, progress);
 }
 
 QStringList LeadCommands::QueueFailures(Leads &&leads)

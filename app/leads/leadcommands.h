@@ -1,8 +1,10 @@
 #pragma once
 // What the main window's commands do to the leads selected in its grid, apart from the
 // window: forward them to their reps, mark and unmark them for deletion, move them into
-// and out of the archive, delete them. One lead change after another, without a
-// transaction: the first failure stops the loop and leaves the leads before it changed.
+// and out of the archive, delete them. Marking, archiving and deleting change all the
+// leads in one transaction or, on a failure, none; a forward queues each lead it can.
+
+#include "leadbatch.h"
 
 #include <QList>
 #include <QString>
@@ -35,9 +37,13 @@ public:
 
     // unmark false: the deleted flag with the history note "Marked: [Deleted]"; true: the
     // flag cleared, no note.
-    static void SetDeletionMark(Leads &leads, const QList<qint64> &leadIds, bool unmark);
-    static void Archive(Leads &leads, const QList<qint64> &leadIds, bool unarchive);
-    static void Delete(Leads &leads, const QList<qint64> &leadIds);
+    // The leads collection is not needed by these three; callers on another thread may
+    // pass any.
+    static void SetDeletionMark(Leads &leads, const QList<qint64> &leadIds, bool unmark,
+                                const LeadBatch::Progress &progress = {});
+    static void Archive(Leads &leads, const QList<qint64> &leadIds, bool unarchive,
+                        const LeadBatch::Progress &progress = {});
+    static void Delete(Leads &leads, const QList<qint64> &leadIds, const LeadBatch::Progress &progress = {});
 
     // The reasons the outbound lead queue's rows carry from their last failed send, each
     // once, with the recipient: for a send whose failures went nowhere else.

@@ -1,24 +1,17 @@
 #include "leadmodify.h"
 
-#include "leads.h"
-#include "modconnection.h"
-#include "transaction.h"
 #include "twerror.h"
 
-void LeadModify::Apply(int kind, const QVariant &value, const QList<qint64> &leadIds)
+void LeadModify::Apply(int kind, const QVariant &value, const QList<qint64> &leadIds,
+                       const LeadBatch::Progress &progress)
 {
     try {
-        Transaction tx(GetConnection());
-        Leads leads;
-        for (qint64 leadId : leadIds) {
-            switch (kind) {
-            case SalesRep: leads.UpdateRep(value.toLongLong(), leadId); break;
-            case StatusCode: leads.UpdateStatus(value.toString(), leadId); break;
-            case RegionCode: leads.UpdateRegion(value.toString(), leadId); break;
-            default: break;
-            }
+        switch (kind) {
+        case SalesRep: LeadBatch::UpdateRep(leadIds, value.toLongLong(), progress); break;
+        case StatusCode: LeadBatch::UpdateStatus(leadIds, value.toString(), progress); break;
+        case RegionCode: LeadBatch::UpdateRegion(leadIds, value.toString(), progress); break;
+        default: break;
         }
-        tx.commit();
     } catch (const TwError &e) {
         throw e.rethrownAs(e.number(), QStringLiteral("ModifyLeads"));
     }

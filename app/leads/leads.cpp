@@ -285,7 +285,8 @@ RowArray Leads::LoadManagerArray(bool &hasData, const QVariantList &values)
 // --- searches and lists ---
 
 RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QString &lastName,
-                       const QString &trackingId, bool includeInactive)
+                       const QString &trackingId, bool includeInactive, int limit,
+                       const QVariant &afterLastName, qint64 afterLeadId)
 {
     QStringList conditions;
     QVariantList binds;
@@ -307,12 +308,23 @@ RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QStrin
     if (!includeInactive)
         conditions << QStringLiteral("l.deleted = 0 AND l.substate = 0");
     conditions << VisibleScope(binds);
+    // Leads without a last name come first in this order.
+    if (afterLeadId > 0 && afterLastName.isNull()) {
+        conditions << QStringLiteral("(l.lname IS NOT NULL OR l.leadid > ?)");
+        binds << afterLeadId;
+    } else if (afterLeadId > 0) {
+        conditions << QStringLiteral("(l.lname > ? OR (l.lname = ? AND l.leadid > ?))");
+        binds << afterLastName << afterLastName << afterLeadId;
+    }
+    // The last-name index gives this order, so a page is read without sorting every match.
+    QString sql = QStringLiteral("SELECT l.leadid, l.regioncode, l.lname, l.fname, l.address1, "
+                                 "l.city, l.state, l.zip, l.owneremail FROM Lead l WHERE ")
+        + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY l.lname, l.leadid");
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT ") + QString::number(limit);
     try {
         bool found = false;
-        RowArray rows = readAll(QStringLiteral("SELECT l.leadid, l.regioncode, l.lname, l.fname, l.address1, "
-                                               "l.city, l.state, l.zip, l.owneremail FROM Lead l WHERE ")
-                                    + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY l.lname"),
-                                binds, QStringLiteral("Search"), found);
+        RowArray rows = readAll(sql, binds, QStringLiteral("Search"), found);
         itemCount = rows.RowCount();
         return rows;
     } catch (const TwError &e) {
@@ -429,6 +441,23 @@ Leads::Ptr Leads::Create(const QVariantMap &c, bool save)
         lead->Save(false);
     Add(lead, QString::number(lead->LeadID()));
     return lead;
+}
+
+QList<qint64> Leads::LeadIdsOfRep(qint64 repId)
+{
+    QList<qint64> ids;
+    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT leadid FROM Lead WHERE repid = ?"), {repId},
+                         QStringLiteral("Load"));
+    while (q.next())
+        ids << Long(q.value(0));
+    return ids;
+}
+
+qint64 Leads::CountOfRep(qint64 repId)
+{
+    QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT COUNT(*) FROM Lead WHERE repid = ?"), {repId},
+                         QStringLiteral("Load"));
+    return q.next() ? Long(q.value(0)) : 0;
 }
 
 qint64 Leads::GetLeadRepID(qint64 leadId)

@@ -30,6 +30,8 @@ public:
     // Manual re-assignment: the note and the lead are saved, then the owner installation is
     // told of the new rep, all in one transaction.
     void UpdateRep(qint64 newRepId, qint64 leadId);
+    // Queues the message that tells a lead's owner installation of its new rep.
+    void CopyReptoOwner(const class Rep &rep, const QString &ownerAddress, const QString &trackingId);
 
     // --- the new-lead poll: leads whose id is above the largest one seen ---
     // The largest lead id stored now; read it before the first folder load so that a
@@ -46,8 +48,13 @@ public:
     // user's lists show; columns leadid, regioncode, lname, fname, address1, city, state,
     // zip, owneremail ordered by lname. Without includeInactive, deleted and archived
     // leads are left out.
+    // With limit > 0 one page of at most limit rows, ordered by last name and then lead id,
+    // that starts after the lead of afterLastName and afterLeadId when afterLeadId > 0 (an
+    // invalid afterLastName: a lead without a last name); the last row of a page is where
+    // the next one starts.
     RowArray Search(qint64 &itemCount, const QString &firstName, const QString &lastName,
-                    const QString &trackingId, bool includeInactive = true);
+                    const QString &trackingId, bool includeInactive = true, int limit = 0,
+                    const QVariant &afterLastName = {}, qint64 afterLeadId = 0);
     // Whether the current user's role may open the lead: the same leads its lists show.
     static bool CanOpen(qint64 leadId);
     // The same leads as a condition on the lead table under the name "l", its values
@@ -71,10 +78,14 @@ public:
     // as empty or zero), saves it when asked and adds it under its lead id.
     Ptr Create(const QVariantMap &columns, bool save);
 
+    // The ids of a rep's leads in the order kind ByRep loads them, and their number: one
+    // query each, no lead read, however many the rep holds.
+    static QList<qint64> LeadIdsOfRep(qint64 repId);
+    static qint64 CountOfRep(qint64 repId);
+
     qint64 GetLeadRepID(qint64 leadId);
     bool IsUnassignedRep(qint64 repId);
 
 private:
     RowArray folderList(const QString &source, long role, int folder, bool &hasData);
-    void CopyReptoOwner(const class Rep &rep, const QString &ownerAddress, const QString &trackingId);
 };

@@ -64,6 +64,28 @@ private slots:
         QCOMPARE(c.Count(), 0);
     }
 
+    // A large collection, thinned from the middle by key and by position: every key left
+    // still finds its own element, and positions follow the order of adding.
+    void collectionRemovalKeepsIndex()
+    {
+        KeyedCollection<int> c;
+        for (int i = 0; i < 2000; ++i)
+            c.Add(std::make_shared<int>(i), i % 3 ? QStringLiteral("Key%1").arg(i) : QString());
+        c.RemoveElement(QStringLiteral("kEy1000"));
+        c.RemoveElement(1);
+        c.RemoveElement(c.Count());
+        QCOMPARE(c.Count(), 1997);
+        QVERIFY(!c.Contains(QStringLiteral("key1000")));
+        for (int i = 1; i < 1999; ++i) {
+            if (i % 3 && i != 1000)
+                QCOMPARE(*c.Item(QStringLiteral("KEY%1").arg(i)), i);
+        }
+        QCOMPARE(*c.Item(1), 1);
+        QCOMPARE(*c.Item(1000), 1001);
+        QCOMPARE(*c.Item(c.Count()), 1998);
+        QVERIFY_TWERROR(c.Item(QStringLiteral("key1999")), TwErr::InvalidCall);
+    }
+
     void guidText()
     {
         const QString a = NewGuidString();

@@ -77,6 +77,9 @@ const StepCase kStepCases[] = {
      "UPDATE OutboundRecptQueue SET status = 'refused' WHERE transid = 'T8'",
      "SELECT (SELECT COUNT(*) FROM OutboundEmailQueue WHERE subject = 'Kept' AND status = '') "
      "+ (SELECT COUNT(*) FROM OutboundRecptQueue WHERE status = 'refused')", 2},
+    // The last-name index holds the leads of before the step, found without regard to case.
+    {9, "INSERT INTO Lead (lname) VALUES ('Ordered')", "INSERT INTO Lead (lname) VALUES ('ORDERED')",
+     "SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_lname WHERE lname = 'ordered'", 2},
 };
 
 QString firstSchema()

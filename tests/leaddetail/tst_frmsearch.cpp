@@ -8,12 +8,15 @@
 #include "rep.h"
 #include "roles.h"
 #include "testsupport.h"
+#include "transaction.h"
+#include "modconnection.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 const QString kTracking = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
@@ -154,6 +157,45 @@ private slots:
         QVERIFY(!dlg.isVisible());
         QVERIFY(!dlg.IsCancelled());
         QCOMPARE(dlg.SelectedLeadID(), 1);
+    }
+
+    // Many matches: the first rows at once, the rest a page at a time in the same order, each
+    // lead once; leads without a last name first. A new search drops what the last one had
+    // still to add.
+    void manyMatchesComeInPages()
+    {
+        const int many = frmSearch::kFirstRows + frmSearch::kPageRows + 150;
+        QStringList expected{QString(), QString()};
+        {
+            Transaction tx(GetConnection());
+            TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, fname, repid) VALUES (NULL, 'Zed', 3), (NULL, 'Zed', 3)"));
+            for (int i = 0; i < many; ++i) {
+                // Out of order, and pairs of equal names, so ties are ordered by the lead.
+                const QString name = QStringLiteral("P%1").arg((i * 7919) % (many / 2), 5, 10, QLatin1Char('0'));
+                TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, fname, repid) VALUES (?, 'Zed', 3)"), {name});
+                expected << name;
+            }
+            tx.commit();
+        }
+        std::sort(expected.begin() + 2, expected.end());
+        frmSearch dlg;
+        dlg.show();
+        search(dlg, QString(), QStringLiteral("Zed"), QString());
+        QCOMPARE(dlg.SGGrid1()->rowCount(), frmSearch::kFirstRows);
+        for (int i = 0; i < 100 && !dlg.IsComplete(); ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(dlg.IsComplete());
+        QCOMPARE(lastNames(dlg), expected);
+        QSet<QString> ids;
+        for (int r = 0; r < dlg.SGGrid1()->rowCount(); ++r)
+            ids.insert(dlg.SGGrid1()->item(r, frmSearch::ColLeadId)->text());
+        QCOMPARE(int(ids.size()), many + 2);
+
+        search(dlg, QString(), QStringLiteral("Zed"), QString());
+        search(dlg, QStringLiteral("O"), QString(), QString());
+        for (int i = 0; i < 100 && !dlg.IsComplete(); ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(lastNames(dlg), QStringList{QStringLiteral("O'Brien")});
     }
 
     void escapePicksNothing()

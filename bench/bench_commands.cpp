@@ -1,0 +1,354 @@
+// bench_commands — fills a database with leads over 20 users and times each command of the
+// main window on selected leads (Mark and Un Mark for Deletion, Move to Archive and back,
+// Delete Permanently, Edit Status, Edit Region, Assign) on 10,000 leads spread over the
+// whole table, beside the floor: the same rows changed by bare prepared statements, one
+// lead after another, in one transaction on a bare SQLite connection. Each command and
+// each floor gets leads of its own. Then the re-assignment window over 32,000 leads of the
+// system rep: its first step shown, and the count of what is left; and a keyed collection
+// of that many leads filled.
+//
+//   build/bench/bench_commands [--per-lead] [leads] [selected] [system-rep leads]
+//                                             (default 1000000 10000 32000)
+//
+// --per-lead also times each command as one single-lead change after another through the
+// lead collection's own calls, as the commands ran before they were set-based.
+// TW_BENCH_ROOT=FOLDER keeps the filled database there for the next run (as bench_leadgrid).
+
+#include "benchdatabase.h"
+#include "currentuser.h"
+#include "frmassignprogress.h"
+#include "installsettings.h"
+#include "keyedcollection.h"
+#include "leadcommands.h"
+#include "leadmodify.h"
+#include "leads.h"
+#include "messageservice.h"
+#include "modconnection.h"
+#include "recordstore.h"
+#include "rep.h"
+#include "roles.h"
+#include "systemhelpers.h"
+#include "transaction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr double kGoalSeconds = 0.5;       // each command on 10,000 leads
+constexpr double kFirstStepSeconds = 0.2;  // the re-assignment window's first step
+
+// Leads set apart for one use: every stride-th lead from an offset of its own, so no two
+// uses share a lead and each selection spreads over the whole table like a grid's does.
+struct Sets
+{
+    int leadCount = 0, selected = 0, stride = 1, next = 0;
+    QList<qint64> take()
+    {
+        QList<qint64> ids;
+        ids.reserve(selected);
+        for (int j = 0; j < selected; ++j)
+            ids << qint64(1 + next + qint64(j) * stride);
+        ++next;
+        return ids;
+    }
+};
+
+double seconds(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e9;
+}
+
+// The floor: one prepared statement per step, run for every lead, in one transaction.
+double floorOf(const QString &path, const QList<qint64> &ids, const QList<QByteArray> &statements)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    std::vector<sqlite3_stmt *> prepared;
+    for (const QByteArray &sql : statements) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        prepared.push_back(st);
+    }
+    const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    const double s = seconds([&] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (const qint64 id : ids) {
+            for (sqlite3_stmt *st : prepared) {
+                // Every statement takes the lead id first and, where it has one, the time.
+                sqlite3_bind_int64(st, 1, id);
+                if (sqlite3_bind_parameter_count(st) >= 2)
+                    sqlite3_bind_text(st, 2, now.constData(), int(now.size()), SQLITE_STATIC);
+                if (sqlite3_step(st) != SQLITE_DONE) {
+                    std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+                    std::exit(1);
+                }
+                sqlite3_reset(st);
+            }
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    for (sqlite3_stmt *st : prepared)
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    return s;
+}
+
+struct Command
+{
+    const char *name;
+    // Runs the command on the leads; a second step (Un Mark, back from the archive) runs on
+    // the leads the first one changed.
+    std::function<void(const QList<qint64> &)> run;
+    std::function<void(const QList<qint64> &)> runPerLead;
+    QList<QByteArray> floor;   // statements per lead: ?1 the lead id, ?2 the time
+    bool second = false;       // works on the leads of the command before it
+};
+
+qint64 count(const QString &sql, const QList<qint64> &ids)
+{
+    QStringList marks;
+    QVariantList binds;
+    for (const qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    QSqlQuery q = RecordStore::Select(GetConnection(), sql.arg(marks.join(QLatin1Char(','))), binds,
+                                      QStringLiteral("bench"));
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+bool benchCommands(const QString &path, Sets &sets, bool perLead)
+{
+    Leads leads;
+    const QList<Command> commands = {
+        {"Mark for Deletion", [&](const QList<qint64> &ids) { LeadCommands::SetDeletionMark(leads, ids, false); },
+         [&](const QList<qint64> &ids) {
+             for (const qint64 id : ids)
+                 leads.MarkLeadforDeletion(true, id, QStringLiteral("Deleted"));
+         },
+         {"UPDATE Lead SET deleted = 1 WHERE leadid = ?1",
+          "INSERT INTO LeadNotes (notes, leadid, notedate, notetype, notecode) VALUES ('Marked: [Deleted]', ?1, ?2, 4, 'None')"}},
+        {"Un Mark for Deletion", [&](const QList<qint64> &ids) { LeadCommands::SetDeletionMark(leads, ids, true); },
+         [&](const QList<qint64> &ids) {
+             for (const qint64 id : ids)
+                 leads.MarkLeadforDeletion(false, id, QString());
+         },
+         {"UPDATE Lead SET deleted = 0 WHERE leadid = ?1"}, true},
+        {"Move to Archive", [&](const QList<qint64> &ids) { LeadCommands::Archive(leads, ids, false); },
+         [&](const QList<qint64> &ids) {
+             for (const qint64 id : ids)
+                 leads.Archive(true, id);
+         },
+         {"UPDATE Lead SET substate = 1 WHERE leadid = ?1"}},
+        {"Move back from the Archive", [&](const QList<qint64> &ids) { LeadCommands::Archive(leads, ids, true); },
+         [&](const QList<qint64> &ids) {
+             for (const qint64 id : ids)
+                 leads.Archive(false, id);
+         },
+         {"UPDATE Lead SET substate = 0 WHERE leadid = ?1"}, true},
+        {"Delete Permanently", [&](const QList<qint64> &ids) { LeadCommands::Delete(leads, ids); },
+         [&](const QList<qint64> &ids) {
+             for (const qint64 id : ids)
+                 leads.DeleteLead(id);
+         },
+         {"DELETE FROM Lead WHERE leadid = ?1", "DELETE FROM OutboundLeadQueue WHERE leadid = ?1"}},
+        {"Edit Status", [&](const QList<qint64> &ids) { LeadModify::Apply(LeadModify::StatusCode, QStringLiteral("Quoted"), ids); },
+         [&](const QList<qint64> &ids) {
+             Transaction tx(GetConnection());
+             for (const qint64 id : ids)
+                 leads.UpdateStatus(QStringLiteral("Quoted"), id);
+             tx.commit();
+         },
+         {"UPDATE Lead SET statusid = 'Quoted' WHERE leadid = ?1"}},
+        {"Edit Region", [&](const QList<qint64> &ids) { LeadModify::Apply(LeadModify::RegionCode, QStringLiteral("Export"), ids); },
+         [&](const QList<qint64> &ids) {
+             Transaction tx(GetConnection());
+             for (const qint64 id : ids)
+                 leads.UpdateRegion(QStringLiteral("Export"), id);
+             tx.commit();
+         },
+         {"UPDATE Lead SET regioncode = 'Export' WHERE leadid = ?1"}},
+        {"Assign", [&](const QList<qint64> &ids) { LeadModify::Apply(LeadModify::SalesRep, qint64(7), ids); },
+         [&](const QList<qint64> &ids) {
+             Transaction tx(GetConnection());
+             for (const qint64 id : ids)
+                 leads.UpdateRep(7, id);
+             tx.commit();
+         },
+         {"INSERT INTO LeadNotes (notes, leadid, notedate, notetype, notecode) "
+          "SELECT 'Lead Manually Assigned to Finn User6', leadid, ?2, 1, 'None' FROM Lead WHERE leadid = ?1 AND repid <> 7",
+          "UPDATE Lead SET repid = 7 WHERE leadid = ?1 AND repid <> 7"}},
+    };
+
+    std::printf("  %-28s %10s %10s %7s %12s   goal\n", "command", "command", "floor", "ratio",
+                perLead ? "lead by lead" : "");
+    bool met = true;
+    QList<qint64> mine, floorIds, oneByOne;
+    for (const Command &c : commands) {
+        if (!c.second) {
+            mine = sets.take();
+            floorIds = sets.take();
+            oneByOne = perLead ? sets.take() : QList<qint64>();
+        }
+        const double s = seconds([&] { c.run(mine); });
+        const double f = floorOf(path, floorIds, c.floor);
+        double old = -1;
+        if (perLead)
+            old = seconds([&] { c.runPerLead(oneByOne); });
+        const bool ok = s <= kGoalSeconds;
+        met = met && ok;
+        std::printf("  %-28s %8.3f s %8.3f s %7.1f ", c.name, s, f, f > 0 ? s / f : 0.0);
+        if (perLead)
+            std::printf("%10.3f s", old);
+        else
+            std::printf("%12s", "");
+        std::printf("   <= %.1f s %s\n", kGoalSeconds, ok ? "met" : "MISSED");
+    }
+    // The commands did what they say.
+    const QList<qint64> last = mine;
+    if (count(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE repid = 7 AND leadid IN (%1)"), last) != last.size()) {
+        std::printf("  Assign left leads with another rep\n");
+        met = false;
+    }
+    return met;
+}
+
+bool benchReassignment(Sets &sets, int systemLeads)
+{
+    const qint64 systemRep = GetSystemRepId();
+    // The system rep's leads: a contiguous block of the table's latest leads is as likely as
+    // any; a stride keeps them apart from the commands' leads.
+    {
+        Transaction tx(GetConnection());
+        RecordStore::Execute(GetConnection(), QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid % ? = ? AND leadid <= ?"),
+                             {systemRep, sets.stride, sets.stride - 1, qint64(systemLeads) * sets.stride},
+                             QStringLiteral("bench"));
+        tx.commit();
+    }
+    const qint64 held = Leads::CountOfRep(systemRep);
+    std::printf("\n  re-assignment window over %lld leads of the system rep\n", static_cast<long long>(held));
+
+    MessageService::SetResponder([](const MessageRequest &) { return QMessageBox::Ok; });
+    frmAssignProgress window;
+    double firstStep = -1;
+    QElapsedTimer t;
+    QObject::connect(&window, &frmAssignProgress::Progressed, &window, [&](int position, int) {
+        if (position == 1) {
+            firstStep = t.nsecsElapsed() / 1e9;
+            // Stop after the first lead: the rest of the run is the assignment's own time.
+            static_cast<QDialog &>(window).reject();
+        }
+    });
+    t.start();
+    window.Run();
+    const double wholeRun = t.nsecsElapsed() / 1e9;
+    const double countLeft = seconds([&] { Leads::CountOfRep(systemRep); });
+    const bool ok = firstStep >= 0 && firstStep <= kFirstStepSeconds;
+    std::printf("  %-44s %8.4f s   goal <= %.1f s %s\n", "first step shown", firstStep, kFirstStepSeconds,
+                ok ? "met" : "MISSED");
+    std::printf("  %-44s %8.4f s\n", "what is left counted (one query)", countLeft);
+    std::printf("  %-44s %8.4f s\n", "the run stopped after its first lead, in all", wholeRun);
+    Leads all;
+    const double loadAll = seconds([&] { all.Load(Leads::ByRep, {systemRep}); });
+    std::printf("  %-44s %8.4f s   (%d leads)\n", "for scale: every lead of the rep loaded", loadAll, all.Count());
+
+    KeyedCollection<qint64> keyed;
+    const double fill = seconds([&] {
+        for (int i = 0; i < systemLeads; ++i)
+            keyed.Add(std::make_shared<qint64>(i), QString::number(i));
+    });
+    std::printf("  %-44s %8.4f s\n", qPrintable(QStringLiteral("keyed collection of %1 elements filled").arg(systemLeads)),
+                fill);
+    MessageService::SetResponder({});
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    bool perLead = false;
+    QList<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--per-lead") == 0)
+            perLead = true;
+        else
+            numbers << std::max(1, atoi(argv[i]));
+    }
+    const int leadCount = numbers.value(0, 1000000);
+    const int systemLeads = numbers.value(2, 32000);
+    Sets sets;
+    sets.leadCount = leadCount;
+    sets.selected = numbers.value(1, 10000);
+    // Room for every command's own leads, the floors', the lead-by-lead runs' and the
+    // system rep's.
+    sets.stride = std::max(1, leadCount / sets.selected);
+    if (sets.stride < 24) {
+        sets.selected = std::max(1, leadCount / 24);
+        sets.stride = leadCount / sets.selected;
+    }
+
+    // The commands change the database, so a kept one is filled once and each run works on
+    // a copy of it.
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    const QString kept = qEnvironmentVariable("TW_BENCH_ROOT");
+    QElapsedTimer t;
+    t.start();
+    bool filled = false;
+    QString path;
+    if (kept.isEmpty()) {
+        path = OpenBenchDatabase(temporary.path());
+        FillBenchLeads(leadCount);
+    } else {
+        const QString keptRoot = kept + QStringLiteral("/commands-%1").arg(leadCount);
+        filled = QFile::exists(keptRoot + QStringLiteral("/filled"));
+        const QString keptPath = OpenBenchDatabase(keptRoot);
+        if (!filled)
+            FillBenchLeads(leadCount);
+        RecordStore::Execute(GetConnection(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, QStringLiteral("bench"));
+        CloseConnection();
+        QFile(keptRoot + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
+        path = OpenBenchDatabase(temporary.path());
+        CloseConnection();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        if (!QFile::copy(keptPath, path)) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(keptPath));
+            return 1;
+        }
+        GetConnection();
+    }
+    CurrentUser().setRole(RoleAdministrator);
+    CurrentUser().setRepID(2);
+    std::printf("%d leads over %d users, %s in %.1f s; %d selected leads per command\n\n", leadCount, kBenchReps,
+                filled ? "copied from the kept one" : "filled", t.nsecsElapsed() / 1e9, sets.selected);
+
+    bool met = benchCommands(path, sets, perLead);
+    met = benchReassignment(sets, systemLeads) && met;
+    CloseConnection();
+    std::printf("\ngoals (each command on %d leads within %.1f s; the re-assignment window's first step within "
+                "%.1f s): %s\n",
+                sets.selected, kGoalSeconds, kFirstStepSeconds, met ? "met" : "missed");
+    return met ? 0 : 1;
+}

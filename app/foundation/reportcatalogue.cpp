@@ -1,6 +1,7 @@
 #include "reportcatalogue.h"
 
 #include "installsettings.h"
+#include "modconnection.h"
 #include "reports.h"
 #include "reporttemplate.h"
 #include "twerror.h"
@@ -26,7 +27,6 @@ const QString kLabels = QStringLiteral("Mailing Labels");
 const QString kLeadSummary = QStringLiteral("Lead Summary");
 
 constexpr int kLabelColumns = 3;
-constexpr int kLabelRows = 10;
 
 QString shortDate(const QDate &d)
 {
@@ -67,7 +67,12 @@ Record rowRecord(const QSqlQuery &q)
     return r;
 }
 
-Record heading(const QString &title, const QDate &from, const QDate &to)
+Record adSummary(QSqlQuery q);
+Record leadSummary(QSqlQuery q);
+
+} // namespace
+
+ReportCatalogue::Record ReportCatalogue::Heading(const QString &title, const QDate &from, const QDate &to)
 {
     Record root;
     root.values.insert(QStringLiteral("Title"), title);
@@ -76,6 +81,48 @@ Record heading(const QString &title, const QDate &from, const QDate &to)
     root.values.insert(QStringLiteral("Printed"), QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
     return root;
 }
+
+ReportCatalogue::Record ReportCatalogue::Row(const QSqlQuery &q)
+{
+    return rowRecord(q);
+}
+
+ReportCatalogue::Record ReportCatalogue::LabelSheet(const QList<Record> &labels, bool last)
+{
+    Record page;
+    QList<Record> rows;
+    for (qsizetype r = 0; r < labels.size(); r += kLabelColumns) {
+        Record row;
+        QList<Record> cells = labels.mid(r, kLabelColumns);
+        while (cells.size() < kLabelColumns)
+            cells << Record();
+        row.sections.insert(QStringLiteral("label"), cells);
+        rows << row;
+    }
+    page.sections.insert(QStringLiteral("row"), rows);
+    page.values.insert(QStringLiteral("PageBreak"), last ? QStringLiteral("auto") : QStringLiteral("always"));
+    return page;
+}
+
+ReportCatalogue::Record ReportCatalogue::Summary(const QString &entry, const QSqlDatabase &db, const QDate &from,
+                                                 const QDate &to)
+{
+    if (entry == kAdSummary)
+        return adSummary(Reports::AdSummaryCounts(from, to, Reports::CoversMostLeads(db, from, to)).Run(db));
+    return leadSummary(Reports::LeadSummaryCounts(from, to).Run(db));
+}
+
+bool ReportCatalogue::IsSummary(const QString &entry)
+{
+    return entry == kAdSummary || entry == kLeadSummary;
+}
+
+bool ReportCatalogue::IsLabels(const QString &entry)
+{
+    return entry == kLabels;
+}
+
+namespace {
 
 Record adSummary(QSqlQuery q)
 {
@@ -106,22 +153,24 @@ Record leadList(QSqlQuery q)
     return root;
 }
 
-// Leads per rep, and within a rep per status, both in name order.
+// Leads per rep, and within a rep per status, both in name order, from the counts the
+// database made per rep and status as stored.
 Record leadSummary(QSqlQuery q)
 {
-    QMap<QString, QMap<QString, int>> counts;
-    int total = 0;
+    QMap<QString, QMap<QString, qint64>> counts;
+    qint64 total = 0;
     while (q.next()) {
-        const Record lead = rowRecord(q);
-        ++counts[lead.values.value(QStringLiteral("RepName"))][lead.values.value(QStringLiteral("statusid"))];
-        ++total;
+        const QString rep = (q.value(0).toString().trimmed() + QLatin1Char(' ') + q.value(1).toString().trimmed()).trimmed();
+        const qint64 n = q.value(3).toLongLong();
+        counts[rep][q.value(2).toString().trimmed()] += n;
+        total += n;
     }
     Record root;
     QList<Record> reps;
     for (auto rep = counts.cbegin(); rep != counts.cend(); ++rep) {
         Record r;
         r.values.insert(QStringLiteral("RepName"), rep.key());
-        int repTotal = 0;
+        qint64 repTotal = 0;
         QList<Record> statuses;
         for (auto s = rep->cbegin(); s != rep->cend(); ++s) {
             Record st;
@@ -147,21 +196,8 @@ Record labels(QSqlQuery q)
         all << rowRecord(q);
     Record root;
     QList<Record> pages;
-    for (qsizetype first = 0; first < all.size(); first += kLabelColumns * kLabelRows) {
-        Record page;
-        QList<Record> rows;
-        for (qsizetype r = first; r < qMin(all.size(), first + kLabelColumns * kLabelRows); r += kLabelColumns) {
-            Record row;
-            QList<Record> cells = all.mid(r, kLabelColumns);
-            while (cells.size() < kLabelColumns)
-                cells << Record();
-            row.sections.insert(QStringLiteral("label"), cells);
-            rows << row;
-        }
-        page.sections.insert(QStringLiteral("row"), rows);
-        page.values.insert(QStringLiteral("PageBreak"), QStringLiteral("always"));
-        pages << page;
-    }
+    for (qsizetype first = 0; first < all.size(); first += ReportCatalogue::LabelsPerSheet)
+        pages << ReportCatalogue::LabelSheet(all.mid(first, ReportCatalogue::LabelsPerSheet), false);
     if (!pages.isEmpty())
         pages.last().values.insert(QStringLiteral("PageBreak"), QStringLiteral("auto"));
     root.sections.insert(QStringLiteral("page"), pages);
@@ -207,19 +243,17 @@ QString ReportCatalogue::Build(const QString &entry, const QDate &from, const QD
     try {
         const Reports reports;
         Record data;
-        if (entry == kAdSummary) {
-            data = adSummary(reports.GetAdSummary(from, to));
+        if (IsSummary(entry)) {
+            data = Summary(entry, GetConnection(), from, to);
         } else if (entry == kLabels) {
             QSqlQuery q = reports.GetLabels(from, to);
             WriteFieldDefinitions(q, FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));
-            data = labels(q);
-        } else if (entry == kLeadList) {
-            data = leadList(reports.GetLeadAssignments(from, to));
+            data = labels(std::move(q));
         } else {
-            data = leadSummary(reports.GetLeadAssignments(from, to));
+            data = leadList(Reports::LeadListRows(from, to).Run(GetConnection()));
         }
         const ReportTemplate layout = ReportTemplate::Open(file, source);
-        Record root = heading(entry, from, to);
+        Record root = Heading(entry, from, to);
         merge(root, data);
         return layout.Fill(root);
     } catch (const TwError &e) {

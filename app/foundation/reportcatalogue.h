@@ -2,7 +2,10 @@
 // The reports the reports pane runs and the lead print: for each, its record set, its layout
 // in reports/ and the parameters in its heading, filled into the HTML the viewer renders.
 
+#include "reporttemplate.h"
+
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +14,9 @@ class QSqlQuery;
 class ReportCatalogue
 {
 public:
+    using Record = ReportTemplate::Record;
+    static constexpr int LabelsPerSheet = 30;
+
     // The report list's entries, in their order.
     static QStringList Entries();
     // The layout file of an entry ("Lead List" gives "Lead List.html"); empty for a text
@@ -24,6 +30,18 @@ public:
     // its own custom values; writes "LeadDetailFinal.ttx" first. Raises with the source
     // "Print Lead". leadCount gets the number of leads printed.
     static QString BuildLeads(const QString &idList, int *leadCount = nullptr);
+
+    // The pieces a report is put together from, for printing it page by page.
+    // The values of the heading: Title, From, To and Printed.
+    static Record Heading(const QString &title, const QDate &from, const QDate &to);
+    // One lead of a list's record set: its columns trimmed, RepName, DateIn, CityLine, FullName.
+    static Record Row(const QSqlQuery &q);
+    // One sheet of labels (at most LabelsPerSheet); the last sheet breaks no page after it.
+    static Record LabelSheet(const QList<Record> &labels, bool last);
+    // The whole data of a summary entry, counted by the database on db.
+    static Record Summary(const QString &entry, const QSqlDatabase &db, const QDate &from, const QDate &to);
+    static bool IsSummary(const QString &entry);
+    static bool IsLabels(const QString &entry);
 
     // The folder field-definition files are written to, ending with a separator: the
     // per-user setting "FieldDefinitionFolder" of "TW"/"Reports", else the data folder.

@@ -54,7 +54,98 @@ QString idPlaceholders(const QString &idList, QVariantList &binds, const QString
     return marks.join(QLatin1Char(','));
 }
 
+const QString kListFrom = QStringLiteral(" FROM Lead l, Rep b WHERE l.repid = b.repid AND l.datein >= ? AND l.datein < ?");
+// The lead id settles equal dates and names, so a page read again holds the same leads.
+const QString kListOrder = QStringLiteral(" ORDER BY l.datein, l.lname, l.leadid");
+const QString kLabelColumns = QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip");
+const QString kLabelFrom = QStringLiteral(" FROM Lead l WHERE l.datein >= ? AND l.datein < ?");
+// Equal names in the order they were entered, as the date index hands them to the sort.
+const QString kLabelOrder = QStringLiteral(" ORDER BY l.lname, l.fname, l.datein, l.leadid");
+
+QSqlQuery runOn(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw TwError::fromSql(q.lastError(), source);
+    for (const QVariant &v : binds)
+        q.addBindValue(RecordStore::StoredValue(v));
+    if (!q.exec())
+        throw TwError::fromSql(q.lastError(), source);
+    return q;
+}
+
 } // namespace
+
+QSqlQuery ReportQuery::Run(const QSqlDatabase &db) const
+{
+    return runOn(db, sql, binds, source);
+}
+
+QSqlQuery ReportQuery::RunPage(const QSqlDatabase &db, qint64 first, qint64 count) const
+{
+    return runOn(db, sql + QStringLiteral(" LIMIT ? OFFSET ?"), binds + QVariantList{count, first}, source);
+}
+
+ReportQuery Reports::LeadListRows(const QDate &from, const QDate &to)
+{
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return {QStringLiteral("SELECT l.datein, l.lname, l.fname, l.city, l.hphone, l.statusid, l.leadcode, "
+                           "b.firstname, b.lastname") + kListFrom + scope + kListOrder,
+            binds, QStringLiteral("GetLeadAssignments")};
+}
+
+ReportQuery Reports::LeadListCount(const QDate &from, const QDate &to)
+{
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return {QStringLiteral("SELECT COUNT(*)") + kListFrom + scope, binds, QStringLiteral("GetLeadAssignments")};
+}
+
+ReportQuery Reports::LabelRows(const QDate &from, const QDate &to)
+{
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return {kLabelColumns + kLabelFrom + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
+}
+
+ReportQuery Reports::LeadSummaryCounts(const QDate &from, const QDate &to)
+{
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    // Counted on the lead index that holds date, rep and status, before the few reps are
+    // joined; statuses that differ only in case are counted apart, as they print apart.
+    return {QStringLiteral("SELECT b.firstname, b.lastname, g.statusid, g.n FROM "
+                           "(SELECT l.repid AS repid, l.statusid COLLATE BINARY AS statusid, COUNT(*) AS n "
+                           "FROM Lead l WHERE l.datein >= ? AND l.datein < ?")
+                + scope
+                + QStringLiteral(" GROUP BY 1, 2) g, Rep b WHERE g.repid = b.repid"),
+            binds, QStringLiteral("GetLeadAssignments")};
+}
+
+ReportQuery Reports::AdSummaryCounts(const QDate &from, const QDate &to, bool tableScan)
+{
+    QVariantList binds = dayRange(from, to);
+    const QString scope = scoped(binds);
+    return {QStringLiteral("SELECT COUNT(l.leadcode) AS CountOfleadcode, l.leadcode FROM Lead l")
+                + (tableScan ? QStringLiteral(" NOT INDEXED") : QString())
+                + QStringLiteral(" WHERE l.datein >= ? AND l.datein < ?") + scope
+                + QStringLiteral(" GROUP BY l.leadcode ORDER BY l.leadcode"),
+            binds, QStringLiteral("GetAdSummary")};
+}
+
+bool Reports::CoversMostLeads(const QSqlDatabase &db, const QDate &from, const QDate &to)
+{
+    const QString source = QStringLiteral("GetAdSummary");
+    QSqlQuery all = runOn(db, QStringLiteral("SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_datein"), {}, source);
+    QSqlQuery period = runOn(db, QStringLiteral("SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_datein "
+                                                "WHERE datein >= ? AND datein < ?"),
+                             dayRange(from, to), source);
+    const qint64 total = all.next() ? all.value(0).toLongLong() : 0;
+    const qint64 inPeriod = period.next() ? period.value(0).toLongLong() : 0;
+    return total > 0 && inPeriod * 2 > total;
+}
 
 QSqlQuery Reports::GetLeadAssignments(const QDate &from, const QDate &to) const
 {
@@ -89,20 +180,12 @@ QSqlQuery Reports::GetLeadDetails(const QString &idList) const
 
 QSqlQuery Reports::GetAdSummary(const QDate &from, const QDate &to) const
 {
-    QVariantList binds = dayRange(from, to);
-    const QString scope = scoped(binds);
-    return open(QStringLiteral("SELECT COUNT(l.leadcode) AS CountOfleadcode, l.leadcode FROM Lead l "
-                               "WHERE l.datein >= ? AND l.datein < ?")
-                    + scope + QStringLiteral(" GROUP BY l.leadcode ORDER BY l.leadcode"),
-                binds, QStringLiteral("GetAdSummary"));
+    const ReportQuery q = AdSummaryCounts(from, to, CoversMostLeads(GetConnection(), from, to));
+    return open(q.sql, q.binds, q.source);
 }
 
 QSqlQuery Reports::GetLabels(const QDate &from, const QDate &to) const
 {
-    QVariantList binds = dayRange(from, to);
-    const QString scope = scoped(binds);
-    return open(QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip FROM Lead l "
-                               "WHERE l.datein >= ? AND l.datein < ?")
-                    + scope + QStringLiteral(" ORDER BY l.lname, l.fname"),
-                binds, QStringLiteral("GetLabels"));
+    const ReportQuery q = LabelRows(from, to);
+    return open(q.sql, q.binds, q.source);
 }

@@ -4,8 +4,24 @@
 // Every set holds only the leads the signed-in user's lists show.
 
 #include <QDate>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
+
+// A report statement with its values, made where the user's scope is known and run on any
+// connection: a report printed on a thread of its own reads through its own.
+struct ReportQuery
+{
+    QString sql;
+    QVariantList binds;
+    QString source;
+
+    // Forward only: a report walks its rows once, and a large one must not keep them all.
+    QSqlQuery Run(const QSqlDatabase &db) const;
+    // The same statement over rows first .. first + count - 1 of its order.
+    QSqlQuery RunPage(const QSqlDatabase &db, qint64 first, qint64 count) const;
+};
 
 class Reports
 {
@@ -23,4 +39,21 @@ public:
     QSqlQuery GetAdSummary(const QDate &from, const QDate &to) const;
     // Address columns of every lead entered on the days from through to, by last name.
     QSqlQuery GetLabels(const QDate &from, const QDate &to) const;
+
+    // The columns Lead List prints (datein, lname, fname, city, hphone, statusid, leadcode,
+    // firstname, lastname), in its order.
+    static ReportQuery LeadListRows(const QDate &from, const QDate &to);
+    // The number of rows LeadListRows gives.
+    static ReportQuery LeadListCount(const QDate &from, const QDate &to);
+    // The rows GetLabels gives.
+    static ReportQuery LabelRows(const QDate &from, const QDate &to);
+    // firstname, lastname, statusid and their lead count for the leads LeadListRows gives,
+    // one row per rep and status as stored (the rep's name is put together by the caller).
+    static ReportQuery LeadSummaryCounts(const QDate &from, const QDate &to);
+    // What GetAdSummary runs; with tableScan the leads are read from the table instead of
+    // through the date index, which is faster once the days cover most leads.
+    static ReportQuery AdSummaryCounts(const QDate &from, const QDate &to, bool tableScan);
+    // True when more than half of all leads were entered on the days from through to
+    // (counted on the date index alone).
+    static bool CoversMostLeads(const QSqlDatabase &db, const QDate &from, const QDate &to);
 };

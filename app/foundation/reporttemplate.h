@@ -24,6 +24,8 @@ public:
     static ReportTemplate Open(const QString &fileName, const QString &source);
 
     QString Fill(const Record &root) const;
+    // The layout as it stands, fields and sections unfilled.
+    const QString &Text() const { return m_text; }
 
     // Reads the layouts from that folder instead of the shipped one (tests, the layout
     // tool); an empty folder goes back to the shipped one.

@@ -2,13 +2,20 @@
 #include "ui_reportspane.h"
 
 #include "messageservice.h"
+#include "modconnection.h"
 #include "reportcatalogue.h"
+#include "reportpages.h"
+#include "reportview.h"
 #include "twerror.h"
 #include "waitcursor.h"
 
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QTextDocument>
 
 namespace {
@@ -23,17 +30,15 @@ ReportsPane::ReportsPane(QWidget *parent)
     ui->setupUi(this);
     ui->pvFrom->setEnabled(false);
     ui->pvTo->setEnabled(false);
-    ui->CRViewer1->setZoomMode(QPrintPreviewWidget::FitToWidth);
     connect(ui->cboRpt, &QComboBox::currentIndexChanged, this, &ReportsPane::onReportChosen);
     connect(ui->cboSelect, &QComboBox::currentIndexChanged, this, &ReportsPane::onSelectChosen);
     connect(ui->cmdRun, &QPushButton::clicked, this, &ReportsPane::Run);
-    connect(ui->CRViewer1, &QPrintPreviewWidget::paintRequested, this, &ReportsPane::paintReport);
     connect(ui->actPrint, &QAction::triggered, this, &ReportsPane::onPrint);
     connect(ui->actSavePdf, &QAction::triggered, this, &ReportsPane::onSavePdf);
-    QPrintPreviewWidget *viewer = ui->CRViewer1;
+    ReportView *viewer = ui->CRViewer1;
     connect(ui->actZoomIn, &QAction::triggered, viewer, [viewer] { viewer->zoomIn(); });
     connect(ui->actZoomOut, &QAction::triggered, viewer, [viewer] { viewer->zoomOut(); });
-    connect(ui->actFitWidth, &QAction::triggered, viewer, &QPrintPreviewWidget::fitToWidth);
+    connect(ui->actFitWidth, &QAction::triggered, viewer, &ReportView::fitToWidth);
     connect(ui->actFirstPage, &QAction::triggered, viewer, [viewer] { viewer->setCurrentPage(1); });
     connect(ui->actPreviousPage, &QAction::triggered, viewer,
             [viewer] { viewer->setCurrentPage(qMax(1, viewer->currentPage() - 1)); });
@@ -44,7 +49,12 @@ ReportsPane::ReportsPane(QWidget *parent)
         a->setEnabled(false);
 }
 
-ReportsPane::~ReportsPane() = default;
+ReportsPane::~ReportsPane()
+{
+    // The jobs' threads end before the window they report to.
+    m_printJob.reset();
+    m_job.reset();
+}
 
 void ReportsPane::SetUpReportList()
 {
@@ -109,13 +119,61 @@ bool ReportsPane::ValidateReportInput()
 void ReportsPane::RunReport()
 {
     WaitCursor wait;
-    // Built whole before it replaces the report shown, so a failed run keeps the old one.
-    auto document = Document(ReportCatalogue::Build(ui->cboRpt->currentText(), ui->pvFrom->Value(), ui->pvTo->Value()));
-    m_document = std::move(document);
+    if (!m_measure) {
+        m_layout = ReportPages::DefaultLayout();
+        m_measure = ReportPages::MeasuringDevice(m_layout);
+    }
+    ReportPages::Plan plan = ReportPages::Prepare(ui->cboRpt->currentText(), ui->pvFrom->Value(), ui->pvTo->Value());
+    // Paged on a thread of its own; the first page is waited for, so a failed run keeps the
+    // report shown before.
+    std::weak_ptr<std::atomic_bool> pending = m_pagesPending;
+    QPointer<ReportsPane> self(this);
+    auto job = std::make_unique<ReportJob>(std::move(plan), m_layout, [pending, self] {
+        const auto flag = pending.lock();
+        if (!flag || flag->exchange(true))
+            return;
+        QMetaObject::invokeMethod(self.data(), &ReportsPane::onPagesCame, Qt::QueuedConnection);
+    });
+    job->WaitForFirstPage();
+    m_job = std::move(job);
     for (QAction *a : {ui->actPrint, ui->actSavePdf})
         a->setEnabled(true);
-    ui->CRViewer1->updatePreview();
-    ui->CRViewer1->setCurrentPage(1);
+    const QRectF page = m_layout.fullRectPixels(1200);
+    ui->CRViewer1->SetReport(m_job->PageCount(), page.height() / page.width(),
+                             [this](int number, int width) { return renderPage(number, width); });
+}
+
+void ReportsPane::onPagesCame()
+{
+    m_pagesPending->store(false);
+    if (!m_job)
+        return;
+    ui->CRViewer1->SetPageCount(m_job->PageCount());
+    if (m_job->Finished()) {
+        if (const auto error = m_job->Error())
+            MessageService::Guard(this, [&] { throw *error; });
+    }
+}
+
+QImage ReportsPane::renderPage(int number, int width)
+{
+    const QRect full = m_layout.fullRectPixels(1200);
+    const QRect paint = m_layout.paintRectPixels(1200);
+    const qreal scale = qreal(width) / full.width();
+    QImage image(width, qRound(full.height() * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!m_job)
+        return image;
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(paint.topLeft());
+    MessageService::Guard(this, [&] {
+        m_shownHtml = ReportPages::DrawPage(m_job->GetPlan(), GetConnection(), m_job->PageAt(number - 1),
+                                            m_measure.get(), &painter);
+    });
+    return image;
 }
 
 std::unique_ptr<QTextDocument> ReportsPane::Document(const QString &html)
@@ -125,61 +183,106 @@ std::unique_ptr<QTextDocument> ReportsPane::Document(const QString &html)
     return document;
 }
 
-void ReportsPane::paintReport(QPrinter *printer)
-{
-    if (m_document)
-        m_document->print(printer);
-}
-
 QString ReportsPane::ReportHtml() const
 {
-    return m_document ? m_document->toHtml() : QString();
+    return m_shownHtml;
 }
 
 int ReportsPane::PageCount() const
 {
-    return m_document ? ui->CRViewer1->pageCount() : 0;
+    return m_job ? m_job->PageCount() : 0;
 }
 
-QPrintPreviewWidget *ReportsPane::Viewer() const
+ReportView *ReportsPane::Viewer() const
 {
     return ui->CRViewer1;
 }
 
+
 bool ReportsPane::SaveAsPdf(const QString &path) const
 {
-    if (!m_document || path.isEmpty())
+    if (!m_job || path.isEmpty())
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setDocName(ui->cboRpt->currentText());
-    m_document->print(&printer);
-    return printer.printerState() != QPrinter::Error;
+    ReportJob job(m_job->GetPlan(), ReportPages::PdfMaker(path, m_job->GetPlan().entry, m_layout), {});
+    try {
+        return job.Wait();
+    } catch (const TwError &) {
+        return false;
+    }
+}
+
+void ReportsPane::startPrint(std::function<std::unique_ptr<QPagedPaintDevice>()> makeDevice,
+                             const QString &removeOnFailure)
+{
+    if (m_printJob)
+        return;   // one at a time; its progress window is up
+    m_printFile = removeOnFailure;
+    m_progress = new QProgressDialog(QStringLiteral("Printing the report..."), QStringLiteral("Cancel"), 0, 0, this);
+    m_progress->setWindowTitle(QStringLiteral("Print Report"));
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<ReportsPane> self(this);
+    m_printJob = std::make_unique<ReportJob>(m_job->GetPlan(), std::move(makeDevice), [self] {
+        QMetaObject::invokeMethod(self.data(), &ReportsPane::onPrintProgress, Qt::QueuedConnection);
+    });
+    ReportJob *job = m_printJob.get();
+    connect(m_progress, &QProgressDialog::canceled, this, [job, this] {
+        if (m_printJob.get() == job)
+            job->Cancel();
+    });
+    m_progress->show();
+}
+
+void ReportsPane::onPrintProgress()
+{
+    if (!m_printJob)
+        return;
+    const qint64 total = m_printJob->RowsTotal();
+    if (m_progress) {
+        m_progress->setLabelText(QStringLiteral("Printing the report: page %1...").arg(m_printJob->PageCount()));
+        if (total > 0 && total <= std::numeric_limits<int>::max()) {
+            m_progress->setMaximum(int(total));
+            m_progress->setValue(int(qMin(total, m_printJob->RowsDone())));
+        }
+    }
+    if (!m_printJob->Finished())
+        return;
+    const std::unique_ptr<ReportJob> job = std::move(m_printJob);
+    if (m_progress)
+        m_progress->close();
+    const std::optional<TwError> error = job->Error();
+    if ((error || job->Cancelled()) && !m_printFile.isEmpty())
+        QFile::remove(m_printFile);
+    if (error)
+        MessageService::Guard(this, [&] { throw *error; });
 }
 
 void ReportsPane::onPrint()
 {
-    if (!m_document)
+    if (!m_job)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(ui->cboRpt->currentText());
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() == QDialog::Accepted)
-        m_document->print(&printer);
+    auto printer = std::make_shared<std::unique_ptr<QPrinter>>(std::make_unique<QPrinter>(QPrinter::HighResolution));
+    (*printer)->setDocName(m_job->GetPlan().entry);
+    QPrintDialog dialog(printer->get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ReportPages::AddPrintMargins(printer->get());
+    startPrint([printer]() -> std::unique_ptr<QPagedPaintDevice> { return std::move(*printer); },
+               (*printer)->outputFormat() == QPrinter::PdfFormat ? (*printer)->outputFileName() : QString());
 }
 
 void ReportsPane::onSavePdf()
 {
     MessageService::Guard(this, [this] {
+        if (!m_job)
+            return;
         QString path = MessageService::GetSaveFileName(this, QStringLiteral("Save Report as PDF"),
                                                        QStringLiteral("PDF files (*.pdf)"));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QStringLiteral(".pdf");
-        if (!SaveAsPdf(path))
-            throw TwError(TwErr::Fail, QStringLiteral("Save Report"),
-                          QStringLiteral("The report could not be written to '%1'.").arg(path));
+        startPrint(ReportPages::PdfMaker(path, m_job->GetPlan().entry, m_layout), path);
     });
 }

@@ -1,17 +1,25 @@
 #pragma once
 // The main window's reports pane: the criteria strip that chooses a report and its days,
 // and the viewer that shows the last report run, with print, save as PDF, zoom and pages.
-// The report itself is built below the window (ReportCatalogue) and rendered here.
+// A report is paged on a thread of its own (ReportJob): the viewer shows the first page as
+// soon as it is made and the rest as they come; printing and saving as PDF run on a thread
+// as well, with their progress and Cancel.
 
+#include <QPageLayout>
+#include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class ReportsPane;
 }
-class QPrinter;
-class QPrintPreviewWidget;
+class QPagedPaintDevice;
+class QProgressDialog;
 class QTextDocument;
+class ReportJob;
+class ReportView;
 
 class ReportsPane : public QWidget
 {
@@ -25,13 +33,15 @@ public:
     // The Run button: checks the input, then builds and shows the report; an error shows
     // the standard box and leaves the report shown before.
     void Run();
-    // Writes the report shown to a PDF file; false when none is shown or it cannot be written.
+    // Writes the report shown to a PDF file and waits for it; false when none is shown or
+    // it cannot be written.
     bool SaveAsPdf(const QString &path) const;
 
-    // The report shown: its HTML (empty before the first run) and its page count.
+    // The report shown: the HTML of the page on screen (empty before the first run) and
+    // the number of pages made so far.
     QString ReportHtml() const;
     int PageCount() const;
-    QPrintPreviewWidget *Viewer() const;
+    ReportView *Viewer() const;
 
     // A report's HTML as a document laid out for print.
     static std::unique_ptr<QTextDocument> Document(const QString &html);
@@ -43,8 +53,20 @@ private:
     void onSelectChosen(int index);
     void onPrint();
     void onSavePdf();
-    void paintReport(QPrinter *printer);
+    void onPagesCame();
+    void onPrintProgress();
+    QImage renderPage(int page, int width);
+    // Prints the report on the device makeDevice makes on the job's thread; a cancelled
+    // or failed PDF file (removeOnFailure) is removed.
+    void startPrint(std::function<std::unique_ptr<QPagedPaintDevice>()> makeDevice, const QString &removeOnFailure);
 
     std::unique_ptr<Ui::ReportsPane> ui;
-    std::unique_ptr<QTextDocument> m_document;
+    QPageLayout m_layout;
+    std::unique_ptr<QPagedPaintDevice> m_measure;
+    std::unique_ptr<ReportJob> m_job;
+    std::unique_ptr<ReportJob> m_printJob;
+    QPointer<QProgressDialog> m_progress;
+    QString m_printFile;
+    QString m_shownHtml;
+    std::shared_ptr<std::atomic_bool> m_pagesPending = std::make_shared<std::atomic_bool>(false);
 };

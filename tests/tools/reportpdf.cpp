@@ -7,6 +7,7 @@
 #include "recordstore.h"
 #include "rep.h"
 #include "reportcatalogue.h"
+#include "reportpages.h"
 #include "reportspane.h"
 #include "reporttemplate.h"
 #include "roles.h"
@@ -92,7 +93,10 @@ int main(int argc, char *argv[])
     try {
         for (const QString &entry : ReportCatalogue::Entries()) {
             const QString path = out.filePath(QString(entry).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".pdf"));
-            if (!writePdf(ReportCatalogue::Build(entry, QDate(2024, 3, 1), QDate(2024, 3, 31)), path))
+            // As the reports pane saves it: page by page on a thread of its own.
+            ReportJob job(ReportPages::Prepare(entry, QDate(2024, 3, 1), QDate(2024, 3, 31)),
+                          ReportPages::PdfMaker(path, entry, ReportPages::DefaultLayout()), {});
+            if (!job.Wait())
                 return 1;
             std::printf("%s\n", qPrintable(path));
         }

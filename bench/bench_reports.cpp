@@ -1,0 +1,207 @@
+// bench_reports — fills a database with leads over 20 users and times each report of the
+// reports pane over all of them, each in a fresh process: the first page on screen (the
+// report planned, its first page made on the paging thread and drawn as the viewer draws
+// it), the whole report saved as PDF page by page, and the process's peak memory; beside
+// them the plain SQL of the report's figures (its rows read to the end, or its counts) on
+// the same connection, and the ratio of the PDF to it.
+//
+//   build/bench/bench_reports [leads...]      (default 10000 100000 1000000)
+//   build/bench/bench_reports --child ENTRY FOLDER   (one report on a kept database)
+
+#include "benchdatabase.h"
+#include "currentuser.h"
+#include "rep.h"
+#include "modconnection.h"
+#include "reportcatalogue.h"
+#include "reportpages.h"
+#include "reports.h"
+#include "reporttemplate.h"
+#include "roles.h"
+#include "systemhelpers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double kFirstPageGoal = 1.0;   // seconds, at any number of leads
+constexpr double kPeakGoal = 200;        // MB, at 1,000,000 leads
+
+const QDate kFrom(2020, 1, 1);
+const QDate kTo(2024, 12, 31);
+
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The plain SQL of the report's figures: every row the report prints read to the end, or
+// the counts of a summary.
+double plainSql(const QString &entry)
+{
+    ReportQuery q;
+    if (entry == QLatin1String("Ad Campaign Summary"))
+        q = Reports::AdSummaryCounts(kFrom, kTo, Reports::CoversMostLeads(GetConnection(), kFrom, kTo));
+    else if (entry == QLatin1String("Lead Summary"))
+        q = Reports::LeadSummaryCounts(kFrom, kTo);
+    else if (entry == QLatin1String("Mailing Labels"))
+        q = Reports::LabelRows(kFrom, kTo);
+    else
+        q = Reports::LeadListRows(kFrom, kTo);
+    QElapsedTimer t;
+    t.start();
+    QSqlQuery rows = q.Run(GetConnection());
+    const int columns = rows.record().count();
+    qint64 bytes = 0;
+    while (rows.next()) {
+        for (int c = 0; c < columns; ++c)
+            bytes += rows.value(c).toString().size();
+    }
+    return t.nsecsElapsed() / 1e9 + (bytes < 0 ? 1 : 0);
+}
+
+int child(const QString &entry, const QString &root)
+{
+    OpenBenchDatabase(root);
+    CurrentUser().setRole(RoleAdministrator);
+    CurrentUser().setRepID(2);
+    ReportTemplate::SetFolder(QStringLiteral(TW_REPORTS_DIR));
+    plainSql(entry);   // the same warm cache for both sides
+    const double sql = plainSql(entry);
+
+    const QPageLayout layout = ReportPages::DefaultLayout();
+    {
+        // The program has drawn text before a report runs: its fonts are loaded.
+        QImage warm(200, 200, QImage::Format_RGB32);
+        QPainter p(&warm);
+        p.drawText(10, 20, QStringLiteral("Lead List 0123456789"));
+    }
+    QElapsedTimer t;
+    t.start();
+    double first = 0;
+    {
+        ReportPages::Plan plan = ReportPages::Prepare(entry, kFrom, kTo);
+        ReportJob paging(std::move(plan), layout, {});
+        paging.WaitForFirstPage();
+        const std::unique_ptr<QPagedPaintDevice> measure = ReportPages::MeasuringDevice(layout);
+        const QRect full = layout.fullRectPixels(1200);
+        QImage image(800, 800 * full.height() / full.width(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(800.0 / full.width(), 800.0 / full.width());
+        ReportPages::DrawPage(paging.GetPlan(), GetConnection(), paging.PageAt(0), measure.get(), &painter);
+        first = t.nsecsElapsed() / 1e9;
+    }   // the rest of the paging is cancelled
+
+    const QString pdf = root + QStringLiteral("/report.pdf");
+    t.restart();
+    ReportJob print(ReportPages::Prepare(entry, kFrom, kTo),
+                    ReportPages::PdfMaker(pdf, entry, layout), {});
+    print.Wait();
+    const double whole = t.nsecsElapsed() / 1e9;
+    std::printf("%.4f %.4f %.1f %.4f %d %lld\n", first, whole, peakMb(), sql, print.PageCount(),
+                static_cast<long long>(QFileInfo(pdf).size()));
+    QFile::remove(pdf);
+    return 0;
+}
+
+struct Figure
+{
+    double first = -1, whole = -1, peak = 0, sql = 0;
+    int pages = 0;
+    qint64 bytes = 0;
+};
+
+Figure runChild(const QString &entry, const QString &root)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), entry, root});
+    p.waitForFinished(-1);
+    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    Figure f;
+    if (parts.size() >= 6) {
+        f.first = parts[0].toDouble();
+        f.whole = parts[1].toDouble();
+        f.peak = parts[2].toDouble();
+        f.sql = parts[3].toDouble();
+        f.pages = parts[4].toInt();
+        f.bytes = parts[5].toLongLong();
+    }
+    return f;
+}
+
+bool benchmark(int leadCount)
+{
+    // TW_BENCH_ROOT keeps the filled database in that folder (one per lead count).
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
+    const QString kept = qEnvironmentVariable("TW_BENCH_ROOT");
+    const QString root = kept.isEmpty() ? temporary.path() : kept + QStringLiteral("/%1").arg(leadCount);
+    QElapsedTimer t;
+    t.start();
+    const bool filled = !kept.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));
+    OpenBenchDatabase(root);
+    if (!filled)
+        FillBenchLeads(leadCount);
+    CloseConnection();
+    if (!kept.isEmpty())
+        QFile(root + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
+    std::printf("\n%d leads over %d users, %s in %.1f s; each report over all of them\n", leadCount, kBenchReps,
+                filled ? "kept" : "filled", t.nsecsElapsed() / 1e9);
+    bool met = true;
+    for (const QString &entry : ReportCatalogue::Entries()) {
+        const Figure f = runChild(entry, root);
+        const bool firstMet = f.first >= 0 && f.first <= kFirstPageGoal;
+        const bool peakMet = leadCount < 1000000 || f.peak <= kPeakGoal;
+        std::printf("  %-20s first page %7.3f s (goal <= %.1f s)  whole PDF %8.2f s, %6d pages  peak %6.1f MB%s"
+                    "  plain SQL %7.3f s  PDF/SQL %7.1f\n",
+                    qPrintable(entry), f.first, kFirstPageGoal, f.whole, f.pages, f.peak,
+                    leadCount >= 1000000 ? " (goal <= 200 MB)" : "", f.sql, f.sql > 0 ? f.whole / f.sql : 0);
+        met = met && firstMet && peakMet && f.whole >= 0;
+    }
+    return met;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    PinLocalTimeZone();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+        QApplication app(argc, argv);
+        try {
+            return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        } catch (const TwError &e) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
+            return 1;
+        }
+    }
+    QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts << std::max(1, atoi(argv[i]));
+    if (counts.isEmpty())
+        counts = {10000, 100000, 1000000};
+    bool met = true;
+    for (int count : counts)
+        met = benchmark(count) && met;
+    std::printf("\ngoals (each report's first page on screen within 1 s at any number of leads, peak memory under "
+                "200 MB at 1,000,000): %s\n", met ? "met" : "missed");
+    return met ? 0 : 1;
+}

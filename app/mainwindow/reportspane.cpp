@@ -6,9 +6,12 @@
 #include "twerror.h"
 #include "waitcursor.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 namespace {
@@ -158,6 +161,19 @@ bool ReportsPane::SaveAsPdf(const QString &path) const
     return printer.printerState() != QPrinter::Error;
 }
 
+QString ReportsPane::SuggestedPdfPath(const QDate &day) const
+{
+    QString name = ui->cboRpt->currentText().trimmed();
+    // A report's name is ours, but a file name must not turn into a path.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QLatin1Char(' ') + day.toString(Qt::ISODate) + QStringLiteral(".pdf"));
+}
+
 void ReportsPane::onPrint()
 {
     if (!m_document)
@@ -173,7 +189,8 @@ void ReportsPane::onSavePdf()
 {
     MessageService::Guard(this, [this] {
         QString path = MessageService::GetSaveFileName(this, QStringLiteral("Save Report as PDF"),
-                                                       QStringLiteral("PDF files (*.pdf)"));
+                                                       QStringLiteral("PDF files (*.pdf)"),
+                                                       SuggestedPdfPath(QDate::currentDate()));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

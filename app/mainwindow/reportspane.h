@@ -3,6 +3,7 @@
 // and the viewer that shows the last report run, with print, save as PDF, zoom and pages.
 // The report itself is built below the window (ReportCatalogue) and rendered here.
 
+#include <QDate>
 #include <QWidget>
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
     void Run();
     // Writes the report shown to a PDF file; false when none is shown or it cannot be written.
     bool SaveAsPdf(const QString &path) const;
+    // The file Save as PDF offers: the report's name and the day, in the user's documents folder.
+    QString SuggestedPdfPath(const QDate &day) const;
 
     // The report shown: its HTML (empty before the first run) and its page count.
     QString ReportHtml() const;

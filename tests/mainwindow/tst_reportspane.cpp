@@ -4,7 +4,9 @@
 
 #include "currentuser.h"
 #include "datebox.h"
+#include "generalinfos.h"
 #include "messageservice.h"
+#include "modsharedobject.h"
 #include "rep.h"
 #include "reportspane.h"
 #include "reportcatalogue.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -149,6 +152,22 @@ private slots:
         QCOMPARE(m_boxes[0].title, QStringLiteral("Error in Tarnwick"));
         QVERIFY(m_boxes[0].text.contains(QStringLiteral("Run Reports")));
         QCOMPARE(pane.ReportHtml(), shown);
+    }
+
+    // A report shows a phone number in the settings' format, as the lead window does.
+    void phonesInTheSettingsFormat()
+    {
+        TestSupport::Exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, phwork, phother) "
+                                         "VALUES (0, '(###) ###-####', '(###) ###-####')"));
+        Generalinfos infos;
+        infos.Load(Generalinfos::All);
+        CurrentGeneralinfo = infos.Item(1);
+        const auto restore = qScopeGuard([] { CurrentGeneralinfo.reset(); });
+        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, hphone, datein, repid) VALUES "
+                                         "('Dialled', '617.555.1234', '2024-03-10 09:00:00', 2)"));
+        const QString html = ReportCatalogue::Build(QStringLiteral("Lead List"), QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QVERIFY(html.contains(QStringLiteral("(617) 555-1234")));
+        QVERIFY(!html.contains(QStringLiteral("617.555.1234")));
     }
 
     // Long names, cities, campaigns and reps on the width a printed page gives the report:

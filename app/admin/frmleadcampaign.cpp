@@ -50,6 +50,8 @@ frmLeadCampaign::frmLeadCampaign(QWidget *parent)
     connect(ui->tlbRemove, &QAbstractButton::clicked, this, guarded(&frmLeadCampaign::onRemove));
     connect(ui->tlbSaveClose, &QAbstractButton::clicked, this, guarded(&frmLeadCampaign::onSaveClose));
     connect(ui->tlbSaveAdd, &QAbstractButton::clicked, this, guarded(&frmLeadCampaign::onSaveAdd));
+    // The title bar's close box is not always at hand (a first-run step): a button ends the window too.
+    connect(ui->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->cmdAdd, &QAbstractButton::clicked, this, guarded(&frmLeadCampaign::onAddCost));
     connect(ui->cmdRemove, &QAbstractButton::clicked, this, guarded(&frmLeadCampaign::onRemoveCost));
     connect(ui->SGGrid1, &QTableWidget::cellDoubleClicked, this, guarded(&frmLeadCampaign::onEditCost));
@@ -221,16 +223,16 @@ bool frmLeadCampaign::Save()
             const auto campaign = m_campaigns->Create(0, NoDate(), NoDate(), description, source, region, true);
             ApplyRegionToLeads(region, campaign->LeadCode());
             ui->lblID->setText(campaign->LeadCode());
-            // A new campaign is not complete without its first period.
+            // The first period is asked for at once, but the user may give it later (the
+            // cost may not be known yet): Cancel leaves the campaign without one.
             frmLeadCampEdit dlg(this);
-            dlg.cmdCancel()->setEnabled(false);
             if (AskPeriod(dlg)) {
                 campaign->CostObject().Create(dlg.pvCost()->Value(), DayStart(dlg.pvTo()->Value()),
                                               DayStart(dlg.pvFrom()->Value()), campaign->LeadCode(), 0, true);
                 ShowCosts(campaign->CostObject());
-                ui->cmdAdd->setEnabled(true);
-                ui->cmdRemove->setEnabled(true);
             }
+            ui->cmdAdd->setEnabled(true);
+            ui->cmdRemove->setEnabled(true);
         } else {
             Leadcampaign &campaign = CurrentCampaign();
             campaign.setCostofcampaign(0);

@@ -67,9 +67,10 @@ void frmLeadCampEdit::onCancel()
 
 void frmLeadCampEdit::keyPressEvent(QKeyEvent *event)
 {
-    // Only the two buttons end the dialog (Cancel may be disabled for a campaign's first period).
+    // Escape is Cancel, as long as Cancel may be used.
     if (event->key() == Qt::Key_Escape) {
-        event->ignore();
+        if (ui->cmdCancel->isEnabled())
+            ui->cmdCancel->click();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -77,5 +78,8 @@ void frmLeadCampEdit::keyPressEvent(QKeyEvent *event)
 
 void frmLeadCampEdit::closeEvent(QCloseEvent *event)
 {
+    // The title bar's close box is Cancel too; the caller reads the cancelled flag.
     event->ignore();
+    if (ui->cmdCancel->isEnabled())
+        ui->cmdCancel->click();
 }

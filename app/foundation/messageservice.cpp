@@ -66,11 +66,11 @@ QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &filter)
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested)
 {
     if (g_fileResponder)
         return g_fileResponder(caption, filter);
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 void SetResponder(Responder responder)

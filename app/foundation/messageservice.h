@@ -41,8 +41,10 @@ void ShowError(QWidget *parent, const TwError &error);
 bool Guard(QWidget *parent, const std::function<void()> &handler);
 
 QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &filter);
-// The file to write; a test's file responder answers it as it answers the open dialog.
-QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &filter);
+// The file to write, the dialog opened on the suggested path when one is given; a test's
+// file responder answers it as it answers the open dialog.
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                        const QString &suggested = QString());
 
 // For tests: answer boxes (and file dialogs) instead of showing them; an empty function
 // restores the real dialogs.

@@ -1,7 +1,10 @@
 #include "reportcatalogue.h"
 
+#include "generalinfo.h"
 #include "installsettings.h"
 #include "modconnection.h"
+#include "modsharedobject.h"
+#include "phoneformat.h"
 #include "reports.h"
 #include "reporttemplate.h"
 #include "twerror.h"
@@ -64,6 +67,16 @@ Record rowRecord(const QSqlQuery &q)
     r.values.insert(QStringLiteral("CityLine"), cityLine.trimmed());
     r.values.insert(QStringLiteral("FullName"), (r.values.value(QStringLiteral("fname")) + QLatin1Char(' ')
                                                  + r.values.value(QStringLiteral("lname"))).trimmed());
+    // Phone numbers in the form the lead window and the detail panel show them.
+    if (const auto settings = GetCurrentGeneralinfo()) {
+        for (const char *field : {"hphone", "cell", "fax", "wphone"}) {
+            const QString name = QString::fromLatin1(field);
+            if (r.values.contains(name))
+                r.values.insert(name, PhoneFormat::Shown(r.values.value(name), name == QLatin1String("wphone")
+                                                                                     ? settings->PhoneFormatWork()
+                                                                                     : settings->PhoneFormatOther()));
+        }
+    }
     return r;
 }
 

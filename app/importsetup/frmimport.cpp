@@ -93,6 +93,8 @@ frmImport::frmImport(QWidget *parent)
         ui->Toolbar1->addAction(a);
         connect(a, &QAction::triggered, this, [this, a] { RunCommand(a->data().toString()); });
     }
+    // The title bar's close box is not always at hand (a first-run step): a button ends the window too.
+    connect(ui->cmdClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->cmdCamp, &QPushButton::clicked, this, [this] {
         // This command reports only the failure's description, under the program's title.
         try {

@@ -610,6 +610,7 @@ void frmLead::StartNewLead()
     UpdateCommands();
     ui->vaTabPro1->setCurrentIndex(0);
     ui->cboRep->setEnabled(true);
+    ui->cboSource->setCurrentIndex(-1);
     m_statusAtLoad.clear();
     // What was typed before was saved or given up at the question.
     m_changed = false;

@@ -1,5 +1,7 @@
 #include "phonefield.h"
 
+#include "phoneformat.h"
+
 #include <QLineEdit>
 #include <QVariant>
 
@@ -62,13 +64,12 @@ void SetUp(QLineEdit *field, const QString &format)
 
 void Show(QLineEdit *field, const QString &number)
 {
+    // The mask only for a number it shows whole: anything else (an extension, another
+    // country's number) is shown, and saved again, as it stands.
     const QString format = field->property(kFormatProperty).toString();
-    field->setInputMask(InputMask(format));
-    field->setText(number);
-    if (!format.isEmpty() && digitsOf(field->text()) != digitsOf(number)) {
-        field->setInputMask(QString());
-        field->setText(number);
-    }
+    const bool masked = number.isEmpty() || PhoneFormat::Fits(number, format);
+    field->setInputMask(masked ? InputMask(format) : QString());
+    field->setText(masked ? digitsOf(number) : number);
 }
 
 QString Text(const QLineEdit *field)

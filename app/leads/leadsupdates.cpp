@@ -148,7 +148,7 @@ void Leads::UpdateRep(qint64 newRepId, qint64 leadId)
         Leadnotes notes;
         notes.Create(0, QStringLiteral("Lead Manually Assigned to ") + rep->Firstname() + QLatin1Char(' ')
                             + rep->Lastname(),
-                     QDate::currentDate().startOfDay(), leadId, Leadnote::UserNote, true);
+                     QDateTime::currentDateTime(), leadId, Leadnote::UserNote, true);
         lead->setRepID(newRepId);
         lead->Save(false);
 

@@ -32,6 +32,7 @@ FollowupsPane::FollowupsPane(const Controls &controls, Leadfollowups &followups,
         grid->setColumnHidden(c, FollowupTaskModel::IsHidden(c));
         grid->setColumnWidth(c, FollowupTaskModel::Width(c));
     }
+    FitColumns();
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, &FollowupsPane::onContextMenu);
     connect(m_controls.calendar, &QCalendarWidget::clicked, this, &FollowupsPane::onDatePicked);
@@ -56,8 +57,26 @@ void FollowupsPane::DisplayFollowups(const QDate &date)
         for (const auto &f : m_followups)
             calendar->AddName(f->Followupdate().date(), f->LeadFullName().trimmed());
         m_model->SetTasks(FollowupMonth::Tasks(m_followups, QDateTime::currentDateTime()));
+        FitColumns();
     } catch (const TwError &e) {
         throw TwError(e.number(), QStringLiteral("DisplayFollowups"), e.description());
+    }
+}
+
+void FollowupsPane::FitColumns()
+{
+    // The list's own widths are the least; a column grows to show its caption and every
+    // value whole, the memo up to a readable line (the rest shows in the scheduler).
+    QTableView *grid = m_controls.grid;
+    const int memoLimit = grid->fontMetrics().averageCharWidth() * 48;
+    for (int c = 0; c < FollowupTaskModel::ColumnCount; ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        grid->resizeColumnToContents(c);
+        int width = qMax(FollowupTaskModel::Width(c), grid->columnWidth(c));
+        if (c == FollowupTaskModel::Memo)
+            width = qMin(width, qMax(memoLimit, FollowupTaskModel::Width(c)));
+        grid->setColumnWidth(c, width);
     }
 }
 

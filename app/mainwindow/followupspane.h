@@ -46,6 +46,7 @@ public:
     void OpenSelectedLead();
 
 private:
+    void FitColumns();
     void onDatePicked(const QDate &date);
     void onContextMenu(const QPoint &pos);
     // The rows of the selection, range by range, each range from its first row on.

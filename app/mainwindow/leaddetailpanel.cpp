@@ -1,6 +1,9 @@
 #include "leaddetailpanel.h"
 
+#include "generalinfo.h"
 #include "leads.h"
+#include "modsharedobject.h"
+#include "phoneformat.h"
 #include "twerror.h"
 
 namespace {
@@ -67,10 +70,16 @@ void LeadDetailPanel::DisplayDetails(qint64 leadId)
     line(QStringLiteral("County"), clean(lead->County()));
     line(QStringLiteral("Country"), trimBlanks(lead->Country()));
     line(QStringLiteral("Ad Campaign"), trimBlanks(lead->LeadCode()));
-    line(QStringLiteral("Cell Phone"), clean(lead->Cell()));
-    line(QStringLiteral("Home Phone"), clean(lead->Hphone()));
-    line(QStringLiteral("Work Phone"), clean(lead->Wphone()));
-    line(QStringLiteral("Fax"), clean(lead->Fax()));
+    // Phone numbers in the form the lead window and the reports show them.
+    const auto settings = GetCurrentGeneralinfo();
+    const QString otherFormat = settings ? settings->PhoneFormatOther() : QString();
+    const auto phone = [](const QString &number, const QString &format) {
+        return PhoneFormat::Shown(CleanDetailText(number, true), format);
+    };
+    line(QStringLiteral("Cell Phone"), phone(lead->Cell(), otherFormat));
+    line(QStringLiteral("Home Phone"), phone(lead->Hphone(), otherFormat));
+    line(QStringLiteral("Work Phone"), phone(lead->Wphone(), settings ? settings->PhoneFormatWork() : QString()));
+    line(QStringLiteral("Fax"), phone(lead->Fax(), otherFormat));
     line(QStringLiteral("Email"), clean(lead->Email()));
     line(QStringLiteral("Region Code/Customer Type"), trimBlanks(lead->Regioncode()));
     if (const auto custom = lead->CustomItems()) {

@@ -57,7 +57,9 @@ void LeadOpener::Prepare(frmLead &window, qint64 leadId, const Lists &lists, Mai
             window.lstStatus()->setCurrentRow(0);
         for (const auto &campaign : lists.campaigns)
             window.cboSource()->addItem(campaign->LeadCode());
-        window.cboSource()->setCurrentIndex(window.cboSource()->count() > 0 ? 0 : -1);
+        // The first entry is the import maps' "-- Custom --": a lead gets a campaign only
+        // when the user picks one (a stored lead shows its own below).
+        window.cboSource()->setCurrentIndex(-1);
         window.setLead(lead);
         window.setMailUtilObject(mail);
         if (leadId == 0)

@@ -49,9 +49,12 @@ PropertyPanel::PropertyPanel(QWidget *parent) : QTreeWidget(parent)
 void PropertyPanel::SetEditable(bool editable)
 {
     m_editable = editable;
-    setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked
-                                   | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+    // A click on a line, F2 or the first key typed starts the edit, as in a form's text box.
+    setEditTriggers(editable ? QAbstractItemView::CurrentChanged | QAbstractItemView::DoubleClicked
+                                   | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed
                              : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(editable ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setSelectionMode(editable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
     // Banded rows show where each value goes while the values are still empty.
@@ -62,6 +65,14 @@ void PropertyPanel::SetEditable(bool editable)
             continue;
         item->setFlags(editable ? item->flags() | Qt::ItemIsEditable : item->flags() & ~Qt::ItemIsEditable);
     }
+}
+
+bool PropertyPanel::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // The caption is never edited: whatever starts an edit on a line edits its value.
+    if (m_editable && index.isValid() && index.column() != 1)
+        return QTreeWidget::edit(index.siblingAtColumn(1), trigger, event);
+    return QTreeWidget::edit(index, trigger, event);
 }
 
 void PropertyPanel::FinishEdit()

@@ -51,6 +51,9 @@ signals:
     // The user changed an item's value; values set by the program are not reported.
     void valueEdited(const QString &key, const QString &value);
 
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
 private:
     class ValueDelegate;
     void onItemChanged(QTreeWidgetItem *item, int column);

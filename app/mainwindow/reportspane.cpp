@@ -9,13 +9,17 @@
 #include "twerror.h"
 #include "waitcursor.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QTextDocument>
 
 namespace {
@@ -258,6 +262,19 @@ void ReportsPane::onPrintProgress()
         MessageService::Guard(this, [&] { throw *error; });
 }
 
+QString ReportsPane::SuggestedPdfPath(const QDate &day) const
+{
+    QString name = ui->cboRpt->currentText().trimmed();
+    // A report's name is ours, but a file name must not turn into a path.
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.isEmpty())
+        name = QStringLiteral("Report");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QLatin1Char(' ') + day.toString(Qt::ISODate) + QStringLiteral(".pdf"));
+}
+
 void ReportsPane::onPrint()
 {
     if (!m_job)
@@ -278,7 +295,8 @@ void ReportsPane::onSavePdf()
         if (!m_job)
             return;
         QString path = MessageService::GetSaveFileName(this, QStringLiteral("Save Report as PDF"),
-                                                       QStringLiteral("PDF files (*.pdf)"));
+                                                       QStringLiteral("PDF files (*.pdf)"),
+                                                       SuggestedPdfPath(QDate::currentDate()));
         if (path.isEmpty())
             return;
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

@@ -5,6 +5,7 @@
 // soon as it is made and the rest as they come; printing and saving as PDF run on a thread
 // as well, with their progress and Cancel.
 
+#include <QDate>
 #include <QPageLayout>
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +37,8 @@ public:
     // Writes the report shown to a PDF file and waits for it; false when none is shown or
     // it cannot be written.
     bool SaveAsPdf(const QString &path) const;
+    // The file Save as PDF offers: the report's name and the day, in the user's documents folder.
+    QString SuggestedPdfPath(const QDate &day) const;
 
     // The report shown: the HTML of the page on screen (empty before the first run) and
     // the number of pages made so far.

@@ -218,7 +218,7 @@ bool ProcessRepUpdate(const QString &senderAddress, const QString &subject, cons
             return false;
 
         Transaction tx(db);
-        addNote(db, leadId, message.NoteText(), 1, QDate::currentDate().startOfDay());
+        addNote(db, leadId, message.NoteText(), 1, QDateTime::currentDateTime());
 
         qint64 repId = 0;
         if (!message.email.isEmpty()) {

@@ -1,6 +1,7 @@
 // The ad campaign editor and its cost period dialog: a new campaign with its periods saved
 // and read back exactly, the save checks, duplicate descriptions, renames that carry the
-// campaign's periods, leads, maps and rules, and removal with its periods.
+// campaign's periods, leads, maps and rules, removal with its periods, dates typed in the
+// user's locale with Tab moving between the boxes, and a first period given later.
 
 #include "currencybox.h"
 #include "datebox.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -141,7 +143,7 @@ private slots:
         QCOMPARE(Child<QComboBox>("cboRegions")->itemText(2), QStringLiteral("Southwest"));
     }
 
-    // A new campaign must get its first period; a second one is added; both read back exactly.
+    // A new campaign is asked for its first period; a second one is added; both read back exactly.
     void newCampaignWithTwoPeriods()
     {
         Sql(QStringLiteral("INSERT INTO Lead (lname, leadcode) VALUES ('Early', ' spring mailer')"));
@@ -152,7 +154,7 @@ private slots:
         AnswerPeriod({QDate(2024, 3, 1), QDate(2024, 3, 31), 12501000}, &cancelEnabled);
         Click("tlbSaveClose");
         QVERIFY(m_dialog.Answered());
-        QVERIFY(!cancelEnabled);
+        QVERIFY(cancelEnabled);
         QVERIFY(m_boxes.isEmpty());
         QCOMPARE(GridRows(), 1);
         QCOMPARE(Child<QTableWidget>("SGGrid1")->item(0, 2)->text(), CurrencyBox::Format(12501000));
@@ -182,6 +184,85 @@ private slots:
         QCOMPARE(c->CostObject().Item(2)->Dateofcampaignstart(), Day(QDate(2024, 4, 1)));
         // The campaign's existing leads took its region.
         QCOMPARE(Count(QStringLiteral("Lead"), QStringLiteral("regioncode"), QStringLiteral("Southwest")), 1);
+    }
+
+    // The cost may not be known yet: cancelling the first period keeps the campaign, with
+    // no period and the cost commands ready for one.
+    void firstPeriodGivenLater()
+    {
+        Open();
+        Click("tlbAdd");
+        Fill(QStringLiteral("Radio Spot"), QStringLiteral("Radio"), QStringLiteral("Northeast"));
+        m_dialog.Next<frmLeadCampEdit>([](frmLeadCampEdit *dlg) { dlg->cmdCancel()->click(); });
+        Click("tlbSaveClose");
+        QVERIFY(m_dialog.Answered());
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(Count(QStringLiteral("LeadCampaign"), QStringLiteral("leadcode"), QStringLiteral("Radio Spot")), 1);
+        QCOMPARE(GridRows(), 0);
+        QVERIFY(Child<QPushButton>("cmdAdd")->isEnabled());
+        AnswerPeriod({QDate(2024, 5, 1), QDate(2024, 5, 31), 0});
+        Click("cmdAdd");
+        QVERIFY(m_dialog.Answered());
+        QCOMPARE(GridRows(), 1);
+    }
+
+    // Dates typed whole in the user's locale; other separators and a two-digit year read
+    // the same; text that is no date reads as none.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("US") << "en_US" << "3/1/2024" << QDate(2024, 3, 1);
+        QTest::newRow("US padded, dashes") << "en_US" << "03-01-2024" << QDate(2024, 3, 1);
+        QTest::newRow("US two-digit year") << "en_US" << "12/31/26" << QDate(2026, 12, 31);
+        QTest::newRow("UK day first") << "en_GB" << "01/03/2024" << QDate(2024, 3, 1);
+        QTest::newRow("German dots") << "de_DE" << "31.12.2026" << QDate(2026, 12, 31);
+        QTest::newRow("ISO order in Sweden") << "sv_SE" << "2026-12-31" << QDate(2026, 12, 31);
+        QTest::newRow("month by name") << "C" << "1 Mar 2024" << QDate(2024, 3, 1);
+        QTest::newRow("month name in full") << "C" << "31 december 2026" << QDate(2026, 12, 31);
+        QTest::newRow("no such day") << "en_US" << "2/30/2024" << QDate();
+        QTest::newRow("letters") << "en_US" << "531Dec20261500" << QDate();
+        QTest::newRow("two parts") << "en_US" << "3/1" << QDate();
+        QTest::newRow("empty") << "en_US" << "  " << QDate();
+    }
+    void typedDates()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QCOMPARE(DateBox::Parse(typed, QLocale(locale)), date);
+        // What the box shows of a date it reads back as the same date.
+        if (date.isValid())
+            QCOMPARE(DateBox::Parse(QLocale(locale).toString(date, DateBox::DisplayFormat(QLocale(locale))),
+                                    QLocale(locale)),
+                     date);
+    }
+
+    // Typing into the empty boxes of the cost dialog as a user does: Tab goes from box to
+    // box, the cost may stay empty, and Save takes the dates typed.
+    void periodDialogTyping()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        const auto restore = qScopeGuard([before] { QLocale::setDefault(before); });
+        frmLeadCampEdit dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.pvFrom()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5/31/2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dlg.pvTo());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12/31/2026"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), dlg.pvCost());
+        QCOMPARE(dlg.pvFrom()->text(), QStringLiteral("5/31/2026"));
+        dlg.findChild<QPushButton *>(QStringLiteral("cmdSave"))->click();
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(!dlg.m_IsCancelled());
+        QCOMPARE(dlg.pvFrom()->Value(), QDate(2026, 5, 31));
+        QCOMPARE(dlg.pvTo()->Value(), QDate(2026, 12, 31));
+        QCOMPARE(dlg.pvCost()->Value(), qint64(0));
     }
 
     void saveChecks_data()

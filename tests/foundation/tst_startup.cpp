@@ -168,6 +168,35 @@ private slots:
         QVERIFY(!SplashWindow()->isVisible());
     }
 
+    // Every set-up step shows a button that ends it, so the next step follows without the
+    // title bar's close box.
+    void setupStepsHaveAWayOn_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("custom fields") << 1;
+        QTest::newRow("region codes") << 2;
+        QTest::newRow("campaigns") << 3;
+        QTest::newRow("import maps") << 4;
+    }
+    void setupStepsHaveAWayOn()
+    {
+        QFETCH(int, step);
+        const StartupWindows real = ProgramStartupWindows({});
+        const StartupWindows::Dialog &make =
+            step == 1 ? real.customFields : step == 2 ? real.regions : step == 3 ? real.campaigns : real.importMaps;
+        std::unique_ptr<QDialog> dlg = make();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        QPushButton *close = nullptr;
+        for (QPushButton *button : dlg->findChildren<QPushButton *>()) {
+            if (button->isVisible() && button->isEnabled() && button->text().remove(QLatin1Char('&')) == "Close")
+                close = button;
+        }
+        QVERIFY(close);
+        close->click();
+        QVERIFY(!dlg->isVisible());
+    }
+
     void setupStepCaptionsFit_data()
     {
         QTest::addColumn<int>("step");

@@ -1,7 +1,8 @@
 // The lead window against a small fixture: opened from the main window's grid and saved,
 // new leads with their refusals, notes and assignment, closing in every way with what the
 // opener reads and what is stored, the save question before Add, values the lists no longer
-// offer, a lead deleted behind the window, and the phone masks of the settings.
+// offer, a lead deleted behind the window, the phone masks of the settings with one form of
+// a number in the window and the detail panel, and custom values edited from the keyboard.
 
 #include "../admin/dialoganswer.h"
 #include "currentuser.h"
@@ -13,6 +14,8 @@
 #include "generalinfos.h"
 #include "lead.h"
 #include "leadcampaigns.h"
+#include "leaddetailpanel.h"
+#include "leadentry.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
 #include "leadopener.h"
@@ -21,6 +24,7 @@
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "phonefield.h"
+#include "phoneformat.h"
 #include "propertypanel.h"
 #include "regioncodes.h"
 #include "rep.h"
@@ -344,7 +348,8 @@ private slots:
         QVERIFY(w->cboRep()->isEnabled());
         QCOMPARE(w->cboRep()->currentIndex(), -1);
         QCOMPARE(w->lstStatus()->selectedItems().first()->text(), QString("- New -"));
-        QCOMPARE(w->cboSource()->currentIndex(), 0);
+        // No campaign until the user picks one ("-- Custom --" is the import maps').
+        QCOMPARE(w->cboSource()->currentIndex(), -1);
         QCOMPARE(customShown(*w, "Budget"), QString());
         for (const char *key : {"FU", "NT", "CV", "DL"})
             QVERIFY2(!command(*w, key)->isEnabled(), key);
@@ -481,12 +486,19 @@ private slots:
         auto w = open(0);
         typeInto(child<QLineEdit>(*w, "txtLName"), "Parker");
         w->cboRep()->setCurrentIndex(w->cboRep()->findData(Tia));
+        w->cboSource()->setCurrentIndex(w->cboSource()->findText("Web Form"));
         command(*w, "SN")->trigger();
         QCOMPARE(Scalar("SELECT repid FROM Lead WHERE lname = 'Parker'"), Tia);
+        QCOMPARE(Text("SELECT leadcode FROM Lead WHERE lname = 'Parker'"), QString("Web Form"));
+        QCOMPARE(w->cboSource()->currentIndex(), -1);
         QCOMPARE(w->lead()->LeadID(), qint64(0));
         QCOMPARE(child<QLineEdit>(*w, "txtLName")->text(), QString());
         QCOMPARE(w->cboRep()->currentData().toLongLong(), Tia);
         QVERIFY(!w->IsCancelled());
+        // The next lead, saved without a campaign picked, has none.
+        typeInto(child<QLineEdit>(*w, "txtLName"), "Quinn");
+        command(*w, "SV")->trigger();
+        QCOMPARE(Text("SELECT leadcode FROM Lead WHERE lname = 'Quinn'"), LeadEntry::UnknownCampaign());
     }
 
     // The opener's own selections do not count as changes; the user's picks do.
@@ -535,6 +547,88 @@ private slots:
         QVERIFY(!w->IsChanged());
         editCustom(*w, "Budget", "75000");
         QVERIFY(w->IsChanged());
+    }
+
+    // A click on a line, F2 or the first key typed edits the value, also with the caption
+    // current; the key typed is the value's first character.
+    void customFieldFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("F2") << "F2" << "Retail" << "Industry=Retail";
+        QTest::newRow("printable key") << "R" << "etail" << "Industry=Retail";
+        QTest::newRow("click on the caption") << "click caption" << "Retail" << "Industry=Retail";
+        QTest::newRow("click on the value") << "click value" << "Retail" << "Industry=Retail";
+    }
+    void customFieldFromTheKeyboard()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        auto w = open(m_lead);
+        PropertyPanel *sheet = w->sui1();
+        child<QTabWidget>(*w, "vaTabPro1")->setCurrentIndex(0);
+        QTreeWidgetItem *industry = sheet->FindItem("Industry");
+        if (start.startsWith("click")) {
+            const QRect cell = sheet->visualItemRect(industry);
+            const int x = start == "click caption" ? cell.left() + 5 : sheet->columnWidth(0) + 5;
+            QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        } else {
+            // The line is current with no edit open (the user left an edit with Esc).
+            sheet->setFocus();
+            sheet->setCurrentItem(industry, 0);
+            if (QApplication::focusWidget() != sheet)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QCOMPARE(QApplication::focusWidget(), sheet);
+            if (start == "F2")
+                QTest::keyClick(sheet, Qt::Key_F2);
+            else
+                QTest::keyClicks(sheet, start);
+        }
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY2(editor && editor->parentWidget() == sheet->viewport(), "no editor on the value");
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The edit is committed once the event that ended it has been handled.
+        QCoreApplication::processEvents();
+        QCOMPARE(customShown(*w, "Industry"), QString("Retail"));
+        QVERIFY(w->IsChanged());
+        command(*w, "SV")->trigger();
+        QCOMPARE(boxTexts(), QStringList());
+        QVERIFY(customOf(m_lead).contains(stored));
+    }
+
+    // The lead window and the detail panel show a number in one form: the settings' format
+    // when the number fits it, else as stored.
+    void phoneShownAlike_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("digits only") << "6175551234" << "(617) 555-1234";
+        QTest::newRow("other punctuation") << "617.555.1234" << "(617) 555-1234";
+        QTest::newRow("already in the format") << "(617) 555-1234" << "(617) 555-1234";
+        // A lead keeps its work number without dashes and brackets, as it always has.
+        QTest::newRow("with an extension") << "617-555-1234 x12" << "6175551234 x12";
+        QTest::newRow("another country") << "+44 20 7946 0958" << "+44 20 7946 0958";
+    }
+    void phoneShownAlike()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Exec("UPDATE Lead SET wphone = ? WHERE leadid = ?", {stored, m_lead});
+        auto w = open(m_lead);
+        QCOMPARE(child<QLineEdit>(*w, "pvWPhone")->text(), shown);
+        LeadDetailPanel panel;
+        Leads leads;
+        panel.SetLeads(&leads);
+        panel.DisplayDetails(m_lead);
+        QString inPanel;
+        for (const PropertyPanel::Line &line : panel.Lines()) {
+            if (line.caption == "Work Phone")
+                inPanel = line.value;
+        }
+        QCOMPARE(inPanel, shown);
     }
 
     void leadOutsideTheUsersListsIsNotOpened()
@@ -772,6 +866,7 @@ private slots:
         QTest::newRow("a number that does not fit stays whole")
             << "###-####" << "000-0000;_" << "+44 20 7946 0958" << "+44 20 7946 0958";
         QTest::newRow("nothing stored") << "###-####" << "000-0000;_" << "" << "";
+        QTest::newRow("an extension stays") << "###-####" << "000-0000;_" << "555-1234 x2" << "555-1234 x2";
     }
 
     void phoneMasks()
@@ -785,6 +880,8 @@ private slots:
         PhoneField::SetUp(&field, format);
         PhoneField::Show(&field, stored);
         QCOMPARE(PhoneField::Text(&field), shown);
+        if (!stored.isEmpty())
+            QCOMPARE(PhoneFormat::Shown(stored, format), shown);
     }
 };
 

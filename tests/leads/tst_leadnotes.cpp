@@ -44,13 +44,18 @@ private slots:
         const qint64 id = lead.Save();
         lead.LoadNotes();
         Leads leads;
+        const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (operation == "history") lead.AddLeadHistory("Stage changed");
         if (operation == "convert") lead.Convert("Acme");
         if (operation == "reassign") leads.UpdateRep(ray, id);
         if (operation == "followup") leads.AddLeadHistory("Task Created Call back", id, Leadnote::AutoAssigned);
         if (operation == "mark") leads.MarkLeadforDeletion(true, id, "Duplicate lead");
+        const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QCOMPARE(count("SELECT COUNT(*) FROM LeadNotes WHERE leadid=?", {id}), 1);
         QCOMPARE(value("SELECT notetype FROM LeadNotes WHERE leadid=?", {id}).toInt(), type);
+        // Stamped with the moment it was written, not the day's midnight.
+        const QString stamp = value("SELECT notedate FROM LeadNotes WHERE leadid=?", {id}).toString();
+        QVERIFY2(before <= stamp && stamp <= after, qPrintable(before + " / " + stamp + " / " + after));
         QCOMPARE(value("SELECT notes FROM LeadNotes WHERE leadid=?", {id}).toString(), text);
         QCOMPARE(value("SELECT notecode FROM LeadNotes WHERE leadid=?", {id}).toString(), QStringLiteral("None"));
         // History written through the lead shows only after the next load of its notes.

@@ -425,12 +425,15 @@ private slots:
         const qint64 lead = m_lead.value("Rep2");
         exec("UPDATE Lead SET owneremail=? WHERE leadid=?", {ownerEmail, lead});
         Leads leads;
+        const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         leads.UpdateRep(Rep1, lead);
         QCOMPARE(leads.GetLeadRepID(lead), qint64(Rep1));
         QCOMPARE(value("SELECT notes FROM LeadNotes WHERE leadid=? AND notetype=1", {lead}).toString(),
                  QStringLiteral("Lead Manually Assigned to Ray One"));
-        QCOMPARE(value("SELECT notedate FROM LeadNotes WHERE leadid=?", {lead}).toString(),
-                 QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+        // The moment of the change, not the day's midnight.
+        const QString stamp = value("SELECT notedate FROM LeadNotes WHERE leadid=?", {lead}).toString();
+        QVERIFY2(before <= stamp && stamp <= QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 qPrintable(stamp));
         QCOMPARE(count("SELECT COUNT(*) FROM OutboundEmailQueue"), queued ? 1 : 0);
         if (queued) {
             const QString tracking = value("SELECT trackingid FROM Lead WHERE leadid=?", {lead}).toString();

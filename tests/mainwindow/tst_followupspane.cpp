@@ -1,6 +1,7 @@
 // The follow-ups pane: a month's names on the calendar in clock order, refreshed without
 // leftovers, unreadable times, overdue and completed rows, the read-only check box, the
-// role's scope, and the popup's Open Lead over several selection ranges.
+// role's scope, the popup's Open Lead over several selection ranges, and columns wide
+// enough for what they hold.
 
 #include "currentuser.h"
 #include "followupcalendar.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QFont>
+#include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
 #include <QtTest>
@@ -28,6 +30,13 @@ qint64 followup(const QString &name, const QString &date, const QString &time, q
                       {name, date, time, leadId, done ? 1 : 0});
     return TestSupport::Scalar(QStringLiteral("SELECT MAX(leadfollowupid) FROM LeadFollowups"));
 }
+// A task list that tells how wide its content wants each column.
+class TaskTable : public QTableView
+{
+public:
+    using QTableView::QTableView;
+    using QTableView::sizeHintForColumn;
+};
 } // namespace
 
 class TestFollowupsPane : public QObject
@@ -36,7 +45,7 @@ class TestFollowupsPane : public QObject
 
     QWidget *m_owner = nullptr;
     FollowupCalendar *m_calendar = nullptr;
-    QTableView *m_grid = nullptr;
+    TaskTable *m_grid = nullptr;
     QAction *m_view = nullptr;
     QAction *m_open = nullptr;
     std::unique_ptr<Leadfollowups> m_list;
@@ -60,7 +69,7 @@ private slots:
 
         m_owner = new QWidget;
         m_calendar = new FollowupCalendar(m_owner);
-        m_grid = new QTableView(m_owner);
+        m_grid = new TaskTable(m_owner);
         auto *menu = new QMenu(m_owner);
         m_view = menu->addAction(QStringLiteral("&View Followup"));
         m_open = menu->addAction(QStringLiteral("&Open Lead"));
@@ -93,6 +102,28 @@ private slots:
         m_pane->DisplayFollowups(kDay);
         QCOMPARE(m_calendar->DayNames(kDay), (QStringList{"Morning", "Afternoon"}));
         QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 20)), QStringList{"Untimed"});
+    }
+
+    // Each shown column is at least as wide as its caption and its widest value (a memo
+    // up to a readable line), and never narrower than the list's own width.
+    void columnsFitTheirContent()
+    {
+        followup(QStringLiteral("Maximiliana Featherstonehaugh"), QStringLiteral("2024-03-12 00:00:00"),
+                 QStringLiteral("11:45 AM"), m_annLead);
+        TestSupport::Exec(QStringLiteral("UPDATE LeadFollowups SET followuptype = 'Personal Meeting', "
+                                         "followupmemo = 'Bring the signed quotation'"));
+        m_owner->resize(1366, 768);
+        m_owner->show();
+        m_pane->DisplayFollowups(kDay);
+        QCOMPARE(m_pane->Model()->rowCount(), 1);
+        for (int c = 0; c < FollowupTaskModel::ColumnCount; ++c) {
+            if (m_grid->isColumnHidden(c))
+                continue;
+            const int width = m_grid->columnWidth(c);
+            QVERIFY2(width >= FollowupTaskModel::Width(c), qPrintable(QString::number(c)));
+            QVERIFY2(width >= m_grid->horizontalHeader()->sectionSizeHint(c), qPrintable(QString::number(c)));
+            QVERIFY2(width >= m_grid->sizeHintForColumn(c), qPrintable(QString::number(c)));
+        }
     }
 
     // Another month's marks stay; a month without follow-ups lists nothing; a follow-up

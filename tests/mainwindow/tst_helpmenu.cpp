@@ -143,6 +143,44 @@ private slots:
                  qPrintable(m_boxes[0].text));
     }
 
+    // The page shipped beside the program names every window and pane a user meets.
+    void pageCoversTheWindows_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text :
+             {"The lead window", "Appointment/Task Scheduler", "Add Notes", "Email Prospect", "Select Deletion Reason",
+              "Find Lead", "Sort\\Group Leads", "Follow-ups", "Forward to Sales Rep", "Outbox", "Users", "Reports",
+              "Save as PDF", "Print", "Mail Log", "Email Import Setup", "campaign rules", "Text File Import",
+              "Lead Assignments", "Automated Workflow", "Messages between installations", "User Profile",
+              "Enter Ad Campaign Cost"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+    void pageCoversTheWindows()
+    {
+        QFETCH(QString, text);
+        QFile page(QDir(QStringLiteral(TW_PROGRAM_DIR)).filePath(QStringLiteral("help/Tarnwick.html")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(page.readAll()).contains(text));
+    }
+
+    // Every shortcut of the main window's menus is listed on the page.
+    void pageListsTheShortcuts()
+    {
+        QFile page(QDir(QStringLiteral(TW_PROGRAM_DIR)).filePath(QStringLiteral("help/Tarnwick.html")));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        auto w = OpenWindow(RoleAdministrator);
+        int listed = 0;
+        for (const QAction *action : w->findChildren<QAction *>()) {
+            if (action->shortcut().isEmpty() || !action->isVisible() || !action->isEnabled())
+                continue;
+            const QString key = action->shortcut().toString(QKeySequence::PortableText);
+            QVERIFY2(html.contains(QStringLiteral("<kbd>") + key + QStringLiteral("</kbd>")), qPrintable(key));
+            ++listed;
+        }
+        QVERIFY(listed > 10);
+    }
+
     void lookup_data()
     {
         QTest::addColumn<QString>("program");   // the program's folder; relative: under a scratch prefix

@@ -1,18 +1,28 @@
 // The reports pane: its validation messages, the lists a chosen report fills, a run that
-// shows the report, saving it as PDF, and a failed run that keeps the report shown before.
+// shows the report, saving it as PDF under a suggested name, a failed run that keeps the
+// report shown before, and layouts that keep every word whole on the printed width.
 
 #include "currentuser.h"
 #include "datebox.h"
+#include "generalinfos.h"
 #include "messageservice.h"
+#include "modsharedobject.h"
 #include "rep.h"
 #include "reportspane.h"
+#include "reportcatalogue.h"
 #include "reporttemplate.h"
 #include "roles.h"
 #include "testsupport.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -124,6 +134,14 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.read(5) == "%PDF-");
 
+        // Save as PDF offers the report's name and the day in the documents folder.
+        QCOMPARE(QFileInfo(pane.SuggestedPdfPath(QDate(2026, 12, 17))).fileName(),
+                 QStringLiteral("Lead List 2026-12-17.pdf"));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (QFileInfo(documents).isDir())
+            QCOMPARE(QFileInfo(pane.SuggestedPdfPath(QDate(2026, 12, 17))).absolutePath(),
+                     QFileInfo(documents).absoluteFilePath());
+
         const QString shown = pane.ReportHtml();
         QTemporaryDir empty;
         ReportTemplate::SetFolder(empty.path());
@@ -134,6 +152,70 @@ private slots:
         QCOMPARE(m_boxes[0].title, QStringLiteral("Error in Tarnwick"));
         QVERIFY(m_boxes[0].text.contains(QStringLiteral("Run Reports")));
         QCOMPARE(pane.ReportHtml(), shown);
+    }
+
+    // A report shows a phone number in the settings' format, as the lead window does.
+    void phonesInTheSettingsFormat()
+    {
+        TestSupport::Exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, phwork, phother) "
+                                         "VALUES (0, '(###) ###-####', '(###) ###-####')"));
+        Generalinfos infos;
+        infos.Load(Generalinfos::All);
+        CurrentGeneralinfo = infos.Item(1);
+        const auto restore = qScopeGuard([] { CurrentGeneralinfo.reset(); });
+        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, hphone, datein, repid) VALUES "
+                                         "('Dialled', '617.555.1234', '2024-03-10 09:00:00', 2)"));
+        const QString html = ReportCatalogue::Build(QStringLiteral("Lead List"), QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QVERIFY(html.contains(QStringLiteral("(617) 555-1234")));
+        QVERIFY(!html.contains(QStringLiteral("617.555.1234")));
+    }
+
+    // Long names, cities, campaigns and reps on the width a printed page gives the report:
+    // a line of a table cell or paragraph ends only where the text has a blank or a hyphen.
+    void wordsStayWhole_data()
+    {
+        QTest::addColumn<QString>("report");
+        for (const char *name : {"Ad Campaign Summary", "Lead List", "Mailing Labels", "Lead Summary"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow("lead print") << QString();
+    }
+    void wordsStayWhole()
+    {
+        QFETCH(QString, report);
+        TestSupport::Exec(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname) VALUES "
+                                         "(3, 'Bartholomew', 'Higginbottom-Featherstonehaugh')"));
+        TestSupport::Exec(QStringLiteral("INSERT INTO Status (statusdescription) VALUES ('Appointment Scheduled')"));
+        TestSupport::Exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode) VALUES ('www.homebuyerleadsnortheast.com')"));
+        for (const char *city : {"Portsmouth", "Philadelphia", "Albuquerque", "Minneapolis"})
+            TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, fname, city, state, zip, hphone, address1, "
+                                             "statusid, leadcode, datein, repid) VALUES ('Featherstonehaugh', "
+                                             "'Maximiliana', ?, 'NH', '03801', '(603) 555-0142', "
+                                             "'1234 Constitution Avenue', 'Appointment Scheduled', "
+                                             "'www.homebuyerleadsnortheast.com', '2024-03-15 10:00:00', 3)"),
+                              {QString::fromLatin1(city)});
+        const QString html = report.isEmpty()
+            ? ReportCatalogue::BuildLeads(TestSupport::Text(QStringLiteral("SELECT GROUP_CONCAT(leadid) FROM Lead")))
+            : ReportCatalogue::Build(report, QDate(2024, 3, 1), QDate(2024, 3, 31));
+        QTextDocument document;
+        document.setHtml(html);
+        // An A4 page less the print margins, at the layout's resolution.
+        document.setPageSize(QSizeF(640, 900));
+        QVERIFY(document.pageCount() > 0);   // lays the whole document out
+        int lines = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            const QString text = block.text();
+            for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int end = line.textStart() + line.textLength();
+                const QChar before = text.at(end - 1);
+                const QChar after = end < text.size() ? text.at(end) : QChar(u' ');
+                QVERIFY2(before.isSpace() || after.isSpace() || before == u'-' || before == QChar(0x2028),
+                         qPrintable(QStringLiteral("broken: \"%1|%2\"").arg(text.left(end), text.mid(end))));
+            }
+            lines += layout->lineCount();
+        }
+        QVERIFY(lines > 5);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "modsharedobject.h"
 #include "frmedit.h"
 #include "frmimport.h"
+#include "modstartup.h"
 #include "frmimportcamp.h"
 #include "frmimportnew.h"
 #include "frmimportselect.h"
@@ -353,6 +354,13 @@ QMap<QString, Factory> windows()
         dlg->pvCost()->SetValue(12500000);
         return std::unique_ptr<QWidget>(std::move(dlg));
     });
+    // The cost dialog as a user meets it: empty boxes, a date typed into From.
+    w.insert(QStringLiteral("frmLeadCampEdit-typed"), [] {
+        auto dlg = std::make_unique<frmLeadCampEdit>();
+        dlg->pvFrom()->setFocus();
+        dlg->pvFrom()->insert(QLocale().toString(QDate(2026, 5, 31), DateBox::DisplayFormat(QLocale())));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
     w.insert(QStringLiteral("frmLeadCampaign"), [] {
         Regioncodes regions;
         regions.Create(false, QStringLiteral("Northeast"), true);
@@ -425,6 +433,17 @@ QMap<QString, Factory> windows()
         auto window = std::make_unique<frmImport>();
         window->ShowMap(id);
         return std::unique_ptr<QWidget>(std::move(window));
+    });
+    // The last two first-run set-up steps on a new installation, under their step captions.
+    w.insert(QStringLiteral("SetupStep3"), [] {
+        auto dlg = std::make_unique<frmLeadCampaign>();
+        SetCaptionFitted(dlg.get(), QStringLiteral("Setup Lead Campaigns --Step 3 of 4"));
+        return std::unique_ptr<QWidget>(std::move(dlg));
+    });
+    w.insert(QStringLiteral("SetupStep4"), [] {
+        auto dlg = std::make_unique<frmImport>();
+        SetCaptionFitted(dlg.get(), QStringLiteral("Import Prospects from Email --Step 4 of 4"));
+        return std::unique_ptr<QWidget>(std::move(dlg));
     });
     w.insert(QStringLiteral("frmImportNew"), [] {
         emailMapFixture();

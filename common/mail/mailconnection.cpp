@@ -137,7 +137,8 @@ MailConnection::MailConnection(Protocol protocol, const QString &server, const Q
     m_baseUrl = url.toEncoded();
     m_host = given.host();
     // Naming the plain protocol is how a user chooses an unencrypted connection for the
-    // account; otherwise the password goes out only over TLS (to this machine itself, too).
+    // account; otherwise the password goes out only over TLS, except to this machine
+    // itself, where it never crosses a network.
     m_plainChosen = hasScheme && scheme == plain;
     m_requireTls = !m_plainChosen && !IsLoopback(m_host);
 }

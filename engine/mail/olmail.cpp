@@ -59,19 +59,21 @@ long OLMail::GetMapCount()
 
 bool OLMail::SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err)
 {
-    if (!sendTo.contains(QLatin1Char('@'))) {
-        err = QStringLiteral("Not sent: \"%1\" is not an e-mail address").arg(sendTo.simplified());
-    } else {
+    // An address the account cannot use fails without a text of its own (the queue gives
+    // the row its reason); the mail log still gets the failure.
+    QString reason = QStringLiteral("Not sent: \"%1\" is not an e-mail address").arg(sendTo.simplified());
+    if (sendTo.contains(QLatin1Char('@'))) {
         try {
             if (Engine::SendBySmtp(subject, body, sendTo, err))
                 return true;
         } catch (const TwError &e) {
             err = e.description();
         }
+        reason = err;
     }
     // As over POP3, every failed send leaves its row in the mail log.
     Engine::LogMail(QStringLiteral("Error sending your message to ") + sendTo.simplified(), true);
-    Engine::LogMail(err, true);
+    Engine::LogMail(reason, true);
     return false;
 }
 

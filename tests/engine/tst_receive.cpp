@@ -1066,7 +1066,12 @@ private slots:
         QVERIFY(envelopes.contains(QStringLiteral("to@x.example")));
         QVERIFY(envelopes.contains(QStringLiteral("to@y.example")));
         QVERIFY(envelopes.contains(kOwnerUs));
-        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog")).toLongLong(), 0);
+        // The IMAP account's refusal of an address without "@" has its rows in the mail
+        // log too, as every failed send of either mail type.
+        QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog ORDER BY maillogid")),
+                 (QStringList{QStringLiteral("Error sending your message to nobody"),
+                              QStringLiteral("Not sent: \"nobody\" is not an e-mail address")}));
+        exec(QStringLiteral("DELETE FROM maillog"));
 
         // A server that is not there: two rows, the reason in err.
         exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = '127.0.0.1:1'"));

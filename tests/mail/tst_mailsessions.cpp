@@ -230,6 +230,50 @@ private slots:
         QVERIFY(!MailResult::IncomingText(code, MailResult::Wording::ConnectionTest).isEmpty());
     }
 
+    // TLS in front of the fixture's Dovecot with a self-signed certificate: refused with
+    // that reason and the host named, accepted once the certificate file trusts it.
+    void certificates_data()
+    {
+        QTest::addColumn<bool>("imap");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("code");
+        QTest::newRow("pop3s not trusted") << false << false << 34;
+        QTest::newRow("pop3s trusted") << false << true << 0;
+        QTest::newRow("imaps not trusted") << true << false << 34;
+        QTest::newRow("imaps trusted") << true << true << 0;
+    }
+
+    void certificates()
+    {
+        QFETCH(bool, imap);
+        QFETCH(bool, trusted);
+        QFETCH(int, code);
+        if (trusted)
+            UserSettings::Save(UserSettings::Setting::MailCertificateFile,
+                               TestSupport::MailFixture(QStringLiteral("paths/certificate")));
+        const QString server = (imap ? QStringLiteral("imaps://localhost:") : QStringLiteral("pop3s://localhost:"))
+                               + TestSupport::MailFixture(imap ? QStringLiteral("servers/imaptls") : QStringLiteral("servers/pop3tls"));
+        MailResult result;
+        QString protection;
+        if (imap) {
+            ImapSession session(server, QLatin1String(User), QLatin1String(Password));
+            result = session.LogOn();
+            protection = session.Protection();
+        } else {
+            Pop3Session session(server, QLatin1String(User), QLatin1String(Password));
+            result = session.LogOn();
+            protection = session.Protection();
+        }
+        UserSettings::Delete(UserSettings::Setting::MailCertificateFile);
+        QCOMPARE(result.Code(), code);
+        if (trusted)
+            QVERIFY2(protection.startsWith(QLatin1String("TLS (")), qPrintable(protection));
+        else
+            QVERIFY2(result.IncomingMessage(MailResult::Wording::Engine)
+                         .startsWith(QLatin1String("The certificate of the mail server localhost could not be verified")),
+                     qPrintable(result.IncomingMessage(MailResult::Wording::Engine)));
+    }
+
     void imapFolderTree()
     {
         MakeFolder(QStringLiteral("Leads"));

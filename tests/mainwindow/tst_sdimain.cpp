@@ -586,9 +586,9 @@ private slots:
         QTest::addColumn<bool>("silentServer");
         QTest::addColumn<bool>("closeDuring");
         QTest::addColumn<QString>("reason");
-        const QString noConnection = QStringLiteral(
-            "Could not connect to mail server. Please check your Internet connection and or Tarnwick Email settings");
-        QTest::newRow("server that never answers") << true << false << noConnection;
+        // Reached but silent: not blamed on the Internet connection.
+        QTest::newRow("server that never answers")
+            << true << false << QStringLiteral("was reached but did not answer. Please check the server name and port");
         QTest::newRow("closed while waiting") << true << true << QString();
         QTest::newRow("wrong password") << false << false << QStringLiteral("Bad user name or password");
     }

@@ -232,13 +232,13 @@ bool benchCommands(const QString &path, Sets &sets, bool perLead)
 bool benchReassignment(Sets &sets, int systemLeads)
 {
     const qint64 systemRep = GetSystemRepId();
-    // The system rep's leads: a contiguous block of the table's latest leads is as likely as
-    // any; a stride keeps them apart from the commands' leads.
+    // The system rep's leads: the first of those no command has touched.
     {
         Transaction tx(GetConnection());
-        RecordStore::Execute(GetConnection(), QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid % ? = ? AND leadid <= ?"),
-                             {systemRep, sets.stride, sets.stride - 1, qint64(systemLeads) * sets.stride},
-                             QStringLiteral("bench"));
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid IN (SELECT leadid FROM Lead "
+                                            "WHERE (leadid - 1) % ? >= ? ORDER BY leadid LIMIT ?)"),
+                             {systemRep, sets.stride, sets.next, systemLeads}, QStringLiteral("bench"));
         tx.commit();
     }
     const qint64 held = Leads::CountOfRep(systemRep);

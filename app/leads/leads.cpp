@@ -313,7 +313,8 @@ RowArray Leads::Search(qint64 &itemCount, const QString &firstName, const QStrin
         conditions << QStringLiteral("(l.lname IS NOT NULL OR l.leadid > ?)");
         binds << afterLeadId;
     } else if (afterLeadId > 0) {
-        conditions << QStringLiteral("(l.lname > ? OR (l.lname = ? AND l.leadid > ?))");
+        // The first condition alone starts the read where the last page ended.
+        conditions << QStringLiteral("l.lname >= ? AND (l.lname > ? OR l.leadid > ?)");
         binds << afterLastName << afterLastName << afterLeadId;
     }
     // The last-name index gives this order, so a page is read without sorting every match.

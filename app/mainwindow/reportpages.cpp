@@ -406,20 +406,10 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
             continue;
         }
         count = qMax<size_t>(count, 1);   // a row taller than a page still gets one
-        // The page is printed from a document of its own, its rows under the table's
-        // heading, which the viewer makes again to show it. Column widths follow a page's
-        // own rows, so a page that does not hold them alone gives its last rows to the next.
-        while (true) {
-            QTextDocument own;
-            own.setHtml(parts.document(opening, false, rows, count));
-            const Layout ol = layOut(own, device);
-            if (own.pageCount() == 1 || count <= 1) {
-                page.rowCount = int(count);
-                pager.emitPages(own, ol, page, 0, 0);
-                break;
-            }
-            --count;
-        }
+        // The page is the first of this document, which the viewer makes again to show it.
+        page.rowCount = int(count);
+        page.documentRows = int(n);
+        pager.emitPages(doc, l, page, 0, 0);
         rows.erase(rows.begin(), rows.begin() + qsizetype(count));
         firstRow += qint64(count);
         opening = false;
@@ -446,7 +436,7 @@ QString ReportPages::DrawPage(const Plan &plan, const QSqlDatabase &db, const Pa
         ReportCatalogue::Record heading = plan.heading;
         heading.values.insert(QStringLiteral("Total"), QString::number(page.total));
         const ListParts parts(plan, heading);
-        QSqlQuery q = plan.rows.RunPage(db, page.firstRow, page.rowCount);
+        QSqlQuery q = plan.rows.RunPage(db, page.firstRow, qMax(page.rowCount, page.documentRows));
         std::deque<QString> rows;
         while (q.next())
             rows.push_back(rowHtml(parts.body, q));

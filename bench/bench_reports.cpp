@@ -6,7 +6,8 @@
 // the same connection, and the ratio of the PDF to it.
 //
 //   build/bench/bench_reports [leads...]      (default 10000 100000 1000000)
-//   build/bench/bench_reports --child ENTRY FOLDER   (one report on a kept database)
+//   build/bench/bench_reports --child ENTRY FOLDER [first]   (one report on a kept database;
+//   with "first" only its first page)
 
 #include "benchdatabase.h"
 #include "currentuser.h"
@@ -73,7 +74,7 @@ double plainSql(const QString &entry)
     return t.nsecsElapsed() / 1e9 + (bytes < 0 ? 1 : 0);
 }
 
-int child(const QString &entry, const QString &root)
+int child(const QString &entry, const QString &root, bool firstOnly)
 {
     OpenBenchDatabase(root);
     CurrentUser().setRole(RoleAdministrator);
@@ -106,6 +107,10 @@ int child(const QString &entry, const QString &root)
         first = t.nsecsElapsed() / 1e9;
     }   // the rest of the paging is cancelled
 
+    if (firstOnly) {
+        std::printf("%.4f -1 %.1f %.4f 0 0\n", first, peakMb(), sql);
+        return 0;
+    }
     const QString pdf = root + QStringLiteral("/report.pdf");
     t.restart();
     ReportJob print(ReportPages::Prepare(entry, kFrom, kTo),
@@ -182,10 +187,11 @@ int main(int argc, char *argv[])
     PinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 4 && QByteArray(argv[1]) == "--child") {
+    if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--child") {
         QApplication app(argc, argv);
         try {
-            return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+            return child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         argc == 5 && QByteArray(argv[4]) == "first");
         } catch (const TwError &e) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(e.source()), qPrintable(e.description()));
             return 1;

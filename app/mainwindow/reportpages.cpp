@@ -358,13 +358,14 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
     qint64 firstRow = 0;
     bool exhausted = false;
     bool opening = true;
-    // Rows for several pages are laid out at once; all pages but the last of them are
-    // taken, and the last page's rows begin the next document.
-    size_t wanted = 256;
+    // A page at a time: text tables lay out slowly once they run over many pages, so a
+    // document holds about a page of rows. The guess follows the last page's rows.
+    constexpr size_t kAhead = 8;
+    size_t guess = 48;
     while (true) {
         if (cancelled(cancel))
             return false;
-        while (rows.size() < wanted && !exhausted) {
+        while (rows.size() < guess + kAhead && !exhausted) {
             if (q.next()) {
                 rows.push_back(rowHtml(parts.body, q));
             } else {
@@ -373,65 +374,47 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
                 exhausted = true;
             }
         }
+        const size_t n = qMin(rows.size(), guess + kAhead);
+        const bool all = exhausted && n == rows.size();
         QTextDocument doc;
-        doc.setHtml(parts.document(opening, exhausted, rows, rows.size()));
+        doc.setHtml(parts.document(opening, all, rows, n));
         const Layout l = layOut(doc, device);
-        const std::vector<int> onPage = recordPages(doc, int(rows.size()));
-        const int lastPage = onPage.empty() ? 0 : onPage.back();
+        const std::vector<int> onPage = recordPages(doc, int(n));
         Page page;
+        page.firstRow = firstRow;
         page.opening = opening;
         page.total = total;
-        if (exhausted || onPage.empty()) {
-            // The rest and the foot: every page of this document, each drawn again from it.
-            page.firstRow = firstRow;
-            page.rowCount = int(rows.size());
-            page.closing = exhausted;
+        if (all || onPage.empty()) {
+            // The rest and the foot (or a list that is not one row per lead): every page
+            // of this document, which the viewer makes again whole.
+            page.rowCount = int(n);
+            page.closing = all;
             pager.emitPages(doc, l, page, 0, doc.pageCount() - 1);
-            report(firstRow + qint64(rows.size()), total);
-            if (exhausted)
+            report(firstRow + qint64(n), total);
+            if (all)
                 return true;
-            firstRow += qint64(rows.size());
-            rows.clear();
+            rows.erase(rows.begin(), rows.begin() + qsizetype(n));
+            firstRow += qint64(n);
             opening = false;
             continue;
         }
-        if (lastPage == 0) {
-            wanted *= 2;   // a page holds more rows than were read
+        size_t count = 0;
+        while (count < n && onPage[count] == 0)
+            ++count;
+        if (count == n) {
+            guess = n * 2;   // a page holds more rows than were laid out
             continue;
         }
-        // Each full page is printed from a document of its own, its rows under the table's
-        // heading, which the viewer makes again to show it. Column widths follow a page's
-        // own rows, so a page that does not hold them alone gives its last rows to the next.
-        size_t taken = 0;
-        for (int p = 0; p < lastPage; ++p) {
-            size_t count = 0;
-            while (taken + count < onPage.size() && onPage[taken + count] == p)
-                ++count;
-            const size_t planned = count;
-            while (true) {
-                QTextDocument own;
-                own.setHtml(parts.document(opening, false, rows, count, taken));
-                const Layout ol = layOut(own, device);
-                if (own.pageCount() == 1 || count <= 1) {
-                    page.firstRow = firstRow + qint64(taken);
-                    page.rowCount = int(count);
-                    page.opening = opening;
-                    pager.emitPages(own, ol, page, 0, 0);
-                    break;
-                }
-                --count;
-            }
-            taken += count;
-            opening = false;
-            if (count < planned)
-                break;   // the pages after it no longer start where this layout put them
-        }
-        rows.erase(rows.begin(), rows.begin() + qsizetype(taken));
-        firstRow += qint64(taken);
+        count = qMax<size_t>(count, 1);   // a row taller than a page still gets one
+        // The page is the first of this document, which the viewer makes again to show it.
+        page.rowCount = int(count);
+        page.documentRows = int(n);
+        pager.emitPages(doc, l, page, 0, 0);
+        rows.erase(rows.begin(), rows.begin() + qsizetype(count));
+        firstRow += qint64(count);
         opening = false;
+        guess = count;
         report(firstRow, total);
-        // Enough rows for the pages the last document held, and one more.
-        wanted = qMax<size_t>(256, size_t(double(taken) / lastPage * (lastPage + 2)));
     }
 }
 
@@ -453,7 +436,7 @@ QString ReportPages::DrawPage(const Plan &plan, const QSqlDatabase &db, const Pa
         ReportCatalogue::Record heading = plan.heading;
         heading.values.insert(QStringLiteral("Total"), QString::number(page.total));
         const ListParts parts(plan, heading);
-        QSqlQuery q = plan.rows.RunPage(db, page.firstRow, page.rowCount);
+        QSqlQuery q = plan.rows.RunPage(db, page.firstRow, qMax(page.rowCount, page.documentRows));
         std::deque<QString> rows;
         while (q.next())
             rows.push_back(rowHtml(parts.body, q));

@@ -53,6 +53,7 @@ public:
         int number = 0;
         qint64 firstRow = 0;
         int rowCount = 0;
+        int documentRows = 0;   // leads in the document when it holds more than its page
         int documentPage = 0;
         bool opening = false;   // the document starts with the report's heading
         bool closing = false;   // and ends with its foot

@@ -258,8 +258,15 @@ void ReportsPane::onPrintProgress()
     const std::optional<TwError> error = job->Error();
     if ((error || job->Cancelled()) && !m_printFile.isEmpty())
         QFile::remove(m_printFile);
-    if (error)
+    if (error && !m_printFile.isEmpty()) {
+        const QString file = m_printFile;
+        MessageService::Guard(this, [&] {
+            throw TwError(TwErr::Fail, QStringLiteral("Save Report"),
+                          QStringLiteral("The report could not be written to '%1'.").arg(file));
+        });
+    } else if (error) {
         MessageService::Guard(this, [&] { throw *error; });
+    }
 }
 
 QString ReportsPane::SuggestedPdfPath(const QDate &day) const

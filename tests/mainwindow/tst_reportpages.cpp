@@ -121,7 +121,10 @@ private slots:
             QTextDocument copy;
             copy.setHtml(ReportPages::DrawPage(plan, GetConnection(), p, m_device.get(), nullptr));
             ReportPages::LayOut(copy, m_device.get());
-            QCOMPARE(copy.pageCount(), end - i);
+            if (p.documentRows > p.rowCount)
+                QVERIFY(copy.pageCount() >= 2);   // its page is the first; the next page's rows follow
+            else
+                QCOMPARE(copy.pageCount(), end - i);
             i = end;
         }
         QCOMPARE(next, qint64(leads));

@@ -972,6 +972,7 @@ void SDIMain::ReleaseMailEngine()
     if (!m_mail)
         return;
     JobRunner &runner = JobRunner::Instance();
+    runner.Cancel();
     runner.SetStopHook({});
     m_mail->Quit();
     // A job still running on the engine ends at its next step before the engine goes.

@@ -82,7 +82,6 @@ bool MailUtil::FindLeads()
 QVariant MailUtil::Quit()
 {
     m_quit = true;
-    EngineStop::Set(true);
     return {};
 }
 

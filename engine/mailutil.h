@@ -35,13 +35,13 @@ public:
     // True when a message of a recognised kind was met; failures go to the mail log.
     bool FindLeads();
 
-    // Asks the object to stop: a mailbox walk in progress ends after the message it is at,
-    // a merge after its run, a send after its message; a merge started later does nothing.
-    // May be called from another thread while an operation runs.
+    // Asks the object to stop: a merge in progress or started later does nothing more.
+    // The one member another thread may call while an operation runs (with Stop).
     QVariant Quit();
 
     // Asks the running operation (and those started while the request holds) to stop at
-    // its next step, as Quit does, without ending the object; false lets operations run
+    // its next step (a mailbox walk after its message, a merge after its run, a send after
+    // its message) without ending the object; false lets operations run
     // again. May be called from another thread while an operation runs.
     void Stop(bool stop);
 

@@ -1,5 +1,6 @@
 #include "frmassignprogress.h"
 
+#include "jobrunner.h"
 #include "lead.h"
 #include "leads.h"
 #include "messageservice.h"
@@ -7,7 +8,6 @@
 #include "twerror.h"
 #include "ui_frmassignprogress.h"
 
-#include <QCoreApplication>
 #include <QShowEvent>
 
 frmAssignProgress::frmAssignProgress(QWidget *parent)
@@ -43,6 +43,8 @@ void frmAssignProgress::reject()
 void frmAssignProgress::onCancel()
 {
     m_cancelRequested = true;
+    if (m_running)
+        JobRunner::Instance().Cancel();
     ui->cmdCancel->setEnabled(false);
 }
 
@@ -62,37 +64,48 @@ void frmAssignProgress::Run()
     QString failure;
     int total = 0;
     qint64 systemRepId = 0;
+    JobRunner &runner = JobRunner::Instance();
+    // The window shows each step the job reports; the job itself runs on the runner's thread.
+    const QMetaObject::Connection shown =
+        connect(&runner, &JobRunner::Progressed, this, [this](JobRunner::Job job, int i, int n) {
+            if (job != JobRunner::Job::Reassignment)
+                return;
+            ui->prgbr->setMaximum(n);
+            ui->prgbr->setValue(i);
+            ui->lblProgress->setText(QString::number(i) + QStringLiteral(" of ") + QString::number(n));
+            emit Progressed(i, n);
+        });
     try {
         systemRepId = GetSystemRepId();
-        // Only the ids up front, so the first step shows at once however many leads wait;
-        // each lead is read when its turn comes.
-        const QList<qint64> ids = Leads::LeadIdsOfRep(systemRepId);
-        total = int(ids.size());
-        if (total > 0)
-            ui->prgbr->setMaximum(total);
-        for (int i = 1; i <= total; ++i) {
-            ui->prgbr->setValue(i);
-            ui->lblProgress->setText(QString::number(i) + QStringLiteral(" of ") + QString::number(total));
-            emit Progressed(i, total);
-            QCoreApplication::processEvents();
-            // Each lead is assigned (rep, counter, notes) as one change, so stopping between
-            // two leads leaves nothing half done.
-            Leads one;
-            one.Load(Leads::ById, {ids.at(i - 1)});
-            if (one.Count() > 0) {
-                const auto lead = one.Item(1);
-                lead->FindAssignments(lead->LeadID());
+        bool stopped = false;
+        runner.Run(JobRunner::Job::Reassignment, [&](JobContext &job) {
+            // Only the ids up front, so the first step shows at once however many leads
+            // wait; each lead is read when its turn comes.
+            const QList<qint64> ids = Leads::LeadIdsOfRep(systemRepId);
+            total = int(ids.size());
+            for (int i = 1; i <= total; ++i) {
+                job.Progress(i, total);
+                // Each lead is assigned (rep, counter, notes) as one change, so stopping
+                // between two leads leaves nothing half done.
+                Leads one;
+                one.Load(Leads::ById, {ids.at(i - 1)});
+                if (one.Count() > 0) {
+                    const auto lead = one.Item(1);
+                    lead->FindAssignments(lead->LeadID());
+                }
+                if (job.Cancelled() && i < total) {
+                    stopped = true;
+                    break;
+                }
             }
-            if (m_cancelRequested && i < total) {
-                m_cancelled = true;
-                break;
-            }
-        }
+        });
+        m_cancelled = stopped;
     } catch (const TwError &e) {
         failure = e.description();
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
+    disconnect(shown);
     m_running = false;
 
     if (total > 0) {

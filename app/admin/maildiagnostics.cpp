@@ -1,6 +1,7 @@
 #include "maildiagnostics.h"
 
 #include "imapsession.h"
+#include "jobrunner.h"
 #include "mailcomposer.h"
 #include "mailresult.h"
 #include "messageservice.h"
@@ -10,7 +11,6 @@
 #include "systemhelpers.h"
 #include "twerror.h"
 #include "usersettings.h"
-#include "workerthread.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -21,11 +21,11 @@ namespace {
 const QString kTitle = QStringLiteral("Tarnwick");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A session can wait on the server for many seconds: it runs on a thread of its own so
+// A session can wait on the server for many seconds: it runs as a job of the runner so
 // the window that asked keeps repainting, and that window takes no input meanwhile, so the
 // same test cannot start twice.
 template <typename Work>
-auto offWindowThread(QWidget *parent, Work work)
+auto offWindowThread(JobRunner::Job job, QWidget *parent, Work work)
 {
     QPointer<QWidget> window = parent ? parent->window() : QApplication::activeWindow();
     const bool wasEnabled = window && window->isEnabled();
@@ -33,8 +33,7 @@ auto offWindowThread(QWidget *parent, Work work)
         window->setEnabled(false);
     decltype(work()) result{};
     try {
-        WorkerThread worker;
-        worker.Run([&] { result = work(); });
+        JobRunner::Instance().Run(job, [&](JobContext &) { result = work(); });
     } catch (...) {
         if (wasEnabled && window)
             window->setEnabled(true);
@@ -60,7 +59,7 @@ QString ListFolders(const QString &server, const QString &account, const QString
 {
     const QString source = QStringLiteral("ListFolders");
     QList<ImapFolder> folders;
-    const MailResult r = offWindowThread(nullptr, [&] {
+    const MailResult r = offWindowThread(JobRunner::Job::FolderList, nullptr, [&] {
         ImapSession session(server, account, password);
         MailResult result = session.LogOn();
         if (result.Ok())
@@ -125,7 +124,7 @@ bool TestPopSettings(QWidget *parent, const QString &account, const QString &pas
                      const QString &popServer, QString *protection)
 {
     QString got;
-    const MailResult r = offWindowThread(parent, [&] {
+    const MailResult r = offWindowThread(JobRunner::Job::ConnectionTest, parent, [&] {
         Pop3Session session(popServer, account, password);
         const MailResult result = session.LogOn();
         got = session.Protection();
@@ -146,7 +145,7 @@ bool TestImapSettings(QWidget *parent, const QString &account, const QString &pa
                       const QString &imapServer, QString *protection)
 {
     QString got;
-    const MailResult r = offWindowThread(parent, [&] {
+    const MailResult r = offWindowThread(JobRunner::Job::ConnectionTest, parent, [&] {
         ImapSession session(imapServer, account, password);
         const MailResult result = session.LogOn();
         got = session.Protection();
@@ -176,7 +175,8 @@ bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddre
     std::unique_ptr<SmtpSender> sender = auth
         ? std::make_unique<SmtpSender>(smtpServer, smtpUserName, smtpPassword)
         : std::make_unique<SmtpSender>(smtpServer);
-    const MailResult r = offWindowThread(parent, [&] { return sender->Send(fromAddress, recipient, message); });
+    const MailResult r = offWindowThread(JobRunner::Job::ConnectionTest, parent,
+                                         [&] { return sender->Send(fromAddress, recipient, message); });
     if (protection)
         *protection = sender->Protection();
     if (r.Ok())
@@ -207,7 +207,8 @@ bool SendSupportMail(QWidget *parent, const QString &debugLog, const QString &de
         fromAddress, mailbox, QStringLiteral("Customer Support Issue"),
         description + kCrLf + kCrLf + debugLog);
     SmtpSender sender(MailDiagnosticsSetting(UserSettings::Setting::SupportSmtpServer));
-    const MailResult r = offWindowThread(parent, [&] { return sender.Send(fromAddress, mailbox, message); });
+    const MailResult r = offWindowThread(JobRunner::Job::SupportMessage, parent,
+                                         [&] { return sender.Send(fromAddress, mailbox, message); });
     if (r.Ok())
         return true;
     const auto info = GetCurrentGeneralinfo();

@@ -63,7 +63,7 @@ void JobContext::Progress(int done, int total)
     QMetaObject::invokeMethod(m_runner, [runner = m_runner, job, done, total] {
         if (runner->Running() == job)
             emit runner->Progressed(job, done, total);
-    }, Qt::QueuedConnection);
+    }, Qt::BlockingQueuedConnection);
 }
 
 JobRunner &JobRunner::Instance()
@@ -88,8 +88,6 @@ JobRunner::JobRunner()
 
 JobRunner::~JobRunner()
 {
-    // The worker's own program connection (records used by jobs) closes on the worker.
-    QMetaObject::invokeMethod(m_context, [] { CloseConnection(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -222,6 +220,12 @@ bool JobRunner::Start(Job job, Work work, Done done)
         } catch (...) {
             outcome.failure = QStringLiteral("An unexpected error ended the work.");
             outcome.error = std::current_exception();
+        }
+        // The job's own program connection goes with it: the next job may work on another
+        // database, and no read or lock outlives the job.
+        try {
+            CloseConnection();
+        } catch (...) {
         }
         outcome.cancelled = m_cancel.load();
         outcome.failures = context.m_failures;

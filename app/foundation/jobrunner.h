@@ -29,7 +29,9 @@ public:
     // True once the user asked the job to stop: the job ends at its next step, leaving
     // every table consistent.
     bool Cancelled() const;
-    // "done of total" for the status bar; the window's thread shows it between steps.
+    // "done of total" for the status bar. Waits until the window's thread has shown it, so
+    // the window is live between steps and a stop asked for meanwhile is seen by the next
+    // Cancelled. Call it between steps, never inside a transaction.
     void Progress(int done, int total);
     // Failure texts the work met and carries to the window itself, whatever became of the
     // mail log (a send's reasons, a receive's errors).

@@ -5,20 +5,16 @@
 #include "frmdeletion.h"
 #include "frmemail.h"
 #include "frmfollowup.h"
-#include "frmlog.h"
 #include "frmnotes.h"
 #include "currentuser.h"
-#include "jobrunner.h"
 #include "lead.h"
 #include "leadentry.h"
 #include "leadfollowup.h"
 #include "leadnotesmodel.h"
-#include "leadcommands.h"
 #include "leads.h"
 #include "mailutil.h"
 #include "messageservice.h"
 #include "recordstore.h"
-#include "modconnection.h"
 #include "modsharedobject.h"
 #include "phonefield.h"
 #include "propertypanel.h"
@@ -424,30 +420,6 @@ MailUtil &frmLead::MailEngine(const QString &source) const
     return *m_mail;
 }
 
-void frmLead::SendQueue(int job, bool (MailUtil::*send)(), const QString &source)
-{
-    MailUtil &mail = MailEngine(source);
-    QStringList reasons;
-    JobRunner::Instance().Run(JobRunner::Job(job), [&](JobContext &context) {
-        if ((mail.*send)() || context.Cancelled())
-            return;
-        reasons = mail.Failures();
-        if (reasons.isEmpty())
-            reasons << QStringLiteral("The mail server did not take the message.");
-        context.AddFailures(reasons);
-    });
-    // The queues are sent whenever the window closes a note or e-mail; without a mail
-    // account that is no news to the user, and the mail log has it.
-    if (reasons.isEmpty() || GetMailType() == 0)
-        return;
-    if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Tarnwick"),
-                                    LeadCommands::SendFailureText(reasons), QMessageBox::Yes | QMessageBox::No})
-        == QMessageBox::Yes) {
-        frmLog log(this);
-        log.exec();
-    }
-}
-
 void frmLead::LoadFollowup()
 {
     try {
@@ -491,7 +463,7 @@ void frmLead::LoadNotes()
             }
         }
         // Notes queued for other installations go out now, also those left from before.
-        SendQueue(int(JobRunner::Job::NoteSend), &MailUtil::SendOutboundNotes, QStringLiteral("LoadNotes"));
+        MailEngine(QStringLiteral("LoadNotes")).SendOutboundNotes();
     } catch (const TwError &e) {
         throw TwError(e.number(), QStringLiteral("LoadNotes"), e.description());
     }
@@ -562,7 +534,7 @@ void frmLead::EmailProspect()
         }
         if (queued && m_lead->LeadID() != 0)
             MarkStored();
-        SendQueue(int(JobRunner::Job::EmailSend), &MailUtil::SendOutboundMail, QStringLiteral("EmailProspect"));
+        MailEngine(QStringLiteral("EmailProspect")).SendOutboundMail();
         RefreshNotes();
     } catch (const TwError &e) {
         throw TwError(e.number(), QStringLiteral("EmailProspect"), e.description());

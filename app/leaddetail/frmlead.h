@@ -82,9 +82,6 @@ private:
     void MarkStored();
     void StoreMarks();
     MailUtil &MailEngine(const QString &source) const;
-    // Sends one of the engine's queues as a job of the runner, the window live meanwhile;
-    // a failure is reported at once with its reasons and the offer of the mail log.
-    void SendQueue(int job, bool (MailUtil::*send)(), const QString &source);
     void ListCustomData();
     void RefreshNotes();
     void ShowStoredFields();

@@ -9,17 +9,10 @@
 #include "transaction.h"
 #include "twerror.h"
 
-#include <QCoreApplication>
 
 using namespace RecordStore;
 
 namespace {
-
-// The assignment lets the window breathe between its steps, never inside a transaction.
-void yieldToEvents()
-{
-    QCoreApplication::processEvents();
-}
 
 template <class Fn> auto withSource(const QString &source, Fn fn)
 {
@@ -32,8 +25,9 @@ template <class Fn> auto withSource(const QString &source, Fn fn)
 
 AssignmentWriter programWriter()
 {
-    return AssignmentWriter({.db = GetConnection(), .match = AssignmentMatcher::ProgramOptions(),
-                             .betweenSteps = yieldToEvents});
+    // Never yields to the event loop: runs over many leads go through the job runner, which
+    // keeps the window live between leads, outside any transaction.
+    return AssignmentWriter({.db = GetConnection(), .match = AssignmentMatcher::ProgramOptions()});
 }
 
 } // namespace

@@ -560,6 +560,8 @@ void SDIMain::Load()
             m_mail->SetServerString(connection);
         });
         runner.SetStopHook([mail = m_mail.get()](bool stop) { mail->Stop(stop); });
+        // Quick calls on this thread (and tests) find the engine's database too.
+        m_mail->SetServerString(connection);
     } catch (const TwError &e) {
         ReleaseMailEngine();
         MessageService::ShowError(this, e);
@@ -993,11 +995,13 @@ void SDIMain::ReleaseMailEngine()
     if (!m_mail)
         return;
     JobRunner &runner = JobRunner::Instance();
+    runner.Cancel();
     runner.SetStopHook({});
     m_mail->Quit();
     // A job still running on the engine ends at its next step before the engine goes.
     runner.WaitForStop();
     // The engine's connection belongs to the runner's thread and is closed there.
+    m_mail->SetServerString(QString()); // this thread's engine connection
     runner.RunBlocking([this] {
         m_mail->SetServerString(QString());
         m_mail.reset();

@@ -73,7 +73,7 @@ public:
     LeadGrid *Grid() const;
     // True while a reload runs; window commands wait for it to end. Jobs (Receive, sends)
     // do not make the window busy: the job runner disables what they would disturb.
-    bool IsBusy() const { return m_busy; }
+    bool IsBusy() const { return m_busy || JobRunner::Instance().IsRunning(); }
 
     // The edition title, held but not shown, and the title above the content area.
     QString EditionTitle() const;

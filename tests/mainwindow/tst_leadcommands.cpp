@@ -2,6 +2,7 @@
 // entries: Forward to Sales Rep against the SMTP sink (boxes, queue rows, what was sent),
 // mark and unmark, archive, delete; and the Outbox pane that lists the lead queue.
 
+#include "jobrunner.h"
 #include "../admin/dialoganswer.h"
 #include "currentuser.h"
 #include "frmmodify.h"
@@ -107,6 +108,8 @@ class TestLeadCommands : public QObject
         QAction *a = w.Grid()->Action(QString::fromLatin1(action));
         QVERIFY2(a && a->isEnabled(), action);
         a->trigger();
+        // The sends run as a job; the test reads what it left.
+        JobRunner::Instance().WaitForStop();
     }
 
     static void clickNavigation(SDIMain &w, const QString &caption)
@@ -275,8 +278,14 @@ private slots:
         addLead(QStringLiteral("Dog"), m_rita, {{"fname", "Dan"}});
         clickNavigation(*w, QStringLiteral("Active"));
         select(*w, {"Dog"});
+        // The failed send is reported at once; No to its offer of the mail log.
+        m_answer = QMessageBox::No;
         trigger(*w, "mnuSendOnly");
-        QCOMPARE(lastBox(), (QStringList{"Lead placed into Outbox for submission", "Lead Sent"}));
+        QCOMPARE(m_boxes.at(m_boxes.size() - 2).text, QStringLiteral("Lead placed into Outbox for submission"));
+        QCOMPARE(m_boxes.last().title, QStringLiteral("Forward to Sales Rep"));
+        QVERIFY2(m_boxes.last().text.contains(QLatin1String("recipient")), qPrintable(m_boxes.last().text));
+        QVERIFY(m_boxes.last().text.contains(QLatin1String("goes with the next send")));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("sb1Panel6"))->text(), QStringLiteral("Error/Warning"));
         clickNavigation(*w, QStringLiteral("Outbox"));
         QCOMPARE(paneTitle(*w), QStringLiteral("1 item(s)"));
         QAbstractItemModel *m = outbox(*w);
@@ -291,7 +300,8 @@ private slots:
         clickNavigation(*w, QStringLiteral("Active"));
         w->Grid()->View()->clearSelection();
         trigger(*w, "mnuSendOnly");
-        QCOMPARE(lastBox(), (QStringList{"Leads placed into Outbox for submission", "Leads Sent"}));
+        QCOMPARE(m_boxes.at(m_boxes.size() - 2).title, QStringLiteral("Leads Sent"));
+        QCOMPARE(m_boxes.last().title, QStringLiteral("Forward to Sales Rep"));
         clickNavigation(*w, QStringLiteral("Outbox"));
         QCOMPARE(outbox(*w)->index(0, OutboxModel::ColAttempts).data().toString(), QStringLiteral("2"));
     }

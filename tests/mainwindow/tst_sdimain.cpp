@@ -4,6 +4,7 @@
 
 #include "capslockpanel.h"
 #include "currentuser.h"
+#include "jobrunner.h"
 #include "frmtechsupport.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
@@ -133,6 +134,13 @@ private:
         const auto found = nav->findItems(caption, Qt::MatchExactly);
         QVERIFY(!found.isEmpty());
         emit nav->itemClicked(found.first());
+    }
+
+    // Receive runs as a job: the test waits for it, the window live meanwhile.
+    static void Receive(SDIMain &w)
+    {
+        w.findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
+        JobRunner::Instance().WaitForStop();
     }
 
     static QString Panel(SDIMain &w, int n)
@@ -487,7 +495,7 @@ private slots:
     {
         auto w = OpenWindow(RoleAdministrator);
         m_answer = QMessageBox::No;
-        w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
+        Receive(*w);
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Search for Incoming Leads"));
         QCOMPARE(m_boxes[0].text,
@@ -507,7 +515,7 @@ private slots:
                              {}, QStringLiteral("test"));
         auto w = OpenWindow(RoleAdministrator);
         // Yes to the question and to the offer of the mail log, which then opens.
-        const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger(); });
+        const QString opened = ModalOpenedBy([&] { Receive(*w); });
         QCOMPARE(opened, QStringLiteral("frmLog"));
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].title, QStringLiteral("Search for Incoming Leads"));
@@ -559,8 +567,7 @@ private slots:
         QVERIFY(QFile::rename(msg.fileName(), maildir + QStringLiteral("/new/1.mainwindow")));
 
         auto w = OpenWindow(RoleAdministrator);
-        QAction *receive = w->findChild<QAction *>(QStringLiteral("tbrRCV"));
-        receive->trigger();
+        Receive(*w);
         QCOMPARE(MailLogActions(), QStringList());
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(Panel(*w, 6), QString());
@@ -571,7 +578,7 @@ private slots:
         QCOMPARE(grid->Value(0, LeadGridModel::ColLastName).toString(), QStringLiteral("Walker"));
         // The mailbox is empty now: nothing recognised is no failure, and no mail log is
         // offered.
-        QCOMPARE(ModalOpenedBy([&] { receive->trigger(); }), QString());
+        QCOMPARE(ModalOpenedBy([&] { Receive(*w); }), QString());
         QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(m_boxes.size(), 2);
@@ -636,7 +643,7 @@ private slots:
         });
         during.start();
         // Yes to the question and to the offer of the mail log, which is closed again.
-        const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger(); });
+        const QString opened = ModalOpenedBy([&] { Receive(*w); });
         during.stop();
 
         QVERIFY(ticks > 0);
@@ -644,8 +651,10 @@ private slots:
         QVERIFY(!w->IsBusy());
         QVERIFY(!QApplication::overrideCursor());
         if (closeDuring) {
+            // The close asked whether to stop the receive, then waited for it.
             QVERIFY(!w->isVisible());
-            QCOMPARE(m_boxes.size(), 1);
+            QCOMPARE(m_boxes.size(), 2);
+            QCOMPARE(m_boxes[1].title, QStringLiteral("Confirmation"));
             QCOMPARE(opened, QString());
             return;
         }

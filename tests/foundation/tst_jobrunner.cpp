@@ -1,0 +1,222 @@
+// The job runner: what each job disables, one job at a time, the commands given back,
+// failures and cancels carried to the window's thread.
+
+#include "jobrunner.h"
+#include "twerror.h"
+
+#include <QAction>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <stdexcept>
+
+using Job = JobRunner::Job;
+Q_DECLARE_METATYPE(JobRunner::Job)
+
+class TestJobRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void disabledWhileRunning_data();
+    void disabledWhileRunning();
+    void everyJobDisablesEveryJobStarter();
+    void commandsDisabledAndGivenBack();
+    void oneJobAtATime();
+    void failureEndsTheJob_data();
+    void failureEndsTheJob();
+    void cancelAndProgress();
+};
+
+void TestJobRunner::disabledWhileRunning_data()
+{
+    QTest::addColumn<Job>("job");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("disabled");
+
+    // A receive adds and changes leads: lead changes, deletion and the text import wait.
+    QTest::newRow("receive: receive again") << Job::Receive << "tbrRCV" << true;
+    QTest::newRow("receive: forward") << Job::Receive << "mnuSendOnly" << true;
+    QTest::newRow("receive: assign") << Job::Receive << "mnuAssign" << true;
+    QTest::newRow("receive: edit status") << Job::Receive << "tbrSS" << true;
+    QTest::newRow("receive: delete") << Job::Receive << "mnuDeletePerm" << true;
+    QTest::newRow("receive: text import") << Job::Receive << "mnuText" << true;
+    QTest::newRow("receive: new lead") << Job::Receive << "mnuNew" << false;
+    QTest::newRow("receive: active folder") << Job::Receive << "mnuActive" << false;
+    // A send claims queue rows: deleting a lead (and its rows) or the account waits.
+    QTest::newRow("forward: delete") << Job::ForwardToRep << "mnuDeletePerm" << true;
+    QTest::newRow("forward: profile") << Job::ForwardToRep << "mnuSettings" << true;
+    QTest::newRow("forward: users") << Job::ForwardToRep << "mnuReps" << true;
+    QTest::newRow("forward: assign") << Job::ForwardToRep << "mnuAssign" << false;
+    QTest::newRow("forward: text import") << Job::ForwardToRep << "mnuText" << false;
+    QTest::newRow("note send: delete") << Job::NoteSend << "mnuDeletePerm" << true;
+    QTest::newRow("e-mail send: receive") << Job::EmailSend << "tbrRCV" << true;
+    // Sessions that touch no data keep only the other jobs out.
+    QTest::newRow("test: receive") << Job::ConnectionTest << "tbrRCV" << true;
+    QTest::newRow("test: delete") << Job::ConnectionTest << "mnuDeletePerm" << false;
+    QTest::newRow("folders: assign") << Job::FolderList << "mnuAssign" << false;
+    QTest::newRow("support: forward") << Job::SupportMessage << "mnuSendOnly" << true;
+    // Assignment runs change reps of unassigned leads.
+    QTest::newRow("re-assignment: assign") << Job::Reassignment << "mnuAssign" << true;
+    QTest::newRow("re-assignment: users") << Job::Reassignment << "mnuReps" << true;
+    QTest::newRow("re-assignment: new lead") << Job::Reassignment << "mnuNew" << false;
+    QTest::newRow("update auto: archive") << Job::UpdateAutoAssignments << "mnuArchive" << true;
+    QTest::newRow("report: print again") << Job::Report << "tbrPR" << true;
+    QTest::newRow("report: assign") << Job::Report << "mnuAssign" << false;
+}
+
+void TestJobRunner::disabledWhileRunning()
+{
+    QFETCH(Job, job);
+    QFETCH(QString, command);
+    QFETCH(bool, disabled);
+    QCOMPARE(JobRunner::DisabledCommands(job).contains(command), disabled);
+}
+
+void TestJobRunner::everyJobDisablesEveryJobStarter()
+{
+    const QStringList starters = {QStringLiteral("tbrRCV"),        QStringLiteral("mnuSendOnly"),
+                                  QStringLiteral("mnuAssignSend"), QStringLiteral("mnuUpdateAuto"),
+                                  QStringLiteral("mnuAssignments"), QStringLiteral("mnuSettings"),
+                                  QStringLiteral("mnuImport"),     QStringLiteral("mnuSendLogFile")};
+    for (Job job : JobRunner::Jobs()) {
+        QVERIFY2(!JobRunner::Caption(job).isEmpty(), qPrintable(QString::number(int(job))));
+        for (const QString &starter : starters)
+            QVERIFY2(JobRunner::DisabledCommands(job).contains(starter),
+                     qPrintable(JobRunner::Caption(job) + QLatin1Char(' ') + starter));
+    }
+}
+
+void TestJobRunner::commandsDisabledAndGivenBack()
+{
+    JobRunner &runner = JobRunner::Instance();
+    QAction receive(QStringLiteral("Receive"));
+    receive.setObjectName(QStringLiteral("tbrRCV"));
+    QAction newLead(QStringLiteral("New"));
+    newLead.setObjectName(QStringLiteral("mnuNew"));
+    QAction hidden(QStringLiteral("Delete"));
+    hidden.setObjectName(QStringLiteral("mnuDeletePerm"));
+    hidden.setEnabled(false); // disabled by the role: stays so after the job
+    for (QAction *a : {&receive, &newLead, &hidden})
+        runner.AddCommand(a);
+
+    QSemaphore go;
+    QSemaphore running;
+    bool ended = false;
+    QVERIFY(runner.Start(Job::Receive, [&](JobContext &) {
+        running.release();
+        go.acquire();
+    }, [&](const JobOutcome &) { ended = true; }));
+    running.acquire();
+    QVERIFY(!receive.isEnabled());
+    QVERIFY(newLead.isEnabled());
+    QVERIFY(!runner.IsAllowed(QStringLiteral("tbrRCV")));
+    QVERIFY(runner.IsAllowed(QStringLiteral("mnuNew")));
+    // A command that appears while the job runs is put under the table at once.
+    QAction forward(QStringLiteral("Forward"));
+    forward.setObjectName(QStringLiteral("mnuSendOnly"));
+    runner.AddCommand(&forward);
+    QVERIFY(!forward.isEnabled());
+
+    go.release();
+    QTRY_VERIFY(ended);
+    QVERIFY(receive.isEnabled());
+    QVERIFY(forward.isEnabled());
+    QVERIFY(!hidden.isEnabled());
+    QVERIFY(!runner.IsRunning());
+}
+
+void TestJobRunner::oneJobAtATime()
+{
+    JobRunner &runner = JobRunner::Instance();
+    QSemaphore go;
+    QSemaphore running;
+    bool ended = false;
+    QVERIFY(runner.Start(Job::SendLeads, [&](JobContext &) {
+        running.release();
+        go.acquire();
+    }, [&](const JobOutcome &) { ended = true; }));
+    running.acquire();
+    bool secondRan = false;
+    QVERIFY(!runner.Start(Job::Receive, [&](JobContext &) { secondRan = true; }));
+    QVERIFY_THROWS_EXCEPTION(TwError, runner.Run(Job::ConnectionTest, [&](JobContext &) { secondRan = true; }));
+    go.release();
+    QTRY_VERIFY(ended);
+    QVERIFY(!secondRan);
+    // Once it ended the next one runs.
+    QVERIFY(runner.Run(Job::ConnectionTest, [&](JobContext &) { secondRan = true; }));
+    QVERIFY(secondRan);
+}
+
+void TestJobRunner::failureEndsTheJob_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("program error") << 0 << "the table is locked";
+    QTest::newRow("standard exception") << 1 << "out of range";
+    QTest::newRow("anything else") << 2 << "An unexpected error ended the work.";
+}
+
+void TestJobRunner::failureEndsTheJob()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    JobRunner &runner = JobRunner::Instance();
+    QSignalSpy finished(&runner, &JobRunner::Finished);
+    JobOutcome outcome;
+    bool ended = false;
+    QVERIFY(runner.Start(Job::SendMail, [kind, text](JobContext &context) {
+        context.AddFailures({QStringLiteral("first")});
+        if (kind == 0)
+            throw TwError(TwErr::Fail, QStringLiteral("Job"), text);
+        if (kind == 1)
+            throw std::out_of_range(text.toStdString());
+        throw 42;
+    }, [&](const JobOutcome &o) {
+        outcome = o;
+        ended = true;
+    }));
+    QTRY_VERIFY(ended);
+    QCOMPARE(outcome.failure, text);
+    QCOMPARE(outcome.failures, (QStringList{QStringLiteral("first"), text}));
+    QVERIFY(outcome.error);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(2).toStringList(), outcome.failures);
+    // The worker survives: the next job runs, and Run raises a program error again.
+    QVERIFY(runner.Run(Job::SendMail, [](JobContext &) {}));
+    if (kind == 0)
+        QVERIFY_THROWS_EXCEPTION(TwError, runner.Run(Job::SendMail, [&](JobContext &) {
+            throw TwError(TwErr::Fail, QStringLiteral("Job"), text);
+        }));
+}
+
+void TestJobRunner::cancelAndProgress()
+{
+    JobRunner &runner = JobRunner::Instance();
+    QList<bool> hook;
+    runner.SetStopHook([&](bool stop) { hook << stop; });
+    // The window stops the job while it shows step 3: the job ends after that step.
+    QList<int> shown;
+    const auto c = connect(&runner, &JobRunner::Progressed, this, [&](Job job, int done, int total) {
+        QCOMPARE(job, Job::Reassignment);
+        QCOMPARE(total, 1000);
+        shown << done;
+        if (done == 3)
+            runner.Cancel();
+    });
+    int steps = 0;
+    QVERIFY(!runner.Run(Job::Reassignment, [&](JobContext &context) {
+        for (int i = 1; i <= 1000 && !context.Cancelled(); ++i) {
+            context.Progress(i, 1000);
+            ++steps;
+        }
+    }));
+    disconnect(c);
+    QCOMPARE(steps, 3);
+    QCOMPARE(shown, (QList<int>{1, 2, 3}));
+    QCOMPARE(hook, (QList<bool>{false, true}));
+    runner.SetStopHook({});
+}
+
+QTEST_MAIN(TestJobRunner)
+#include "tst_jobrunner.moc"

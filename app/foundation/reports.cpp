@@ -10,10 +10,11 @@
 
 namespace {
 
-// Report record sets can be walked more than once (group headers, page counts).
-QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &source)
+QSqlQuery prepared(const QSqlDatabase &db, bool forwardOnly, const QString &sql, const QVariantList &binds,
+                   const QString &source)
 {
-    QSqlQuery q(GetConnection());
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
         throw TwError::fromSql(q.lastError(), source);
     for (const QVariant &v : binds)
@@ -21,6 +22,12 @@ QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &sou
     if (!q.exec())
         throw TwError::fromSql(q.lastError(), source);
     return q;
+}
+
+// Report record sets can be walked more than once (group headers, page counts).
+QSqlQuery open(const QString &sql, const QVariantList &binds, const QString &source)
+{
+    return prepared(GetConnection(), false, sql, binds, source);
 }
 
 // Whole days, from through to: the first moment of from up to (not including) the day
@@ -64,15 +71,7 @@ const QString kLabelOrder = QStringLiteral(" ORDER BY l.lname, l.fname, l.datein
 
 QSqlQuery runOn(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw TwError::fromSql(q.lastError(), source);
-    for (const QVariant &v : binds)
-        q.addBindValue(RecordStore::StoredValue(v));
-    if (!q.exec())
-        throw TwError::fromSql(q.lastError(), source);
-    return q;
+    return prepared(db, true, sql, binds, source);
 }
 
 } // namespace

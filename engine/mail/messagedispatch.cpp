@@ -169,13 +169,11 @@ bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const 
     return handled;
 }
 
-void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where)
+// A message a receive cannot read stays in the mailbox, with one error row and a record
+// that keeps later receives from trying it again.
+static void LeaveUnread(HandledMessages &known, const QString &messageId, const QString &text)
 {
     Transaction tx(EngineConnection::GetConnection());
-    const QString text = QStringLiteral("Error obtaining leads: a message of %1 bytes in %2 is larger than the %3 bytes "
-                                        "a receive reads; it stays in the mailbox")
-                             .arg(QLocale::c().toString(size), where,
-                                  QLocale::c().toString(HandledMessages::MaxMessageBytes));
     // A message without an id cannot be remembered: its row at least is written only once.
     if (messageId.isEmpty())
         LogMailOnce(text, true);
@@ -185,18 +183,20 @@ void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size
     tx.commit();
 }
 
+void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where)
+{
+    LeaveUnread(known, messageId,
+                QStringLiteral("Error obtaining leads: a message of %1 bytes in %2 is larger than the %3 bytes "
+                               "a receive reads; it stays in the mailbox")
+                    .arg(QLocale::c().toString(size), where, QLocale::c().toString(HandledMessages::MaxMessageBytes)));
+}
+
 void LeaveEmpty(HandledMessages &known, const QString &messageId, const QString &name, const QString &where)
 {
-    Transaction tx(EngineConnection::GetConnection());
-    const QString text = QStringLiteral("Error obtaining leads: message %1 in %2 is empty (0 bytes) and cannot be read; "
-                                        "it stays in the mailbox")
-                             .arg(name, where);
-    if (messageId.isEmpty())
-        LogMailOnce(text, true);
-    else
-        LogMail(text, true);
-    known.Record(messageId, HandledMessages::State::TooLarge);
-    tx.commit();
+    LeaveUnread(known, messageId,
+                QStringLiteral("Error obtaining leads: message %1 in %2 is empty (0 bytes) and cannot be read; "
+                               "it stays in the mailbox")
+                    .arg(name, where));
 }
 
 } // namespace Engine

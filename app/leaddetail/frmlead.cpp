@@ -5,7 +5,11 @@
 #include "frmdeletion.h"
 #include "frmemail.h"
 #include "frmfollowup.h"
+#include "frmlog.h"
 #include "frmnotes.h"
+#include "jobrunner.h"
+#include "leadcommands.h"
+#include "modconnection.h"
 #include "currentuser.h"
 #include "lead.h"
 #include "leadentry.h"
@@ -420,6 +424,50 @@ MailUtil &frmLead::MailEngine(const QString &source) const
     return *m_mail;
 }
 
+void frmLead::SendQueue(JobRunner::Job job, bool (MailUtil::*send)(), const QString &source, const QString &title)
+{
+    MailUtil *mail = &MailEngine(source);
+    // The window may be closed before the send ends; the box then goes to its opener.
+    const QPointer<frmLead> window(this);
+    const QPointer<QWidget> opener(parentWidget());
+    const bool started = JobRunner::Instance().Start(
+        job,
+        [mail, send](JobContext &context) {
+            if ((mail->*send)() || context.Cancelled())
+                return;
+            QStringList reasons = mail->Failures();
+            if (reasons.isEmpty())
+                reasons << QStringLiteral("The mail server did not take the message.");
+            context.AddFailures(reasons);
+        },
+        [window, opener, title](const JobOutcome &outcome) {
+            // The send writes history notes to the leads it sent.
+            if (window && window->isVisible()) {
+                try {
+                    window->RefreshNotes();
+                } catch (const TwError &e) {
+                    MessageService::ShowError(window, e);
+                }
+            }
+            // The queues go whenever the window closes a note or e-mail; without a mail
+            // account that is no news to the user, and the mail log has it.
+            QWidget *parent = window ? static_cast<QWidget *>(window.data()) : opener.data();
+            if (outcome.failures.isEmpty() || (!window && !opener) || GetMailType() == 0)
+                return;
+            if (MessageService::Show(parent, {QMessageBox::Warning, title,
+                                              LeadCommands::SendFailureText(outcome.failures),
+                                              QMessageBox::Yes | QMessageBox::No})
+                == QMessageBox::Yes) {
+                frmLog log(parent);
+                log.exec();
+            }
+        });
+    if (!started)
+        throw TwError(TwErr::Fail, source,
+                      QStringLiteral("Please wait until the mail work that runs now is done; the message waits in "
+                                     "its queue and goes with the next send."));
+}
+
 void frmLead::LoadFollowup()
 {
     try {
@@ -463,7 +511,8 @@ void frmLead::LoadNotes()
             }
         }
         // Notes queued for other installations go out now, also those left from before.
-        MailEngine(QStringLiteral("LoadNotes")).SendOutboundNotes();
+        SendQueue(JobRunner::Job::NoteSend, &MailUtil::SendOutboundNotes, QStringLiteral("LoadNotes"),
+                  QStringLiteral("Notes"));
     } catch (const TwError &e) {
         throw TwError(e.number(), QStringLiteral("LoadNotes"), e.description());
     }
@@ -534,8 +583,10 @@ void frmLead::EmailProspect()
         }
         if (queued && m_lead->LeadID() != 0)
             MarkStored();
-        MailEngine(QStringLiteral("EmailProspect")).SendOutboundMail();
+        // The queued e-mail's note shows at once, not only when the send has ended.
         RefreshNotes();
+        SendQueue(JobRunner::Job::EmailSend, &MailUtil::SendOutboundMail, QStringLiteral("EmailProspect"),
+                  QStringLiteral("Email"));
     } catch (const TwError &e) {
         throw TwError(e.number(), QStringLiteral("EmailProspect"), e.description());
     }

@@ -4,6 +4,7 @@
 // (BeginLoad, fill the lists and the sheet, setLead, setMailUtilObject, exec, IsCancelled,
 // EndLoad); what is stored goes through LeadEntry below the window.
 
+#include "jobrunner.h"
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -82,6 +83,10 @@ private:
     void MarkStored();
     void StoreMarks();
     MailUtil &MailEngine(const QString &source) const;
+    // Sends one of the engine's queues as a job of the runner and returns at once; the end
+    // is handled here on the window's thread: the notes list refreshed, a failure reported
+    // with its reasons and the offer of the mail log.
+    void SendQueue(JobRunner::Job job, bool (MailUtil::*send)(), const QString &source, const QString &title);
     void ListCustomData();
     void RefreshNotes();
     void ShowStoredFields();

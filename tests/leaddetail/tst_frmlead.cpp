@@ -12,6 +12,8 @@
 #include "frmlead.h"
 #include "frmnotes.h"
 #include "generalinfos.h"
+#include "installsettings.h"
+#include "jobrunner.h"
 #include "lead.h"
 #include "leadcampaigns.h"
 #include "leaddetailpanel.h"
@@ -34,6 +36,7 @@
 #include "statuss.h"
 #include "testsupport.h"
 #include "twerror.h"
+#include "usersettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,6 +48,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeView>
@@ -189,6 +193,14 @@ class TestFrmLead : public QObject
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("the lead window did not become active");
         return w;
+    }
+
+    // Lets the send a command started end before its engine goes; the failure box it may
+    // bring declines the mail log.
+    void endSend()
+    {
+        m_answers = {QMessageBox::No};
+        JobRunner::Instance().WaitForStop();
     }
 
 private slots:
@@ -708,6 +720,7 @@ private slots:
         QCOMPARE(Scalar("SELECT hasnotes FROM Lead WHERE leadid = ?", {m_lead}), qint64(write ? 1 : 0));
         QCOMPARE(child<QTableView>(*w, "GridEX1")->model()->rowCount(), write ? 1 : 0);
         QCOMPARE(w->IsCancelled(), !write);
+        endSend();
     }
 
     void followup()
@@ -830,6 +843,64 @@ private slots:
         QCOMPARE(Scalar("SELECT COUNT(*) FROM OutboundEmailQueue WHERE sendto = 'mary@example.com'"), qint64(1));
         QVERIFY(child<QTableView>(*w, "GridEX1")->model()->rowCount() > 0);
         QVERIFY(!w->IsCancelled());
+        endSend();
+    }
+
+    // Send against a mail server that takes the connection and never answers: the command
+    // returns at once, the window takes events while the send waits, and the end brings the
+    // failure box with the reason; the message stays queued.
+    void emailSendSilentServer()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        for (const char *key : {"ConnectSeconds", "StallSeconds"})
+            UserSettings::SaveSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key),
+                                      QStringLiteral("1"));
+        CurrentGeneralinfo->setMailSet(2);
+        CurrentGeneralinfo->setUseMapi(true);
+        Exec("UPDATE GeneralInfo SET mailset = 2, usemapi = 1, usersmtpserver = ?",
+             {QStringLiteral("127.0.0.1:%1").arg(silent.serverPort())});
+        Exec("UPDATE Lead SET email = 'mary@example.com' WHERE leadid = ?", {m_lead});
+        // The engine works on the runner's thread, as the main window sets it up.
+        const QString connection = InstallSettings::BuildConnectionString();
+        MailUtil mail;
+        JobRunner::Instance().RunBlocking([&] { mail.SetServerString(connection); });
+        const auto forget = qScopeGuard([&] {
+            JobRunner::Instance().RunBlocking([&] { mail.SetServerString(QString()); });
+            for (const char *key : {"ConnectSeconds", "StallSeconds"})
+                UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));
+        });
+        auto w = open(m_lead);
+        w->setMailUtilObject(&mail);
+        DialogAnswer answer;
+        answer.Next<frmEmail>([](frmEmail *dlg) {
+            child<QLineEdit>(*dlg, "txtSubject")->setText("Your quote");
+            child<QPlainTextEdit>(*dlg, "txtMemo")->setPlainText("Dear Mary, here it is.");
+            child<QPushButton>(*dlg, "cmdSend")->click();
+        });
+        command(*w, "EP")->trigger();
+        QVERIFY(answer.Answered());
+        QVERIFY(JobRunner::Instance().Running() == JobRunner::Job::EmailSend);
+        QCOMPARE(boxTexts(), QStringList());
+
+        int ticks = 0;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            if (JobRunner::Instance().IsRunning())
+                ++ticks;
+        });
+        during.start();
+        endSend();
+        during.stop();
+
+        QVERIFY(ticks > 0);
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].title, QString("Email"));
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Warning);
+        QVERIFY2(m_boxes[0].text.contains("was reached but did not answer"), qPrintable(m_boxes[0].text));
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM OutboundEmailQueue WHERE sendto = 'mary@example.com'"), qint64(1));
+        QVERIFY(w->isVisible());
     }
 
     void convertForAdministratorsOnly_data()

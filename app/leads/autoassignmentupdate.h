@@ -1,8 +1,8 @@
 #pragma once
 // Runs the automatic assignment again over every lead the system rep still holds, one lead
 // after another, without a transaction: the first lead whose assignment fails stops the
-// run, and the leads before it keep their rep. It never yields to an event loop itself; a
-// caller that wants its window to repaint and take input does so in the progress function.
+// run, and the leads before it keep their rep. It never yields to an event loop itself: the
+// main window runs it as a job, telling progress and asking for a stop in the progress function.
 
 #include <functional>
 

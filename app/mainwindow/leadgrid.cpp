@@ -2,12 +2,14 @@
 #include "ui_leadgrid.h"
 
 #include "currentuser.h"
+#include "databaseconnection.h"
 #include "gridsettings.h"
 #include "groupingmodel.h"
 #include "leaddetailpanel.h"
 #include "leadgridmodel.h"
 #include "leads.h"
 #include "messageservice.h"
+#include "modconnection.h"
 #include "recordstore.h"
 #include "rep.h"
 #include "roles.h"
@@ -384,6 +386,10 @@ void LeadGrid::updatePollTimer()
 
 void LeadGrid::onPollTick()
 {
+    // A tick that comes while a command of this window holds a transaction open (a box of
+    // it shown, say) would read and write inside that command's change: the next tick checks.
+    if (DatabaseConnection::InTransaction(GetConnection()))
+        return;
     m_checking = true;
     updatePollTimer();
     const bool ok = MessageService::Guard(this, [this] { CheckforLeads(); });

@@ -524,7 +524,13 @@ void SDIMain::Load()
     m_followups = std::make_unique<Leadfollowups>();
     m_followupsPane = new FollowupsPane(
         {this, ui->pvCal, ui->SGGrid1, ui->mnuFollowup, ui->mnuViewFollowup, ui->mnuFollowupOpen}, *m_followups,
-        [this](qint64 leadId) { OpenLead(leadId); },
+        [this](qint64 leadId) {
+            // As from the grid: not while a command of this window is under way, nor while a
+            // job runs that keeps lead opening waiting.
+            if (m_busy || !JobRunner::Instance().IsAllowed(QStringLiteral("mnuOpen")))
+                return;
+            OpenLead(leadId);
+        },
         [this](const QString &title) { ui->lblLeadsTitle0->setText(title); });
     ui->rptPane->SetUpReportList();
     m_about = std::make_unique<frmAbout>(this);
@@ -911,27 +917,33 @@ void SDIMain::onUpdateAutoAssignments()
 {
     if (m_busy)
         return;
-    try {
-        {
-            // The window repaints and takes input between two leads; other commands wait
-            // for the run, and a close that comes in meanwhile stops it after the lead in hand.
-            BusyFlag busyFlag(m_busy);
-            BusyCursor cursor;
-            AutoAssignmentUpdate::Run([this](int, int) {
-                QCoreApplication::processEvents();
-                return !m_closePending;
+    // The leads are assigned on the runner's thread, each as a change of its own, so a stop
+    // between two leads leaves the ones before it assigned and the rest with the system rep.
+    JobRunner::Instance().Start(
+        JobRunner::Job::UpdateAutoAssignments,
+        [](JobContext &job) {
+            AutoAssignmentUpdate::Run([&job](int position, int total) {
+                job.Progress(position, total);
+                return !job.Cancelled();
             });
-        }
-        if (m_closePending) {
-            ClosePending();
-            return;
-        }
-        BusyCursor cursor;
-        RefreshLeads();
-    } catch (const TwError &e) {
-        MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
-        ClosePending();
-    }
+        },
+        [this](const JobOutcome &outcome) {
+            if (m_closePending) {
+                ClosePending();
+                return;
+            }
+            // A failing lead stops the run: the list is left as it was and the error told.
+            if (!outcome.failure.isEmpty()) {
+                MessageService::Critical(this, QStringLiteral("Tarnwick"), outcome.failure);
+                return;
+            }
+            try {
+                BusyCursor cursor;
+                RefreshLeads();
+            } catch (const TwError &e) {
+                MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
+            }
+        });
 }
 
 void SDIMain::ReceiveLeads()

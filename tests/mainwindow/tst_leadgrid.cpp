@@ -304,6 +304,31 @@ private slots:
         QVERIFY(!grid.IsPolling());
     }
 
+    // A tick while this thread's connection is inside a transaction checks nothing and
+    // leaves the poll running; the next tick after the transaction ends finds the lead.
+    void pollSkipsTickInsideTransaction()
+    {
+        const Fixture f = makeFixture();
+        signInAs(f, RoleSalesRep);
+        LeadGrid grid;
+        grid.LoadFolder(Leads::FolderActive);
+        auto *timer = grid.findChild<QTimer *>(QStringLiteral("Timer2"));
+        grid.StartPoll();
+        const qint64 id = addLead(QStringLiteral("new"), f.rep1, {{QStringLiteral("datein"), QStringLiteral("2024-05-01 10:00:00")}});
+        QSignalSpy offered(&grid, &LeadGrid::leadOffered);
+        {
+            Transaction open(GetConnection());
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+            QCOMPARE(offered.size(), 0);
+            QVERIFY(grid.IsPolling());
+            QVERIFY(timer->isActive());
+        }
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered[0].at(0).toLongLong(), id);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     void grouping_data()
     {
         QTest::addColumn<QString>("region");

@@ -143,6 +143,37 @@ private:
         JobRunner::Instance().WaitForStop();
     }
 
+    // Three leads of the system rep in a state whose rule names Ann; with fails, the second
+    // one's assignment is refused. Returns the system rep.
+    static qint64 SeedAutoAssignment(bool fails)
+    {
+        auto run = [](const QString &sql, const QVariantList &binds = {}) {
+            RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
+        };
+        run("INSERT INTO GeneralInfo (accesscode, userfromaddress, AutoAssign) "
+            "VALUES ('00112233445566778899AABBCCDDEEFF', 'me@example.org', 2)");
+        run("INSERT INTO Rep (firstname, lastname, srvrole, email) VALUES ('Ann', 'Archer', 3, 'ann@example.com')");
+        run("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
+            "VALUES ('West', 'Lead', 'State', 'Equals', 'CA')");
+        run("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES ((SELECT MAX(autoassignid) FROM AutoAssignments), "
+            "(SELECT repid FROM Rep WHERE firstname = 'Ann'), 0)");
+        const qint64 sys = GetSystemRepId();
+        for (const char *name : {"One", "Two", "Three"})
+            run("INSERT INTO Lead (lname, repid, state) VALUES (?, ?, 'CA')", {QString::fromLatin1(name), sys});
+        if (fails)
+            run("CREATE TRIGGER refuse BEFORE UPDATE OF repid ON Lead WHEN NEW.lname = 'Two' "
+                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        return sys;
+    }
+
+    static void AddLateLead()
+    {
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("INSERT INTO Lead (lname, repid, state) "
+                                            "VALUES ('Late', (SELECT repid FROM Rep WHERE firstname = 'Ann'), 'NV')"),
+                             {}, QStringLiteral("test"));
+    }
+
     static QString Panel(SDIMain &w, int n)
     {
         return w.findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(n))->text();
@@ -355,27 +386,13 @@ private slots:
     void updateAutoAssignments()
     {
         QFETCH(bool, fails);
-        auto run = [](const QString &sql, const QVariantList &binds = {}) {
-            RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
-        };
-        run("INSERT INTO GeneralInfo (accesscode, userfromaddress, AutoAssign) "
-            "VALUES ('00112233445566778899AABBCCDDEEFF', 'me@example.org', 2)");
-        run("INSERT INTO Rep (firstname, lastname, srvrole, email) VALUES ('Ann', 'Archer', 3, 'ann@example.com')");
-        run("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
-            "VALUES ('West', 'Lead', 'State', 'Equals', 'CA')");
-        run("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES ((SELECT MAX(autoassignid) FROM AutoAssignments), "
-            "(SELECT repid FROM Rep WHERE firstname = 'Ann'), 0)");
-        const qint64 sys = GetSystemRepId();
-        for (const char *name : {"One", "Two", "Three"})
-            run("INSERT INTO Lead (lname, repid, state) VALUES (?, ?, 'CA')", {QString::fromLatin1(name), sys});
-        if (fails)
-            run("CREATE TRIGGER refuse BEFORE UPDATE OF repid ON Lead WHEN NEW.lname = 'Two' "
-                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        const qint64 sys = SeedAutoAssignment(fails);
         auto w = OpenWindow(RoleAdministrator);
         QCOMPARE(w->Grid()->Model()->rowCount(), 3);
         // A lead stored meanwhile shows only when the folder is shown again.
-        run("INSERT INTO Lead (lname, repid, state) VALUES ('Late', (SELECT repid FROM Rep WHERE firstname = 'Ann'), 'NV')");
+        AddLateLead();
         w->findChild<QAction *>(QStringLiteral("mnuUpdateAuto"))->trigger();
+        JobRunner::Instance().WaitForStop();
 
         const auto assigned = TestSupport::Rows(
             GetConnection(), "SELECT lname FROM Lead WHERE repid <> ? AND lname <> 'Late' ORDER BY leadid", {sys});
@@ -388,6 +405,32 @@ private slots:
             QVERIFY(m_boxes.first().text.contains(QLatin1String("disk full")));
         }
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // A stop asked for while the run shows a lead ends it before that lead: the leads before
+    // it keep their new rep, the rest stay with the system rep, and the folder is shown again.
+    void updateAutoAssignmentsStops()
+    {
+        const qint64 sys = SeedAutoAssignment(false);
+        auto w = OpenWindow(RoleAdministrator);
+        AddLateLead();
+        JobRunner &runner = JobRunner::Instance();
+        QList<int> shown;
+        const auto stop = connect(&runner, &JobRunner::Progressed, this, [&](JobRunner::Job job, int done, int total) {
+            QCOMPARE(job, JobRunner::Job::UpdateAutoAssignments);
+            QCOMPARE(total, 3);
+            shown << done;
+            if (done == 2)
+                runner.Cancel();
+        });
+        w->findChild<QAction *>(QStringLiteral("mnuUpdateAuto"))->trigger();
+        runner.WaitForStop();
+        disconnect(stop);
+        QCOMPARE(shown, (QList<int>{1, 2}));
+        QCOMPARE(TestSupport::Rows(GetConnection(), "SELECT lname FROM Lead WHERE repid = ? ORDER BY leadid", {sys}),
+                 (QStringList{"Two", "Three"}));
+        QCOMPARE(w->Grid()->Model()->rowCount(), 4);
+        QVERIFY(m_boxes.isEmpty());
     }
 
     void navigation_data()

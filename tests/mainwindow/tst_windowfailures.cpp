@@ -145,6 +145,8 @@ private slots:
             w->findChild<QAction *>(QStringLiteral("tbrRCV"))->trigger();
             JobRunner::Instance().WaitForStop();
         }
+        // The lock kept the mail log from taking the failure.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM maillog")), qint64(0));
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes[1].title, kSearchTitle);
         QVERIFY2(m_boxes[1].text.contains(QLatin1String("no mail account is set up")), qPrintable(m_boxes[1].text));

@@ -7,6 +7,7 @@
 #include "installsettings.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
+#include "leadentry.h"
 #include "leadgridmodel.h"
 #include "leads.h"
 #include "messageservice.h"
@@ -15,6 +16,10 @@
 #include "modconnection.h"
 #include "transaction.h"
 #include "usersettings.h"
+#include "lead.h"
+#include "databaseconnection.h"
+
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QColor>
@@ -23,6 +28,8 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTreeView>
 #include <QtTest>
 
@@ -101,6 +108,20 @@ QList<qint64> folderIds(long role, int folder)
     for (int r = 0; r < rows.RowCount(); ++r)
         ids << rows.Value(LeadGridModel::ColLeadId, r).toLongLong();
     return ids;
+}
+
+// An SQL function `poll_tick()` on this thread's connection that fires the grid's poll timer
+// there and then, so a trigger can make the tick happen in the middle of a write.
+void addPollTickFunction(QTimer *timer)
+{
+    const QVariant v = GetConnection().driver()->handle();
+    QVERIFY(v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0);
+    sqlite3 *handle = *static_cast<sqlite3 *const *>(v.data());
+    const auto tick = [](sqlite3_context *context, int, sqlite3_value **) {
+        QMetaObject::invokeMethod(static_cast<QTimer *>(sqlite3_user_data(context)), "timeout");
+        sqlite3_result_null(context);
+    };
+    QCOMPARE(sqlite3_create_function(handle, "poll_tick", 0, SQLITE_UTF8, timer, tick, nullptr, nullptr), SQLITE_OK);
 }
 
 QList<qint64> gridIds(const LeadGridModel &model)
@@ -327,6 +348,62 @@ private slots:
         QCOMPARE(offered.size(), 1);
         QCOMPARE(offered[0].at(0).toLongLong(), id);
         QVERIFY(m_boxes.isEmpty());
+    }
+
+    // A save that fails at its last write leaves no lead behind, and the poll never offers
+    // it: neither a tick that comes in the middle of the save nor one that comes after.
+    void pollNeverShowsRolledBackLead()
+    {
+        const Fixture f = makeFixture();
+        signInAs(f, RoleSalesRep);
+        LeadGrid grid;
+        grid.LoadFolder(Leads::FolderActive);
+        auto *timer = grid.findChild<QTimer *>(QStringLiteral("Timer2"));
+        grid.StartPoll();
+        grid.CheckforLeads();
+        const QList<qint64> shown = gridIds(*grid.Model());
+        QSignalSpy offered(&grid, &LeadGrid::leadOffered);
+
+        addPollTickFunction(timer);
+        QSqlQuery q(GetConnection());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse_note BEFORE INSERT ON LeadNotes BEGIN "
+                                      "SELECT poll_tick(); SELECT RAISE(ABORT, 'note refused'); END")));
+
+        // The save never runs the event loop: this tick comes only once the save is over.
+        bool queuedTickRan = false, queuedTickInTransaction = false;
+        QTimer::singleShot(0, &grid, [&] {
+            queuedTickRan = true;
+            queuedTickInTransaction = DatabaseConnection::InTransaction(GetConnection());
+            QMetaObject::invokeMethod(timer, "timeout");
+        });
+
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        Lead lead;
+        LeadEntry::Form form;
+        form.lname = QStringLiteral("rolled-back");
+        form.status = QStringLiteral("- New -");
+        form.repId = f.rep1;
+        QVERIFY_THROWS_EXCEPTION(TwError, LeadEntry::Save(lead, form, form.status));
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(offered.size(), 0);
+        QVERIFY(!queuedTickRan);
+        QVERIFY(!DatabaseConnection::InTransaction(GetConnection()));
+
+        QTRY_VERIFY(queuedTickRan);
+        QVERIFY(!queuedTickInTransaction);
+        QCOMPARE(offered.size(), 0);
+        QCOMPARE(gridIds(*grid.Model()), shown);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE lname = 'rolled-back'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(grid.IsPolling());
+        QVERIFY(m_boxes.isEmpty());
+
+        // The poll still offers the next lead that is really stored.
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse_note")));
+        const qint64 kept = LeadEntry::Save(lead, form, form.status).leadId;
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered[0].at(0).toLongLong(), kept);
     }
 
     void grouping_data()

@@ -413,6 +413,7 @@ private slots:
         clickNavigation(*w, QStringLiteral("Active"));
         select(*w, {"Cow"});
         w->findChild<QAction *>(QStringLiteral("tbrRM"))->trigger();
+        JobRunner::Instance().WaitForStop();
         QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0")), QStringList{"Cow"});
     }
 

@@ -66,6 +66,15 @@ void JobContext::Progress(int done, int total)
     }, Qt::BlockingQueuedConnection);
 }
 
+void JobContext::PostProgress(int done, int total)
+{
+    const auto job = JobRunner::Job(m_job);
+    QMetaObject::invokeMethod(m_runner, [runner = m_runner, job, done, total] {
+        if (runner->Running() == job)
+            emit runner->Progressed(job, done, total);
+    }, Qt::QueuedConnection);
+}
+
 JobRunner &JobRunner::Instance()
 {
     if (!g_instance) {
@@ -98,7 +107,8 @@ QList<JobRunner::Job> JobRunner::Jobs()
     return {Job::Receive,       Job::SendLeads,      Job::SendNotes,      Job::SendMail,
             Job::SendReceipts,  Job::ForwardToRep,   Job::AssignAndSend,  Job::NoteSend,
             Job::EmailSend,     Job::FolderList,     Job::ConnectionTest, Job::SupportMessage,
-            Job::UpdateAutoAssignments, Job::Reassignment, Job::Report};
+            Job::UpdateAutoAssignments, Job::Reassignment, Job::Report,
+            Job::MassCommand};
 }
 
 QString JobRunner::Caption(Job job)
@@ -119,6 +129,7 @@ QString JobRunner::Caption(Job job)
     case Job::UpdateAutoAssignments: return QStringLiteral("Updating auto assignments..");
     case Job::Reassignment: return QStringLiteral("Assigning unassigned leads..");
     case Job::Report: return QStringLiteral("Preparing the report..");
+    case Job::MassCommand: return QStringLiteral("Changing the selected leads..");
     }
     return {};
 }
@@ -154,6 +165,10 @@ QStringList JobRunner::DisabledCommands(Job job)
     case Job::Reassignment:
         // Reps, counters and notes of the unassigned leads change.
         return jobStarters() + leadChanges() + deletion + people + intake;
+    case Job::MassCommand:
+        // The selected leads change, or go with their queue rows; the other lead commands
+        // would touch the same leads.
+        return jobStarters() + leadChanges() + deletion + QStringList{QStringLiteral("mnuCompact")};
     }
     return jobStarters();
 }

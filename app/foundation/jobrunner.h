@@ -33,6 +33,9 @@ public:
     // the window is live between steps and a stop asked for meanwhile is seen by the next
     // Cancelled. Call it between steps, never inside a transaction.
     void Progress(int done, int total);
+    // As Progress, without waiting: for work that reports from inside its transaction, whose
+    // lock must not be held while the window's thread catches up.
+    void PostProgress(int done, int total);
     // Failure texts the work met and carries to the window itself, whatever became of the
     // mail log (a send's reasons, a receive's errors).
     void AddFailures(const QStringList &texts) { m_failures.append(texts); }
@@ -74,6 +77,7 @@ public:
         UpdateAutoAssignments,
         Reassignment,
         Report,
+        MassCommand,
     };
     Q_ENUM(Job)
 

@@ -384,14 +384,8 @@ void SDIMain::ConnectCommands()
     command("mnuRemove", [this] { SetDeletionMark(false); });
     command("mnuMarkforDel", [this] { SetDeletionMark(false); });
     command("mnuRestoreDeletion", [this] { SetDeletionMark(true); });
-    command("mnuArchive", [this] {
-        BusyCursor busy;
-        ArchiveLeads(false);
-    });
-    command("mnuUnarchive", [this] {
-        BusyCursor busy;
-        ArchiveLeads(true);
-    });
+    command("mnuArchive", [this] { ArchiveLeads(false); });
+    command("mnuUnarchive", [this] { ArchiveLeads(true); });
     command("mnuDeletePerm", [this] { DeleteLeads(); });
 
     connect(ui->mnuFollowups, &QAction::triggered, this,
@@ -814,9 +808,12 @@ void SDIMain::SetDeletionMark(bool unmark)
 {
     if (ui->leadGrid->Model()->rowCount() == 0)
         return;
-    LeadCommands::SetDeletionMark(*m_leads, ui->leadGrid->SelectedLeadIds(), unmark);
-    UpdateView();
-    ClearGridSelection();
+    RunOnSelected(QStringLiteral("MarkLeadforDeletion"),
+                  [ids = ui->leadGrid->SelectedLeadIds(), unmark](const LeadBatch::Progress &progress) {
+                      Leads leads;
+                      LeadCommands::SetDeletionMark(leads, ids, unmark, progress);
+                  },
+                  [this] { ClearGridSelection(); });
 }
 
 void SDIMain::ArchiveLeads(bool unarchive)
@@ -829,9 +826,12 @@ void SDIMain::ArchiveLeads(bool unarchive)
                                     QMessageBox::Yes | QMessageBox::No})
         != QMessageBox::Yes)
         return;
-    LeadCommands::Archive(*m_leads, ui->leadGrid->SelectedLeadIds(), unarchive);
-    UpdateView();
-    ClearGridSelection();
+    RunOnSelected(QStringLiteral("Archive"),
+                  [ids = ui->leadGrid->SelectedLeadIds(), unarchive](const LeadBatch::Progress &progress) {
+                      Leads leads;
+                      LeadCommands::Archive(leads, ids, unarchive, progress);
+                  },
+                  [this] { ClearGridSelection(); });
 }
 
 void SDIMain::DeleteLeads()
@@ -841,9 +841,42 @@ void SDIMain::DeleteLeads()
                                     QMessageBox::Yes | QMessageBox::No})
         != QMessageBox::Yes)
         return;
-    LeadCommands::Delete(*m_leads, ui->leadGrid->SelectedLeadIds());
-    UpdateView();
-    ClearGridSelection();
+    RunOnSelected(QStringLiteral("DeleteLead"),
+                  [ids = ui->leadGrid->SelectedLeadIds()](const LeadBatch::Progress &progress) {
+                      Leads leads;
+                      LeadCommands::Delete(leads, ids, progress);
+                  },
+                  [this] { ClearGridSelection(); });
+}
+
+void SDIMain::RunOnSelected(const QString &source, std::function<void(const LeadBatch::Progress &)> change,
+                            std::function<void()> after)
+{
+    const bool started = JobRunner::Instance().Start(
+        JobRunner::Job::MassCommand,
+        [change = std::move(change)](JobContext &context) {
+            // The batch reports from inside its transaction, so the progress is posted, not waited for.
+            change([&context](qint64 done, qint64 total) { context.PostProgress(int(done), int(total)); });
+        },
+        [this, after = std::move(after)](const JobOutcome &outcome) {
+            if (m_closePending) {
+                ClosePending();
+                return;
+            }
+            MessageService::Guard(this, [&] {
+                if (outcome.error) {
+                    // All the leads changed or none did; the grid shows which.
+                    ui->leadGrid->TryUpdateView();
+                    std::rethrow_exception(outcome.error);
+                }
+                UpdateView();
+                if (after)
+                    after();
+            });
+        });
+    if (!started)
+        throw TwError(TwErr::Fail, source,
+                      QStringLiteral("Please wait until the work that runs now is done, then try again."));
 }
 
 void SDIMain::ClearGridSelection()
@@ -1225,7 +1258,7 @@ void SDIMain::AssignLeads()
     PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
 }
 
-bool SDIMain::PickAndModify(int kind, const QString &caption)
+bool SDIMain::PickAndModify(int kind, const QString &caption, std::function<void()> then)
 {
     QVariant value;
     {
@@ -1239,7 +1272,7 @@ bool SDIMain::PickAndModify(int kind, const QString &caption)
     }
     if (kind == LeadModify::RegionCode)
         ReloadRegionCodes();
-    ModifyLeads(kind, value);
+    ModifyLeads(kind, value, std::move(then));
     return true;
 }
 
@@ -1247,21 +1280,21 @@ void SDIMain::AssignAndSend()
 {
     // The reload after the change clears the selection, so the leads are taken first.
     const QList<qint64> selected = ui->leadGrid->SelectedLeadIds();
-    if (PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep")))
-        ForwardLeads(selected);
+    PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"),
+                  [this, selected] { ForwardLeads(selected); });
 }
 
-void SDIMain::ModifyLeads(int kind, const QVariant &value)
+void SDIMain::ModifyLeads(int kind, const QVariant &value, std::function<void()> then)
 {
-    // All the selected leads change or none does; the grid shows the outcome either way.
-    try {
-        LeadModify::Apply(kind, value, ui->leadGrid->SelectedLeadIds());
-    } catch (const TwError &) {
-        ui->leadGrid->TryUpdateView();
-        throw;
-    }
-    UpdateView();
-    RefreshRepStats();
+    RunOnSelected(QStringLiteral("ModifyLeads"),
+                  [kind, value, ids = ui->leadGrid->SelectedLeadIds()](const LeadBatch::Progress &progress) {
+                      LeadModify::Apply(kind, value, ids, progress);
+                  },
+                  [this, then = std::move(then)] {
+                      RefreshRepStats();
+                      if (then)
+                          then();
+                  });
 }
 
 void SDIMain::SortGroupLeads()

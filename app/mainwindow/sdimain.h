@@ -6,6 +6,7 @@
 
 #include "currstates.h"
 #include "jobrunner.h"
+#include "leadbatch.h"
 #include "leadcampaigns.h"
 #include "leadfollowups.h"
 #include "leads.h"
@@ -121,6 +122,10 @@ private:
     void AssignAndSend();
     void SetDeletionMark(bool unmark);
     void ArchiveLeads(bool unarchive);
+    // Runs a change of the selected leads as a job; the grid is refreshed and `after` run
+    // when it went through, its error shown when it failed.
+    void RunOnSelected(const QString &source, std::function<void(const LeadBatch::Progress &)> change,
+                       std::function<void()> after);
     void DeleteLeads();
     void ClearGridSelection();
     // Lists the outbound lead queue in the Outbox pane.
@@ -162,8 +167,9 @@ private:
     void AssignLeads();
     // Shows the pick-a-value dialog for the kind and applies the accepted value.
     // False when the pick was cancelled and nothing changed.
-    bool PickAndModify(int kind, const QString &caption);
-    void ModifyLeads(int kind, const QVariant &value);
+    // `then` runs on this thread once the change went through.
+    bool PickAndModify(int kind, const QString &caption, std::function<void()> then = {});
+    void ModifyLeads(int kind, const QVariant &value, std::function<void()> then = {});
     void SortGroupLeads();
     // Prints the leads selected in the grid.
     void PrintLead();

@@ -63,6 +63,14 @@ void TestJobRunner::disabledWhileRunning_data()
     QTest::newRow("update auto: archive") << Job::UpdateAutoAssignments << "mnuArchive" << true;
     QTest::newRow("report: print again") << Job::Report << "tbrPR" << true;
     QTest::newRow("report: assign") << Job::Report << "mnuAssign" << false;
+    // A command over the selected leads: the other lead changes and deletion wait.
+    QTest::newRow("mass: mark") << Job::MassCommand << "mnuMarkforDel" << true;
+    QTest::newRow("mass: status") << Job::MassCommand << "tbrSS" << true;
+    QTest::newRow("mass: delete") << Job::MassCommand << "mnuDeletePerm" << true;
+    QTest::newRow("mass: forward") << Job::MassCommand << "mnuSendOnly" << true;
+    QTest::newRow("mass: compact") << Job::MassCommand << "mnuCompact" << true;
+    QTest::newRow("mass: new lead") << Job::MassCommand << "mnuNew" << false;
+    QTest::newRow("mass: text import") << Job::MassCommand << "mnuText" << false;
 }
 
 void TestJobRunner::disabledWhileRunning()

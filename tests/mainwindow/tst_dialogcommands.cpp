@@ -16,6 +16,7 @@
 #include "messageservice.h"
 #include "rep.h"
 #include "roles.h"
+#include "jobrunner.h"
 #include "sdimain.h"
 #include "testsupport.h"
 #include "usersettings.h"
@@ -62,6 +63,7 @@ class TestDialogCommands : public QObject
         QAction *a = popup ? w.Grid()->Action(QString::fromLatin1(name)) : w.findChild<QAction *>(QString::fromLatin1(name));
         QVERIFY2(a && a->isEnabled(), name);
         a->trigger();
+        JobRunner::Instance().WaitForStop();
     }
 
     // Answers the next pick-a-value dialog with the entry of that text (Cancel when empty).

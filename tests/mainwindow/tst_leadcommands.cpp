@@ -413,6 +413,7 @@ private slots:
         clickNavigation(*w, QStringLiteral("Active"));
         select(*w, {"Cow"});
         w->findChild<QAction *>(QStringLiteral("tbrRM"))->trigger();
+        JobRunner::Instance().WaitForStop();
         QCOMPARE(TestSupport::Column(QStringLiteral("SELECT lname FROM Lead WHERE deleted <> 0")), QStringList{"Cow"});
     }
 
@@ -488,6 +489,39 @@ private slots:
         const int asked = int(m_boxes.size());
         trigger(*w, "mnuDeletePerm");
         QCOMPARE(int(m_boxes.size()), asked + 1);
+    }
+
+    // The commands over the selected leads run as a job of the runner, reporting how far the
+    // change got; the window takes their outcome when the job ended.
+    void commandsRunAsAJob_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("check");
+        QTest::newRow("mark") << "mnuRemove" << "SELECT COUNT(*) FROM Lead WHERE deleted <> 0";
+        QTest::newRow("archive") << "mnuArchive" << "SELECT COUNT(*) FROM Lead WHERE substate = 1";
+        QTest::newRow("delete") << "mnuDeletePerm" << "SELECT 3 - COUNT(*) FROM Lead";
+    }
+
+    void commandsRunAsAJob()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, check);
+        addLead(QStringLiteral("Ant"), m_rita);
+        addLead(QStringLiteral("Bee"), m_rita);
+        addLead(QStringLiteral("Cow"), m_rita);
+        auto w = openWindow();
+        select(*w, {"Ant", "Bee"});
+        QSignalSpy started(&JobRunner::Instance(), &JobRunner::Started);
+        QSignalSpy progressed(&JobRunner::Instance(), &JobRunner::Progressed);
+        w->Grid()->Action(command)->trigger();
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started.at(0).at(0).value<JobRunner::Job>(), JobRunner::Job::MassCommand);
+        JobRunner::Instance().WaitForStop();
+        QVERIFY(!progressed.isEmpty());
+        QCOMPARE(progressed.last().at(1).toInt(), 2);
+        QCOMPARE(progressed.last().at(2).toInt(), 2);
+        QCOMPARE(count(check), qint64(2));
+        QCOMPARE(w->Grid()->Model()->rowCount(), 1);
     }
 
     void roleEntries()

@@ -59,6 +59,30 @@ void exec(const QString &sql, const QVariantList &binds = {})
     RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
 }
 
+// A fresh database whose mail account (mail type mailSet) reads the test's cleared mailbox,
+// with one web-lead map of four columns.
+QString freshAccount(int mailSet)
+{
+    QString file = TestSupport::FreshDatabase();
+    MailboxFixture::UseUser(QLatin1String(kUser));
+    MailboxFixture::Clear();
+    const QString port =
+        TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap") : QStringLiteral("servers/pop3"));
+    exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                        "accesscode, userfname, userlname) VALUES (?, ?, ?, ?, 'owner@us.example', ?, 'Olga', 'Owner')"),
+         {mailSet, QStringLiteral("127.0.0.1:") + port, QLatin1String(kUser), QLatin1String(kPassword),
+          QStringLiteral("0123456789ABCDEF0123456789ABCDEF")});
+    exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Web', ' -Unknown-')"));
+    exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                        "VALUES ('Subject:', 'Web Lead;', 1, 'Web', ?, ?)"),
+         {mailSet == 1 ? 2 : 1, mailSet == 1 ? QStringLiteral("INBOX") : QStringLiteral(" ")});
+    const qint64 map = TestSupport::Scalar(QStringLiteral("SELECT MAX(mapid) FROM ImportMap"));
+    for (const auto &[from, to] : {std::pair{"First Name", "fname"}, std::pair{"Last Name", "lname"},
+                                   std::pair{"City", "city"}, std::pair{"Email", "email"}})
+        exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, ?, ?)"),
+             {map, QLatin1String(from), QLatin1String(to)});
+    return file;
+}
 
 // The engine's side, in the child process: one Receive, then the merge unless told not to.
 int receiveAndMerge(const QString &file, bool merge = true)
@@ -176,24 +200,7 @@ private slots:
     void receiveWhileTheWindowEdits()
     {
         QFETCH(int, mailSet);
-        const QString file = TestSupport::FreshDatabase();
-        MailboxFixture::UseUser(QLatin1String(kUser));
-        MailboxFixture::Clear();
-        const QString port =
-            TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap") : QStringLiteral("servers/pop3"));
-        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
-                            "accesscode, userfname, userlname) VALUES (?, ?, ?, ?, 'owner@us.example', ?, 'Olga', 'Owner')"),
-             {mailSet, QStringLiteral("127.0.0.1:") + port, QLatin1String(kUser), QLatin1String(kPassword),
-              QStringLiteral("0123456789ABCDEF0123456789ABCDEF")});
-        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Web', ' -Unknown-')"));
-        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
-                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', ?, ?)"),
-             {mailSet == 1 ? 2 : 1, mailSet == 1 ? QStringLiteral("INBOX") : QStringLiteral(" ")});
-        const qint64 map = TestSupport::Scalar(QStringLiteral("SELECT MAX(mapid) FROM ImportMap"));
-        for (const auto &[from, to] : {std::pair{"First Name", "fname"}, std::pair{"Last Name", "lname"},
-                                       std::pair{"City", "city"}, std::pair{"Email", "email"}})
-            exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, ?, ?)"),
-                 {map, QLatin1String(from), QLatin1String(to)});
+        const QString file = freshAccount(mailSet);
         Generalinfos infos;
         infos.Load(Generalinfos::All);
         CurrentGeneralinfo = infos.Item(1);
@@ -284,24 +291,7 @@ private slots:
     {
         QFETCH(int, mailSet);
         constexpr int kMails = 500;
-        const QString file = TestSupport::FreshDatabase();
-        MailboxFixture::UseUser(QLatin1String(kUser));
-        MailboxFixture::Clear();
-        const QString port =
-            TestSupport::MailFixture(mailSet == 1 ? QStringLiteral("servers/imap") : QStringLiteral("servers/pop3"));
-        exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
-                            "accesscode, userfname, userlname) VALUES (?, ?, ?, ?, 'owner@us.example', ?, 'Olga', 'Owner')"),
-             {mailSet, QStringLiteral("127.0.0.1:") + port, QLatin1String(kUser), QLatin1String(kPassword),
-              QStringLiteral("0123456789ABCDEF0123456789ABCDEF")});
-        exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Web', ' -Unknown-')"));
-        exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
-                            "VALUES ('Subject:', 'Web Lead;', 1, 'Web', ?, ?)"),
-             {mailSet == 1 ? 2 : 1, mailSet == 1 ? QStringLiteral("INBOX") : QStringLiteral(" ")});
-        const qint64 map = TestSupport::Scalar(QStringLiteral("SELECT MAX(mapid) FROM ImportMap"));
-        for (const auto &[from, to] : {std::pair{"First Name", "fname"}, std::pair{"Last Name", "lname"},
-                                       std::pair{"City", "city"}, std::pair{"Email", "email"}})
-            exec(QStringLiteral("INSERT INTO ImportMapColumns (importmapid, sourcecolname, destcolname) VALUES (?, ?, ?)"),
-                 {map, QLatin1String(from), QLatin1String(to)});
+        const QString file = freshAccount(mailSet);
         for (int n = 0; n < kMails; ++n)
             deliverWebLead(n);
 

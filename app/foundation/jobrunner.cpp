@@ -108,7 +108,7 @@ QList<JobRunner::Job> JobRunner::Jobs()
             Job::SendReceipts,  Job::ForwardToRep,   Job::AssignAndSend,  Job::NoteSend,
             Job::EmailSend,     Job::FolderList,     Job::ConnectionTest, Job::SupportMessage,
             Job::UpdateAutoAssignments, Job::Reassignment, Job::Report,
-            Job::MassCommand};
+            Job::MassCommand,   Job::TextImport};
 }
 
 QString JobRunner::Caption(Job job)
@@ -130,6 +130,7 @@ QString JobRunner::Caption(Job job)
     case Job::Reassignment: return QStringLiteral("Assigning unassigned leads..");
     case Job::Report: return QStringLiteral("Preparing the report..");
     case Job::MassCommand: return QStringLiteral("Changing the selected leads..");
+    case Job::TextImport: return QStringLiteral("Importing the text file..");
     }
     return {};
 }
@@ -169,6 +170,11 @@ QStringList JobRunner::DisabledCommands(Job job)
         // The selected leads change, or go with their queue rows; the other lead commands
         // would touch the same leads.
         return jobStarters() + leadChanges() + deletion + QStringList{QStringLiteral("mnuCompact")};
+    case Job::TextImport:
+        // New leads are added and assigned, with the custom values and the campaign the map
+        // names; the map itself is written.
+        return jobStarters() + people + intake
+               + QStringList{QStringLiteral("mnuLeadCampaigns"), QStringLiteral("mnuCustomData")};
     }
     return jobStarters();
 }

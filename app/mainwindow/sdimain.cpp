@@ -292,6 +292,7 @@ void SDIMain::onJobFinished(JobRunner::Job job, bool cancelled, const QStringLis
     case JobRunner::Job::UpdateAutoAssignments:
     case JobRunner::Job::Reassignment:
     case JobRunner::Job::Report:
+    case JobRunner::Job::TextImport:
         return;
     default:
         break;

@@ -71,6 +71,12 @@ void TestJobRunner::disabledWhileRunning_data()
     QTest::newRow("mass: compact") << Job::MassCommand << "mnuCompact" << true;
     QTest::newRow("mass: new lead") << Job::MassCommand << "mnuNew" << false;
     QTest::newRow("mass: text import") << Job::MassCommand << "mnuText" << false;
+    // A text import adds leads, assigns them and writes its map.
+    QTest::newRow("text import: again") << Job::TextImport << "mnuText" << true;
+    QTest::newRow("text import: users") << Job::TextImport << "mnuReps" << true;
+    QTest::newRow("text import: campaigns") << Job::TextImport << "mnuLeadCampaigns" << true;
+    QTest::newRow("text import: receive") << Job::TextImport << "tbrRCV" << true;
+    QTest::newRow("text import: status") << Job::TextImport << "tbrSS" << false;
 }
 
 void TestJobRunner::disabledWhileRunning()

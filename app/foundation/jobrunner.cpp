@@ -33,6 +33,8 @@ const QStringList &jobStarters()
         QStringLiteral("mnuSendLogFile"),  // the support message
         QStringLiteral("tbrPR"),           // printing
         QStringLiteral("mnuPrintLead"),
+        QStringLiteral("actPrint"),        // the reports pane's print and save as PDF
+        QStringLiteral("actSavePdf"),
     };
     return names;
 }

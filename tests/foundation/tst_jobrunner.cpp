@@ -63,6 +63,8 @@ void TestJobRunner::disabledWhileRunning_data()
     QTest::newRow("update auto: archive") << Job::UpdateAutoAssignments << "mnuArchive" << true;
     QTest::newRow("report: print again") << Job::Report << "tbrPR" << true;
     QTest::newRow("report: assign") << Job::Report << "mnuAssign" << false;
+    QTest::newRow("report: save as PDF again") << Job::Report << "actSavePdf" << true;
+    QTest::newRow("receive: print a report") << Job::Receive << "actPrint" << true;
     // A command over the selected leads: the other lead changes and deletion wait.
     QTest::newRow("mass: mark") << Job::MassCommand << "mnuMarkforDel" << true;
     QTest::newRow("mass: status") << Job::MassCommand << "tbrSS" << true;

@@ -170,8 +170,10 @@ QStringList JobRunner::DisabledCommands(Job job)
         return jobStarters() + leadChanges() + deletion + people + intake;
     case Job::MassCommand:
         // The selected leads change, or go with their queue rows; the other lead commands
-        // would touch the same leads.
-        return jobStarters() + leadChanges() + deletion + QStringList{QStringLiteral("mnuCompact")};
+        // would touch the same leads, and a lead window opened on one of them would save
+        // back what the command changes.
+        return jobStarters() + leadChanges() + deletion
+               + QStringList{QStringLiteral("mnuCompact"), QStringLiteral("mnuOpen")};
     case Job::TextImport:
         // New leads are added and assigned, with the custom values and the campaign the map
         // names; the map itself is written.

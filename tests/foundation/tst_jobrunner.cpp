@@ -72,6 +72,8 @@ void TestJobRunner::disabledWhileRunning_data()
     QTest::newRow("mass: forward") << Job::MassCommand << "mnuSendOnly" << true;
     QTest::newRow("mass: compact") << Job::MassCommand << "mnuCompact" << true;
     QTest::newRow("mass: new lead") << Job::MassCommand << "mnuNew" << false;
+    QTest::newRow("mass: open lead") << Job::MassCommand << "mnuOpen" << true;
+    QTest::newRow("receive: open lead") << Job::Receive << "mnuOpen" << false;
     QTest::newRow("mass: text import") << Job::MassCommand << "mnuText" << false;
     // A text import adds leads, assigns them and writes its map.
     QTest::newRow("text import: again") << Job::TextImport << "mnuText" << true;

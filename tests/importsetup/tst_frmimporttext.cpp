@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -187,6 +188,8 @@ private slots:
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("Assign and Send"));
         QCOMPARE(m_boxes.at(1).text, QStringLiteral("Leads Imported Successfully"));
+        // The job's last progress reached the wizard before its end.
+        QCOMPARE(Child<QLabel>(w, "lblProg")->text(), QStringLiteral("Imported"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(count("SELECT COUNT(*) FROM Lead WHERE reserved2 = 'Text Import' AND city IN ('Leeds', 'York')"), 2);
 

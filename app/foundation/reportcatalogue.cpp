@@ -120,9 +120,10 @@ ReportCatalogue::Record ReportCatalogue::LabelSheet(const QList<Record> &labels,
 ReportCatalogue::Record ReportCatalogue::Summary(const QString &entry, const QSqlDatabase &db, const QDate &from,
                                                  const QDate &to)
 {
+    const bool inOrder = Reports::ReadInOrder(db, from, to);
     if (entry == kAdSummary)
-        return adSummary(Reports::AdSummaryCounts(from, to, Reports::CoversMostLeads(db, from, to)).Run(db));
-    return leadSummary(Reports::LeadSummaryCounts(from, to).Run(db));
+        return adSummary(Reports::AdSummaryCounts(from, to, inOrder).Run(db));
+    return leadSummary(Reports::LeadSummaryCounts(from, to, inOrder).Run(db));
 }
 
 bool ReportCatalogue::IsSummary(const QString &entry)

@@ -257,7 +257,7 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
         plan.layout = ReportTemplate::Open(file, kSource).Text();
         plan.heading = ReportCatalogue::Heading(entry, from, to);
         if (ReportCatalogue::IsLabels(entry)) {
-            plan.rows = Reports::LabelRows(from, to);
+            plan.rows = Reports::LabelRows(from, to, Reports::ReadInOrder(GetConnection(), from, to));
             // The field definitions list the record set's columns; no row is read for them.
             QSqlQuery q = plan.rows.RunPage(GetConnection(), 0, 0);
             ReportCatalogue::WriteFieldDefinitions(q, ReportCatalogue::FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));

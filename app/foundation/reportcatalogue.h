@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QSqlQuery;
 
@@ -30,6 +31,11 @@ public:
     // its own custom values; writes "LeadDetailFinal.ttx" first. Raises with the source
     // "Print Lead". leadCount gets the number of leads printed.
     static QString BuildLeads(const QString &idList, int *leadCount = nullptr);
+    // The same leads a lead at a time, for printing them page by page: page gets the HTML of
+    // each lead's own document (as in BuildLeads, its page break before left out) and its
+    // place in the order, and returns false to stop. Writes "LeadDetailFinal.ttx" first.
+    // Raises with the source "Print Lead". Returns the number of leads handed on.
+    static int EachLead(const QString &idList, const std::function<bool(const QString &html, int index)> &page);
 
     // The pieces a report is put together from, for printing it page by page.
     // The values of the heading: Title, From, To and Printed.

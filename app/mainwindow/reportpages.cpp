@@ -455,6 +455,11 @@ void ReportPages::LayOut(QTextDocument &doc, QPagedPaintDevice *device)
     layOut(doc, device);
 }
 
+void ReportPages::DrawPage(QTextDocument &doc, QPagedPaintDevice *device, QPainter *painter, int documentPage, int number)
+{
+    drawPage(painter, doc, layOut(doc, device), documentPage, number);
+}
+
 QPageLayout ReportPages::DefaultLayout()
 {
     QPrinter printer(QPrinter::HighResolution);

@@ -95,11 +95,15 @@ ReportQuery Reports::LeadListRows(const QDate &from, const QDate &to)
             binds, QStringLiteral("GetLeadAssignments")};
 }
 
-ReportQuery Reports::LeadListCount(const QDate &from, const QDate &to)
+ReportQuery Reports::LeadListCount(const QDate &from, const QDate &to, bool inOrder)
 {
     QVariantList binds = dayRange(from, to);
     const QString scope = scoped(binds);
-    return {QStringLiteral("SELECT COUNT(*)") + kListFrom + scope, binds, QStringLiteral("GetLeadAssignments")};
+    // The rep and status index holds rep and date in a third of the grid index's pages.
+    const QString table = inOrder ? QStringLiteral(" FROM Lead l INDEXED BY idx_lead_rep_status_date, Rep b WHERE "
+                                                   "l.repid = b.repid AND l.datein >= ? AND l.datein < ?")
+                                  : kListFrom;
+    return {QStringLiteral("SELECT COUNT(*)") + table + scope, binds, QStringLiteral("GetLeadAssignments")};
 }
 
 ReportQuery Reports::LabelRows(const QDate &from, const QDate &to, bool inOrder)

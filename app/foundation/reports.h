@@ -43,8 +43,8 @@ public:
     // The columns Lead List prints (datein, lname, fname, city, hphone, statusid, leadcode,
     // firstname, lastname), in its order.
     static ReportQuery LeadListRows(const QDate &from, const QDate &to);
-    // The number of rows LeadListRows gives.
-    static ReportQuery LeadListCount(const QDate &from, const QDate &to);
+    // The number of rows LeadListRows gives (with inOrder counted on the rep and status index).
+    static ReportQuery LeadListCount(const QDate &from, const QDate &to, bool inOrder = false);
     // The rows GetLabels gives. With inOrder (and in the summaries below) the leads are read
     // from an index in the report's own order, filtered by date there, instead of through the
     // date index and sorted: faster once the days hold more than a few of all leads

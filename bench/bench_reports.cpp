@@ -179,10 +179,15 @@ bool benchmark(int leadCount)
         const Figure f = runChild(entry, root);
         const bool firstMet = f.first >= 0 && f.first <= kFirstPageGoal;
         const bool peakMet = leadCount < 1000000 || f.peak <= kPeakGoal;
-        std::printf("  %-20s first page %7.3f s (goal <= %.1f s)  whole PDF %8.2f s, %6d pages  peak %6.1f MB%s"
-                    "  plain SQL %7.3f s  PDF/SQL %7.1f\n",
-                    qPrintable(entry), f.first, kFirstPageGoal, f.whole, f.pages, f.peak,
-                    leadCount >= 1000000 ? " (goal <= 200 MB)" : "", f.sql, f.sql > 0 ? f.whole / f.sql : 0);
+        std::printf("  %-20s first page %7.3f s (goal <= %.1f s, ratio %4.2f %s)", qPrintable(entry), f.first,
+                    kFirstPageGoal, f.first / kFirstPageGoal, firstMet ? "met" : "MISSED");
+        if (!firstPagesOnly)
+            std::printf("  whole PDF %8.2f s, %6d pages", f.whole, f.pages);
+        std::printf("  peak %6.1f MB%s  plain SQL %7.3f s", f.peak,
+                    leadCount >= 1000000 ? (peakMet ? " (goal <= 200 MB met)" : " (goal <= 200 MB MISSED)") : "", f.sql);
+        if (!firstPagesOnly)
+            std::printf("  PDF/SQL %7.1f", f.sql > 0 ? f.whole / f.sql : 0);
+        std::printf("\n");
         met = met && firstMet && peakMet && (firstPagesOnly || f.whole >= 0);
     }
     return met;

@@ -47,7 +47,8 @@ QString dateText(const QString &stored)
 
 // Every column of the row under its name (the first of two equal names wins: the lead's
 // before its rep's), trimmed, plus the rep's name and the entry date as the user reads it.
-Record rowRecord(const QSqlQuery &q)
+Record rowRecord(const QSqlQuery &q,
+                 const ReportCatalogue::PhoneFormats &phones = ReportCatalogue::CurrentPhoneFormats())
 {
     Record r;
     const QSqlRecord row = q.record();
@@ -68,13 +69,13 @@ Record rowRecord(const QSqlQuery &q)
     r.values.insert(QStringLiteral("FullName"), (r.values.value(QStringLiteral("fname")) + QLatin1Char(' ')
                                                  + r.values.value(QStringLiteral("lname"))).trimmed());
     // Phone numbers in the form the lead window and the detail panel show them.
-    if (const auto settings = GetCurrentGeneralinfo()) {
+    if (phones.known) {
         for (const char *field : {"hphone", "cell", "fax", "wphone"}) {
             const QString name = QString::fromLatin1(field);
             if (r.values.contains(name))
                 r.values.insert(name, PhoneFormat::Shown(r.values.value(name), name == QLatin1String("wphone")
-                                                                                     ? settings->PhoneFormatWork()
-                                                                                     : settings->PhoneFormatOther()));
+                                                                                     ? phones.work
+                                                                                     : phones.other));
         }
     }
     return r;
@@ -95,9 +96,17 @@ ReportCatalogue::Record ReportCatalogue::Heading(const QString &title, const QDa
     return root;
 }
 
-ReportCatalogue::Record ReportCatalogue::Row(const QSqlQuery &q)
+ReportCatalogue::PhoneFormats ReportCatalogue::CurrentPhoneFormats()
 {
-    return rowRecord(q);
+    PhoneFormats phones;
+    if (const auto settings = GetCurrentGeneralinfo())
+        phones = {settings->PhoneFormatWork(), settings->PhoneFormatOther(), true};
+    return phones;
+}
+
+ReportCatalogue::Record ReportCatalogue::Row(const QSqlQuery &q, const PhoneFormats &phones)
+{
+    return rowRecord(q, phones);
 }
 
 ReportCatalogue::Record ReportCatalogue::LabelSheet(const QList<Record> &labels, bool last)
@@ -279,7 +288,8 @@ namespace {
 
 // The listed leads in print order, each with its own custom values; each goes to `each`
 // until it returns false. Returns the number handed on.
-int walkLeads(const QString &idList, const std::function<bool(Record &&lead, int index)> &each)
+int walkLeads(const QString &idList, const ReportCatalogue::PhoneFormats &phones,
+              const std::function<bool(Record &&lead, int index)> &each)
 {
     const Reports reports;
     QSqlQuery leads = reports.GetLeads(idList);
@@ -295,7 +305,7 @@ int walkLeads(const QString &idList, const std::function<bool(Record &&lead, int
     }
     int count = 0;
     while (leads.next()) {
-        Record lead = rowRecord(leads);
+        Record lead = rowRecord(leads, phones);
         lead.sections.insert(QStringLiteral("Custom"), custom.value(leads.value(QStringLiteral("leadid")).toLongLong()));
         if (!each(std::move(lead), count++))
             break;
@@ -310,7 +320,7 @@ QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
     const QString source = QStringLiteral("Print Lead");
     try {
         QList<Record> pages;
-        walkLeads(idList, [&pages](Record &&lead, int) {
+        walkLeads(idList, CurrentPhoneFormats(), [&pages](Record &&lead, int) {
             // Each lead after the first starts a page.
             lead.values.insert(QStringLiteral("PageBreak"), pages.isEmpty() ? QStringLiteral("auto") : QStringLiteral("always"));
             pages << std::move(lead);
@@ -329,7 +339,8 @@ QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
     }
 }
 
-int ReportCatalogue::EachLead(const QString &idList, const std::function<bool(const QString &html, int index)> &page)
+int ReportCatalogue::EachLead(const QString &idList, const PhoneFormats &phones,
+                              const std::function<bool(const QString &html, int index)> &page)
 {
     const QString source = QStringLiteral("Print Lead");
     try {
@@ -337,7 +348,7 @@ int ReportCatalogue::EachLead(const QString &idList, const std::function<bool(co
         Record root;
         root.values.insert(QStringLiteral("Printed"),
                            QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
-        return walkLeads(idList, [&](Record &&lead, int index) {
+        return walkLeads(idList, phones, [&](Record &&lead, int index) {
             // A document of its own starts its page anyway.
             lead.values.insert(QStringLiteral("PageBreak"), QStringLiteral("auto"));
             root.sections.insert(QStringLiteral("lead"), {std::move(lead)});

@@ -31,17 +31,31 @@ public:
     // its own custom values; writes "LeadDetailFinal.ttx" first. Raises with the source
     // "Print Lead". leadCount gets the number of leads printed.
     static QString BuildLeads(const QString &idList, int *leadCount = nullptr);
-    // The same leads a lead at a time, for printing them page by page: page gets the HTML of
-    // each lead's own document (as in BuildLeads, its page break before left out) and its
-    // place in the order, and returns false to stop. Writes "LeadDetailFinal.ttx" first.
-    // Raises with the source "Print Lead". Returns the number of leads handed on.
-    static int EachLead(const QString &idList, const std::function<bool(const QString &html, int index)> &page);
 
     // The pieces a report is put together from, for printing it page by page.
     // The values of the heading: Title, From, To and Printed.
     static Record Heading(const QString &title, const QDate &from, const QDate &to);
-    // One lead of a list's record set: its columns trimmed, RepName, DateIn, CityLine, FullName.
-    static Record Row(const QSqlQuery &q);
+    // The forms phone numbers are shown in (work, and every other number); empty when the
+    // settings are not loaded, and the numbers then show as stored.
+    struct PhoneFormats
+    {
+        QString work;
+        QString other;
+        bool known = false;
+    };
+    // The settings' forms, read on the window's thread where the settings live: a report
+    // made on another thread takes them along.
+    static PhoneFormats CurrentPhoneFormats();
+    // One lead of a list's record set: its columns trimmed, RepName, DateIn, CityLine,
+    // FullName, phone numbers in the given forms.
+    static Record Row(const QSqlQuery &q, const PhoneFormats &phones);
+    // The leads BuildLeads prints, a lead at a time, for printing them page by page on any
+    // thread: page gets the HTML of each lead's own document (as in BuildLeads, its page
+    // break before left out) and its place in the order, and returns false to stop. Phone
+    // numbers in the given forms. Writes "LeadDetailFinal.ttx" first. Raises with the
+    // source "Print Lead". Returns the number of leads handed on.
+    static int EachLead(const QString &idList, const PhoneFormats &phones,
+                        const std::function<bool(const QString &html, int index)> &page);
     // One sheet of labels (at most LabelsPerSheet); the last sheet breaks no page after it.
     static Record LabelSheet(const QList<Record> &labels, bool last);
     // The whole data of a summary entry, counted by the database on db.

@@ -29,12 +29,13 @@ QString idList(const QList<qint64> &leadIds)
 
 } // namespace
 
-bool LeadPrint::PrintPages(const QList<qint64> &leadIds, QPagedPaintDevice *device, QPainter &painter,
+bool LeadPrint::PrintPages(const QList<qint64> &leadIds, const ReportCatalogue::PhoneFormats &phones,
+                           QPagedPaintDevice *device, QPainter &painter,
                            const std::function<bool(int done, int total)> &step)
 {
     int number = 0;
     bool stopped = false;
-    ReportCatalogue::EachLead(idList(leadIds), [&](const QString &html, int index) {
+    ReportCatalogue::EachLead(idList(leadIds), phones, [&](const QString &html, int index) {
         QTextDocument doc;
         doc.setHtml(html);
         ReportPages::LayOut(doc, device);
@@ -53,16 +54,17 @@ void LeadPrint::Print(QWidget *owner, const QList<qint64> &leadIds)
 {
     if (leadIds.isEmpty())
         return;
+    const ReportCatalogue::PhoneFormats phones = ReportCatalogue::CurrentPhoneFormats();
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {
         QPrinter preview(QPrinter::HighResolution);
         preview.setDocName(QStringLiteral("Lead"));
         ReportPages::AddPrintMargins(&preview);
         QPrintPreviewDialog dialog(&preview, owner);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&leadIds, owner](QPrinter *p) {
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&leadIds, &phones, owner](QPrinter *p) {
             MessageService::Guard(owner, [&] {
                 QPainter painter(p);
-                PrintPages(leadIds, p, painter);
+                PrintPages(leadIds, phones, p, painter);
             });
         });
         dialog.exec();
@@ -76,11 +78,11 @@ void LeadPrint::Print(QWidget *owner, const QList<qint64> &leadIds)
     QPointer<QWidget> window(owner);
     const bool started = JobRunner::Instance().Start(
         JobRunner::Job::Report,
-        [job, leadIds, name](JobContext &context) {
+        [job, leadIds, phones, name](JobContext &context) {
             QPainter painter;
             if (!painter.begin(job.get()))
                 throw TwError(TwErr::Fail, kSource, QStringLiteral("The printer '%1' did not take the job.").arg(name));
-            const bool complete = PrintPages(leadIds, job.get(), painter, [&context](int done, int total) {
+            const bool complete = PrintPages(leadIds, phones, job.get(), painter, [&context](int done, int total) {
                 context.Progress(done, total);
                 return !context.Cancelled();
             });

@@ -106,10 +106,11 @@ private slots:
         QList<int> steps;
         {
             QPainter painter(&writer);
-            QVERIFY(LeadPrint::PrintPages(ids, &writer, painter, [&steps](int done, int total) {
-                steps << done << total;
-                return true;
-            }));
+            QVERIFY(LeadPrint::PrintPages(ids, ReportCatalogue::CurrentPhoneFormats(), &writer, painter,
+                                          [&steps](int done, int total) {
+                                              steps << done << total;
+                                              return true;
+                                          }));
         }
         QCOMPARE(writer.pages(), wholePages(ids));
         QVERIFY(longLead ? writer.pages() > leads : writer.pages() == leads);
@@ -123,7 +124,8 @@ private slots:
         QTemporaryDir dir;
         CountingWriter writer(dir.filePath(QStringLiteral("lead.pdf")));
         QPainter painter(&writer);
-        QVERIFY(!LeadPrint::PrintPages(ids, &writer, painter, [](int done, int) { return done < 2; }));
+        QVERIFY(!LeadPrint::PrintPages(ids, ReportCatalogue::CurrentPhoneFormats(), &writer, painter,
+                                       [](int done, int) { return done < 2; }));
         QCOMPARE(writer.pages(), 2);
     }
 
@@ -134,10 +136,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lead.pdf"));
         int pages = 0;
+        const ReportCatalogue::PhoneFormats phones = ReportCatalogue::CurrentPhoneFormats();
         QVERIFY(JobRunner::Instance().Run(JobRunner::Job::Report, [&](JobContext &context) {
             CountingWriter writer(path);
             QPainter painter(&writer);
-            LeadPrint::PrintPages(ids, &writer, painter, [&context](int done, int total) {
+            LeadPrint::PrintPages(ids, phones, &writer, painter, [&context](int done, int total) {
                 context.Progress(done, total);
                 return !context.Cancelled();
             });

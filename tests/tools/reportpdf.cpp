@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
         printer.setOutputFileName(path);
         ReportPages::AddPrintMargins(&printer);
         QPainter painter(&printer);
-        LeadPrint::PrintPages({2, 3, 5}, &printer, painter);
+        LeadPrint::PrintPages({2, 3, 5}, ReportCatalogue::CurrentPhoneFormats(), &printer, painter);
         if (!painter.end() || printer.printerState() == QPrinter::Error)
             return 1;
         std::printf("%s\n", qPrintable(path));

@@ -18,9 +18,9 @@
 namespace {
 // A send run as the library's callers see it: true when every claimed message went; a
 // failure that ends the run goes to the mail log under the operation's name.
-bool sendQueue(const QString &operation, bool (*send)(IMail &))
+bool sendQueue(const QString &operation, bool (*send)(IMail &), const std::atomic<bool> *quit)
 {
-    EngineCall call(operation);
+    EngineCall call(operation, quit);
     if (!call.admitted())
         return false;
     try {
@@ -52,7 +52,7 @@ void MailUtil::SetServerString(const QString &conn)
 
 bool MailUtil::Run()
 {
-    EngineCall call(QStringLiteral("Run"));
+    EngineCall call(QStringLiteral("Run"), &m_quit);
     if (!call.admitted())
         return false;
     if (!IsInternetConnected())
@@ -62,7 +62,7 @@ bool MailUtil::Run()
 
 bool MailUtil::FindLeads()
 {
-    EngineCall call(QStringLiteral("FindLeads"));
+    EngineCall call(QStringLiteral("FindLeads"), &m_quit);
     if (!call.admitted())
         return false;
     try {
@@ -87,7 +87,7 @@ QVariant MailUtil::Quit()
 
 void MailUtil::Stop(bool stop)
 {
-    EngineStop::Set(stop || m_quit);
+    EngineStop::Set(stop);
 }
 
 QStringList MailUtil::Failures() const
@@ -102,7 +102,7 @@ void MailUtil::Apptype(int value)
 
 QVariant MailUtil::AddLeadHistory(qint64 leadId, const QString &textNotes)
 {
-    EngineCall call(QStringLiteral("AddLeadHistory"));
+    EngineCall call(QStringLiteral("AddLeadHistory"), &m_quit);
     if (!call.admitted())
         return {};
     try {
@@ -115,7 +115,7 @@ QVariant MailUtil::AddLeadHistory(qint64 leadId, const QString &textNotes)
 
 QString MailUtil::GetNoteTXT(qint64 noteId, const QString &leadTrackingId)
 {
-    EngineCall call(QStringLiteral("GetNoteTXT"));
+    EngineCall call(QStringLiteral("GetNoteTXT"), &m_quit);
     if (!call.admitted())
         return {};
     return noteText(noteId, leadTrackingId);
@@ -128,7 +128,7 @@ QString MailUtil::noteText(qint64 noteId, const QString &leadTrackingId)
 
 QString MailUtil::GetLeadTXT(qint64 leadId, bool hasTW)
 {
-    EngineCall call(QStringLiteral("GetLeadTXT"));
+    EngineCall call(QStringLiteral("GetLeadTXT"), &m_quit);
     if (!call.admitted())
         return {};
     return leadText(leadId, hasTW);
@@ -146,8 +146,8 @@ QString MailUtil::leadText(qint64 leadId, bool hasTW)
 
 QVariant MailUtil::CleanandMove()
 {
-    EngineCall call(QStringLiteral("CleanandMove"));
-    if (!call.admitted() || m_quit)
+    EngineCall call(QStringLiteral("CleanandMove"), &m_quit);
+    if (!call.admitted())
         return {};
     try {
         StagingMerge::CleanandMove();
@@ -161,27 +161,27 @@ QVariant MailUtil::CleanandMove()
 
 bool MailUtil::SendOutboundLeads()
 {
-    return sendQueue(QStringLiteral("SendOutboundLeads"), OutboundSenders::SendLeads);
+    return sendQueue(QStringLiteral("SendOutboundLeads"), OutboundSenders::SendLeads, &m_quit);
 }
 
 bool MailUtil::SendOutboundNotes()
 {
-    return sendQueue(QStringLiteral("SendOutboundNotes"), OutboundSenders::SendNotes);
+    return sendQueue(QStringLiteral("SendOutboundNotes"), OutboundSenders::SendNotes, &m_quit);
 }
 
 bool MailUtil::SendOutboundMail()
 {
-    return sendQueue(QStringLiteral("SendOutboundMail"), OutboundSenders::SendMail);
+    return sendQueue(QStringLiteral("SendOutboundMail"), OutboundSenders::SendMail, &m_quit);
 }
 
 bool MailUtil::SendOutboundReceipts()
 {
-    return sendQueue(QStringLiteral("SendOutboundReceipts"), OutboundSenders::SendReceipts);
+    return sendQueue(QStringLiteral("SendOutboundReceipts"), OutboundSenders::SendReceipts, &m_quit);
 }
 
 void MailUtil::ProcessReceipt(const QString &subject)
 {
-    EngineCall call(QStringLiteral("ProcessReceipt"));
+    EngineCall call(QStringLiteral("ProcessReceipt"), &m_quit);
     if (call.admitted())
         OutboundSenders::ProcessReceipt(subject);
 }

@@ -35,8 +35,10 @@ public:
     // True when a message of a recognised kind was met; failures go to the mail log.
     bool FindLeads();
 
-    // Asks the object to stop: a merge in progress or started later does nothing more.
-    // The one member another thread may call while an operation runs (with Stop).
+    // Asks the object to stop for good: the operation running on it ends at its next step
+    // (a mailbox walk after its message, a merge after its run, a send after its message),
+    // as on Stop(true), and every later call on it is refused. Other engine objects go on.
+    // May be called from another thread while an operation runs.
     QVariant Quit();
 
     // Asks the running operation (and those started while the request holds) to stop at

@@ -33,6 +33,8 @@ const QStringList &jobStarters()
         QStringLiteral("mnuSendLogFile"),  // the support message
         QStringLiteral("tbrPR"),           // printing
         QStringLiteral("mnuPrintLead"),
+        QStringLiteral("actPrint"),        // the reports pane's print and save as PDF
+        QStringLiteral("actSavePdf"),
     };
     return names;
 }
@@ -108,7 +110,7 @@ QList<JobRunner::Job> JobRunner::Jobs()
             Job::SendReceipts,  Job::ForwardToRep,   Job::AssignAndSend,  Job::NoteSend,
             Job::EmailSend,     Job::FolderList,     Job::ConnectionTest, Job::SupportMessage,
             Job::UpdateAutoAssignments, Job::Reassignment, Job::Report,
-            Job::MassCommand};
+            Job::MassCommand,   Job::TextImport};
 }
 
 QString JobRunner::Caption(Job job)
@@ -130,6 +132,7 @@ QString JobRunner::Caption(Job job)
     case Job::Reassignment: return QStringLiteral("Assigning unassigned leads..");
     case Job::Report: return QStringLiteral("Preparing the report..");
     case Job::MassCommand: return QStringLiteral("Changing the selected leads..");
+    case Job::TextImport: return QStringLiteral("Importing the text file..");
     }
     return {};
 }
@@ -167,8 +170,15 @@ QStringList JobRunner::DisabledCommands(Job job)
         return jobStarters() + leadChanges() + deletion + people + intake;
     case Job::MassCommand:
         // The selected leads change, or go with their queue rows; the other lead commands
-        // would touch the same leads.
-        return jobStarters() + leadChanges() + deletion + QStringList{QStringLiteral("mnuCompact")};
+        // would touch the same leads, and a lead window opened on one of them would save
+        // back what the command changes.
+        return jobStarters() + leadChanges() + deletion
+               + QStringList{QStringLiteral("mnuCompact"), QStringLiteral("mnuOpen")};
+    case Job::TextImport:
+        // New leads are added and assigned, with the custom values and the campaign the map
+        // names; the map itself is written.
+        return jobStarters() + people + intake
+               + QStringList{QStringLiteral("mnuLeadCampaigns"), QStringLiteral("mnuCustomData")};
     }
     return jobStarters();
 }

@@ -78,6 +78,7 @@ public:
         Reassignment,
         Report,
         MassCommand,
+        TextImport,
     };
     Q_ENUM(Job)
 

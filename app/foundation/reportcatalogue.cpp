@@ -47,7 +47,8 @@ QString dateText(const QString &stored)
 
 // Every column of the row under its name (the first of two equal names wins: the lead's
 // before its rep's), trimmed, plus the rep's name and the entry date as the user reads it.
-Record rowRecord(const QSqlQuery &q)
+Record rowRecord(const QSqlQuery &q,
+                 const ReportCatalogue::PhoneFormats &phones = ReportCatalogue::CurrentPhoneFormats())
 {
     Record r;
     const QSqlRecord row = q.record();
@@ -68,13 +69,13 @@ Record rowRecord(const QSqlQuery &q)
     r.values.insert(QStringLiteral("FullName"), (r.values.value(QStringLiteral("fname")) + QLatin1Char(' ')
                                                  + r.values.value(QStringLiteral("lname"))).trimmed());
     // Phone numbers in the form the lead window and the detail panel show them.
-    if (const auto settings = GetCurrentGeneralinfo()) {
+    if (phones.known) {
         for (const char *field : {"hphone", "cell", "fax", "wphone"}) {
             const QString name = QString::fromLatin1(field);
             if (r.values.contains(name))
                 r.values.insert(name, PhoneFormat::Shown(r.values.value(name), name == QLatin1String("wphone")
-                                                                                     ? settings->PhoneFormatWork()
-                                                                                     : settings->PhoneFormatOther()));
+                                                                                     ? phones.work
+                                                                                     : phones.other));
         }
     }
     return r;
@@ -95,9 +96,17 @@ ReportCatalogue::Record ReportCatalogue::Heading(const QString &title, const QDa
     return root;
 }
 
-ReportCatalogue::Record ReportCatalogue::Row(const QSqlQuery &q)
+ReportCatalogue::PhoneFormats ReportCatalogue::CurrentPhoneFormats()
 {
-    return rowRecord(q);
+    PhoneFormats phones;
+    if (const auto settings = GetCurrentGeneralinfo())
+        phones = {settings->PhoneFormatWork(), settings->PhoneFormatOther(), true};
+    return phones;
+}
+
+ReportCatalogue::Record ReportCatalogue::Row(const QSqlQuery &q, const PhoneFormats &phones)
+{
+    return rowRecord(q, phones);
 }
 
 ReportCatalogue::Record ReportCatalogue::LabelSheet(const QList<Record> &labels, bool last)

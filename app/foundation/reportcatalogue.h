@@ -34,8 +34,20 @@ public:
     // The pieces a report is put together from, for printing it page by page.
     // The values of the heading: Title, From, To and Printed.
     static Record Heading(const QString &title, const QDate &from, const QDate &to);
-    // One lead of a list's record set: its columns trimmed, RepName, DateIn, CityLine, FullName.
-    static Record Row(const QSqlQuery &q);
+    // The forms phone numbers are shown in (work, and every other number); empty when the
+    // settings are not loaded, and the numbers then show as stored.
+    struct PhoneFormats
+    {
+        QString work;
+        QString other;
+        bool known = false;
+    };
+    // The settings' forms, read on the window's thread where the settings live: a report
+    // made on another thread takes them along.
+    static PhoneFormats CurrentPhoneFormats();
+    // One lead of a list's record set: its columns trimmed, RepName, DateIn, CityLine,
+    // FullName, phone numbers in the given forms.
+    static Record Row(const QSqlQuery &q, const PhoneFormats &phones);
     // One sheet of labels (at most LabelsPerSheet); the last sheet breaks no page after it.
     static Record LabelSheet(const QList<Record> &labels, bool last);
     // The whole data of a summary entry, counted by the database on db.

@@ -6,6 +6,7 @@
 #include "importmap.h"
 #include "importmapcolumns.h"
 #include "importmaps.h"
+#include "jobrunner.h"
 #include "leadcampaigns.h"
 #include "messageservice.h"
 #include "panelmgr.h"
@@ -82,14 +83,7 @@ frmImportText::frmImportText(QWidget *parent)
     connect(ui->cmdGetFile, &QPushButton::clicked, this,
             [this] { ShowFailure(QMessageBox::Information, [this] { ChooseTextFile(); }); });
     connect(ui->cmdFinish, &QPushButton::clicked, this, &frmImportText::Finish);
-    connect(ui->cmdCancel, &QPushButton::clicked, this, [this] {
-        if (m_running)
-            return;
-        if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
-                                        QStringLiteral("Are you sure you wish to cancel?"),
-                                        QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes)
-            QDialog::reject();
-    });
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmImportText::AskToCancel);
     connect(ui->cboMaps, &QComboBox::activated, this, [this](int index) {
         MessageService::Guard(this, [&] { CopyMap(index); });
     });
@@ -103,7 +97,15 @@ frmImportText::frmImportText(QWidget *parent)
     });
 }
 
-frmImportText::~frmImportText() = default;
+frmImportText::~frmImportText()
+{
+    // The import reports to this window: it is stopped and rolled back before the window goes.
+    if (m_running) {
+        m_ending = true;
+        JobRunner::Instance().Cancel();
+        JobRunner::Instance().WaitForStop();
+    }
+}
 
 void frmImportText::ShowFailure(QMessageBox::Icon icon, const std::function<void()> &handler)
 {
@@ -116,9 +118,29 @@ void frmImportText::ShowFailure(QMessageBox::Icon icon, const std::function<void
 
 void frmImportText::reject()
 {
-    // The title bar's close discards everything without asking; never during an import.
-    if (!m_running)
+    // The title bar's close discards everything without asking; an import running is only
+    // given up when the user confirms it.
+    if (m_running)
+        AskToCancel();
+    else
         QDialog::reject();
+}
+
+void frmImportText::AskToCancel()
+{
+    if (m_running && m_stopAsked)
+        return;
+    if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
+                                    QStringLiteral("Are you sure you wish to cancel?"),
+                                    QMessageBox::Yes | QMessageBox::No}) != QMessageBox::Yes)
+        return;
+    // The import may have ended while the question was up.
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    m_stopAsked = true;
+    JobRunner::Instance().Cancel();
 }
 
 void frmImportText::LoadCampaigns()
@@ -380,8 +402,8 @@ void frmImportText::AfterNext(int panel)
 void frmImportText::SetRunning(bool running)
 {
     m_running = running;
-    for (QWidget *w : {static_cast<QWidget *>(ui->cmdBack), static_cast<QWidget *>(ui->cmdCancel),
-                       static_cast<QWidget *>(ui->cboMaps), static_cast<QWidget *>(ui->SGGrid1),
+    for (QWidget *w : {static_cast<QWidget *>(ui->cmdBack), static_cast<QWidget *>(ui->cboMaps),
+                       static_cast<QWidget *>(ui->SGGrid1),
                        static_cast<QWidget *>(ui->chkJustMap)})
         w->setEnabled(!running);
     ui->cboMaps->setEnabled(!running && !m_headings.isEmpty());
@@ -417,26 +439,61 @@ void frmImportText::Finish()
     map.inactive = ui->chkInactive->isChecked();
     map.fileRead = !m_headings.isEmpty();
 
-    TextLeadImport::Outcome outcome;
+    // The import runs on the job runner's thread with its own connection, in one
+    // transaction; the wizard stays live and shows the progress it posts.
+    auto outcome = std::make_shared<TextLeadImport::Outcome>();
+    const bool started = JobRunner::Instance().Start(
+        JobRunner::Job::TextImport,
+        [this, rows, delimiter = Delimiter(), map, justMap, assign, outcome](JobContext &job) {
+            // Waits until the window has shown the start, so a stop asked for meanwhile is
+            // seen before the first line.
+            job.Progress(0, 100);
+            *outcome = TextLeadImport::Finish(
+                rows, delimiter, map, justMap, assign,
+                [this, &job](const QString &label, qint64 done, qint64 total) {
+                    const int permille = total > 0 ? int(done * 1000 / total) : 0;
+                    // Told from inside the transaction: posted, never waited for.
+                    job.PostProgress(permille / 10, 100);
+                    QMetaObject::invokeMethod(this, [this, label, permille] {
+                        if (m_ending)
+                            return;
+                        ui->lblProg->setText(label);
+                        ui->prgImport->setValue(permille);
+                    }, Qt::QueuedConnection);
+                },
+                [&job] { return job.Cancelled(); });
+        },
+        [this, outcome, justMap](const JobOutcome &result) {
+            if (!m_ending)
+                ImportEnded(*outcome, result.failure, justMap);
+        });
+    if (!started) {
+        ui->cmdFinish->setEnabled(true);
+        MessageService::Information(this, kTitle,
+                                    QStringLiteral("Please wait until the work that runs now is done, then try again."));
+        return;
+    }
+    m_stopAsked = false;
     SetRunning(true);
-    try {
-        outcome = TextLeadImport::Finish(rows, Delimiter(), map, justMap, assign,
-                                         [this](const QString &label, qint64 done, qint64 total) {
-                                             ui->lblProg->setText(label);
-                                             ui->prgImport->setValue(total > 0 ? int(done * 1000 / total) : 0);
-                                             // Only the label and bar repaint; the wizard
-                                             // takes no input until the import ends.
-                                             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                         });
-    } catch (const TwError &e) {
-        SetRunning(false);
+}
+
+void frmImportText::ImportEnded(const TextLeadImport::Outcome &outcome, const QString &failure, bool justMap)
+{
+    SetRunning(false);
+    const bool closing = m_stopAsked;
+    m_stopAsked = false;
+    if (!failure.isEmpty() || outcome.stopped) {
         ui->lblProg->clear();
         ui->prgImport->setValue(0);
         ui->cmdFinish->setEnabled(true);
-        MessageService::Information(this, kTitle, e.description());
+        MessageService::Information(this, kTitle,
+                                    failure.isEmpty() ? QStringLiteral("The import was stopped. No lead was imported.")
+                                                      : failure);
+        if (closing)
+            QDialog::reject();
         return;
     }
-    SetRunning(false);
+    // An import that ended before the stop came is kept, and told as such.
     if (!justMap)
         MessageService::Information(this, QStringLiteral("Tarnwick Text Import Function"),
                                     TextLeadImport::ResultText(outcome));

@@ -52,6 +52,10 @@ private:
     void AfterNext(int panel);
     void Finish();
     void SetRunning(bool running);
+    // Asks whether to give up the wizard; during an import, a yes stops it and the wizard
+    // closes once its transaction is rolled back.
+    void AskToCancel();
+    void ImportEnded(const TextLeadImport::Outcome &outcome, const QString &failure, bool justMap);
 
     std::unique_ptr<Ui::frmImportText> ui;
     PanelMgr *m_oWiz = nullptr;
@@ -62,4 +66,6 @@ private:
     QStringList m_headings;
     QList<TextLeadImport::FieldRow> m_rows;
     bool m_running = false;
+    bool m_stopAsked = false;
+    bool m_ending = false;
 };

@@ -83,7 +83,13 @@ TwError Refused(const QString &path, const TwError &e, const QString &tail = QSt
 // Reads the whole file once before anything is written, so a file the reader refuses
 // (a quote never closed, a line past the limits) is reported with its line and no lead of
 // it is stored, instead of a part of it going in under a success message.
-void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::Progress &progress)
+bool StopAsked(const TextLeadImport::Stop &stop)
+{
+    return stop && stop();
+}
+
+void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::Progress &progress,
+                    const TextLeadImport::Stop &stop)
 {
     QFile file(path);
     OpenFile(file);
@@ -94,6 +100,8 @@ void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::
     clock.start();
     try {
         while (reader.ReadRecord(fields)) {
+            if (StopAsked(stop))
+                return;
             if (progress && clock.elapsed() >= 100) {
                 clock.restart();
                 progress(QStringLiteral("Checking the file"), reader.bytesRead(), total);
@@ -139,7 +147,8 @@ struct Source
 
 void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
                  const TextLeadImport::MapSettings &map, bool assign,
-                 TextLeadImport::Outcome &outcome, const TextLeadImport::Progress &progress)
+                 TextLeadImport::Outcome &outcome, const TextLeadImport::Progress &progress,
+                 const TextLeadImport::Stop &stop)
 {
     QFile file(map.path);
     OpenFile(file);
@@ -186,6 +195,10 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
     const QString dataLabel = QStringLiteral("Importing data: ");
     const QString assignLabel = QStringLiteral("Determining Lead Assignment");
     while (reader.ReadRecord(fields)) {
+        if (StopAsked(stop)) {
+            outcome.stopped = true;
+            return;
+        }
         QVariantList values(columns.size());
         bool anyValue = false;
         QString shownLead, shownData;
@@ -379,15 +392,27 @@ void TextLeadImport::ApplyMapColumns(QList<FieldRow> &rows, const QList<std::pai
 
 TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QChar delimiter,
                                                const MapSettings &map, bool justMap, bool assign,
-                                               const Progress &progress)
+                                               const Progress &progress, const Stop &stop)
 {
     Outcome outcome;
+    // What a stopped import did is taken back with its transaction; the counts go with it.
+    const auto stopped = [&] {
+        outcome = Outcome();
+        outcome.stopped = true;
+        return outcome;
+    };
     if (!justMap)
-        CheckWholeFile(map.path, delimiter, progress);
+        CheckWholeFile(map.path, delimiter, progress, stop);
+    if (StopAsked(stop))
+        return stopped();
     Transaction transaction(GetConnection());
     if (!justMap)
-        ImportLeads(rows, delimiter, map, assign, outcome, progress);
+        ImportLeads(rows, delimiter, map, assign, outcome, progress, stop);
+    if (outcome.stopped)
+        return stopped();
     outcome.mapId = SaveTextMap(rows, map);
+    if (StopAsked(stop))
+        return stopped();
     transaction.commit();
     return outcome;
 }

@@ -75,10 +75,14 @@ public:
         qint64 imported = 0;    // leads written
         qint64 skipped = 0;     // lines the database refused
         qint64 mapId = 0;
+        bool stopped = false;   // stop asked for: nothing was stored
     };
 
     // Told at most ten times a second: a label for the user, bytes read and file size.
     using Progress = std::function<void(const QString &label, qint64 done, qint64 total)>;
+    // Asked before each line and before the end: true stops the import, and nothing of it
+    // (the map included) is stored.
+    using Stop = std::function<bool()>;
 
     // Finish: unless justMap, one lead per data line of the file (lines the database
     // refuses are skipped and counted) with its custom values and, when assign, its
@@ -87,8 +91,9 @@ public:
     // transaction: a failure raises a TwError and nothing is stored. The whole file is read
     // once before the transaction, so a file the reader refuses stores nothing at all.
     // Values of lead and custom fields are one line each: a line break becomes a blank.
+    // Runs on any thread, through that thread's connection.
     static Outcome Finish(const QList<FieldRow> &rows, QChar delimiter, const MapSettings &map,
-                          bool justMap, bool assign, const Progress &progress = {});
+                          bool justMap, bool assign, const Progress &progress = {}, const Stop &stop = {});
 
     // The end message's text for an import.
     static QString ResultText(const Outcome &outcome);

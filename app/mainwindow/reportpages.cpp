@@ -232,9 +232,9 @@ private:
     int m_number = 0;
 };
 
-QString rowHtml(const QString &body, const QSqlQuery &q)
+QString rowHtml(const QString &body, const QSqlQuery &q, const ReportCatalogue::PhoneFormats &phones)
 {
-    return ReportTemplate(body).Fill(ReportCatalogue::Row(q));
+    return ReportTemplate(body).Fill(ReportCatalogue::Row(q, phones));
 }
 
 bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevice *device, QPainter *painter,
@@ -256,6 +256,7 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
         plan.to = to;
         plan.layout = ReportTemplate::Open(file, kSource).Text();
         plan.heading = ReportCatalogue::Heading(entry, from, to);
+        plan.phones = ReportCatalogue::CurrentPhoneFormats();
         if (ReportCatalogue::IsLabels(entry)) {
             plan.rows = Reports::LabelRows(from, to);
             // The field definitions list the record set's columns; no row is read for them.
@@ -321,7 +322,7 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
                 return false;
             QList<ReportCatalogue::Record> labels;
             while (labels.size() < ReportCatalogue::LabelsPerSheet && (more = q.next()))
-                labels << ReportCatalogue::Row(q);
+                labels << ReportCatalogue::Row(q, plan.phones);
             if (q.lastError().isValid())
                 throw TwError::fromSql(q.lastError(), plan.rows.source);
             if (labels.isEmpty() && !first)
@@ -367,7 +368,7 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
             return false;
         while (rows.size() < guess + kAhead && !exhausted) {
             if (q.next()) {
-                rows.push_back(rowHtml(parts.body, q));
+                rows.push_back(rowHtml(parts.body, q, plan.phones));
             } else {
                 if (q.lastError().isValid())
                     throw TwError::fromSql(q.lastError(), plan.rows.source);
@@ -430,7 +431,7 @@ QString ReportPages::DrawPage(const Plan &plan, const QSqlDatabase &db, const Pa
         QSqlQuery q = plan.rows.RunPage(db, page.firstRow, page.rowCount);
         QList<ReportCatalogue::Record> labels;
         while (q.next())
-            labels << ReportCatalogue::Row(q);
+            labels << ReportCatalogue::Row(q, plan.phones);
         html = labelDocument(cut(plan.layout, QStringLiteral("page")), plan.heading, labels);
     } else {
         ReportCatalogue::Record heading = plan.heading;
@@ -439,7 +440,7 @@ QString ReportPages::DrawPage(const Plan &plan, const QSqlDatabase &db, const Pa
         QSqlQuery q = plan.rows.RunPage(db, page.firstRow, qMax(page.rowCount, page.documentRows));
         std::deque<QString> rows;
         while (q.next())
-            rows.push_back(rowHtml(parts.body, q));
+            rows.push_back(rowHtml(parts.body, q, plan.phones));
         html = parts.document(page.opening, page.closing, rows, rows.size());
     }
     QTextDocument doc;
@@ -560,10 +561,26 @@ ReportJob::ReportJob(ReportPages::Plan plan, DeviceMaker makeDevice, Notify noti
     m_thread->start();
 }
 
+ReportJob::ReportJob(ReportPages::Plan plan, Notify notify)
+    : m_plan(std::move(plan)), m_notify(std::move(notify)), m_databaseFile(LeadFolderPages::DatabaseFile()),
+      m_prints(true)
+{
+}
+
 ReportJob::~ReportJob()
 {
     m_cancel = true;
-    m_thread->wait();
+    if (m_thread)
+        m_thread->wait();
+}
+
+void ReportJob::Print(const DeviceMaker &makeDevice, std::function<bool()> stop, ReportPages::Progress progress)
+{
+    m_stop = std::move(stop);
+    m_progress = std::move(progress);
+    if (m_stop && m_stop())
+        m_cancel = true;
+    run(makeDevice);
 }
 
 void ReportJob::Cancel()
@@ -588,14 +605,20 @@ void ReportJob::run(DeviceMaker makeDevice)
                     std::lock_guard<std::mutex> hold(m_lock);
                     m_pages.push_back(page);
                 }
+                if (m_stop && m_stop())
+                    m_cancel = true;
                 m_changed.notify_all();
                 if (m_notify)
                     m_notify();
             },
-            [this](int, qint64 rows, qint64 total) {
-                std::lock_guard<std::mutex> hold(m_lock);
-                m_rowsDone = rows;
-                m_rowsTotal = total;
+            [this](int pages, qint64 rows, qint64 total) {
+                {
+                    std::lock_guard<std::mutex> hold(m_lock);
+                    m_rowsDone = rows;
+                    m_rowsTotal = total;
+                }
+                if (m_progress)
+                    m_progress(pages, rows, total);
             },
             &m_cancel);
         if (m_prints && !painter.end())

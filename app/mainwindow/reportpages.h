@@ -41,6 +41,9 @@ public:
         ReportCatalogue::Record heading;
         ReportQuery rows;    // list and label reports
         ReportQuery count;   // list reports: the number in the heading
+        // Taken from the settings on the window's thread: the thread that makes the pages
+        // reads nothing the windows share.
+        ReportCatalogue::PhoneFormats phones;
     };
     // Reads the layout and writes the labels' field-definition file; raises with the source
     // "Run Reports".
@@ -106,12 +109,17 @@ public:
     ReportJob(ReportPages::Plan plan, QPageLayout layout, Notify notify);
     // Prints on the device makeDevice gives.
     ReportJob(ReportPages::Plan plan, DeviceMaker makeDevice, Notify notify);
+    // Prints when Print is called, on the thread that calls it (a job of the job runner).
+    ReportJob(ReportPages::Plan plan, Notify notify);
     // Cancels a job still running and waits for its thread.
     ~ReportJob();
     ReportJob(const ReportJob &) = delete;
     ReportJob &operator=(const ReportJob &) = delete;
 
     void Cancel();
+    // Runs the print of a job made without a device on this thread, returning at its end.
+    // stop is asked after each page (true cancels); progress is told after each page.
+    void Print(const DeviceMaker &makeDevice, std::function<bool()> stop, ReportPages::Progress progress);
     // Waits until the first page is made or the job ended; raises what ended a job that
     // made no page.
     void WaitForFirstPage();
@@ -133,6 +141,8 @@ private:
 
     ReportPages::Plan m_plan;
     Notify m_notify;
+    std::function<bool()> m_stop;
+    ReportPages::Progress m_progress;
     QString m_databaseFile;
     bool m_prints = false;
     std::atomic_bool m_cancel{false};

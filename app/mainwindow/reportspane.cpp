@@ -1,6 +1,7 @@
 #include "reportspane.h"
 #include "ui_reportspane.h"
 
+#include "jobrunner.h"
 #include "messageservice.h"
 #include "modconnection.h"
 #include "reportcatalogue.h"
@@ -21,6 +22,7 @@
 #include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <limits>
 
 namespace {
 const QString kDateOfInput = QStringLiteral("Date of Input");
@@ -49,14 +51,19 @@ ReportsPane::ReportsPane(QWidget *parent)
     connect(ui->actNextPage, &QAction::triggered, viewer,
             [viewer] { viewer->setCurrentPage(qMin(viewer->pageCount(), viewer->currentPage() + 1)); });
     connect(ui->actLastPage, &QAction::triggered, viewer, [viewer] { viewer->setCurrentPage(viewer->pageCount()); });
-    for (QAction *a : {ui->actPrint, ui->actSavePdf})
+    for (QAction *a : {ui->actPrint, ui->actSavePdf}) {
         a->setEnabled(false);
+        JobRunner::Instance().AddCommand(a);
+    }
 }
 
 ReportsPane::~ReportsPane()
 {
-    // The jobs' threads end before the window they report to.
+    // A print still running is stopped; its end removes a PDF file without this window.
+    if (m_printJob && JobRunner::Instance().Running() == JobRunner::Job::Report)
+        JobRunner::Instance().Cancel();
     m_printJob.reset();
+    // The viewer's paging thread ends before the window it reports to.
     m_job.reset();
 }
 
@@ -203,16 +210,48 @@ ReportView *ReportsPane::Viewer() const
 }
 
 
+namespace {
+
+constexpr qint64 kMaxInt = std::numeric_limits<int>::max();
+
+// The print of a report as a job of the job runner: the pages go to the device makeDevice
+// makes on the runner's thread; the status bar shows the leads (or pages) done, and a stop
+// asked for through the runner ends the print after its page.
+JobRunner::Work printWork(std::shared_ptr<ReportJob> job, std::function<std::unique_ptr<QPagedPaintDevice>()> makeDevice)
+{
+    return [job = std::move(job), makeDevice = std::move(makeDevice)](JobContext &context) {
+        // Waits until the window has shown the start, so a Cancel pressed meanwhile is seen
+        // before the first page.
+        context.Progress(0, 0);
+        job->Print(makeDevice, [&context] { return context.Cancelled(); },
+                   [&context](int pages, qint64 rows, qint64 total) {
+                       if (total > 0)
+                           context.PostProgress(int(qMin<qint64>(rows, kMaxInt)), int(qMin<qint64>(total, kMaxInt)));
+                       else
+                           context.PostProgress(pages, pages);
+                   });
+    };
+}
+
+} // namespace
+
 bool ReportsPane::SaveAsPdf(const QString &path) const
 {
     if (!m_job || path.isEmpty())
         return false;
-    ReportJob job(m_job->GetPlan(), ReportPages::PdfMaker(path, m_job->GetPlan().entry, m_layout), {});
+    auto job = std::make_shared<ReportJob>(m_job->GetPlan(), ReportJob::Notify());
     try {
-        return job.Wait();
+        JobRunner::Instance().Run(JobRunner::Job::Report,
+                                  printWork(job, ReportPages::PdfMaker(path, m_job->GetPlan().entry, m_layout)));
     } catch (const TwError &) {
+        // Another job runs: nothing was written.
         return false;
     }
+    if (job->Error() || job->Cancelled()) {
+        QFile::remove(path);
+        return false;
+    }
+    return true;
 }
 
 void ReportsPane::startPrint(std::function<std::unique_ptr<QPagedPaintDevice>()> makeDevice,
@@ -220,39 +259,57 @@ void ReportsPane::startPrint(std::function<std::unique_ptr<QPagedPaintDevice>()>
 {
     if (m_printJob)
         return;   // one at a time; its progress window is up
+    QPointer<ReportsPane> self(this);
+    auto job = std::make_shared<ReportJob>(m_job->GetPlan(), [self] {
+        QMetaObject::invokeMethod(self.data(), &ReportsPane::onPrintProgress, Qt::QueuedConnection);
+    });
+    const QString file = removeOnFailure;
+    const bool started = JobRunner::Instance().Start(
+        JobRunner::Job::Report, printWork(job, std::move(makeDevice)), [self, job, file](const JobOutcome &) {
+            if (self) {
+                self->onPrintEnded(job);
+            } else if ((job->Error() || job->Cancelled()) && !file.isEmpty()) {
+                QFile::remove(file);
+            }
+        });
+    if (!started) {
+        MessageService::Guard(this, [] {
+            throw TwError(TwErr::Fail, QStringLiteral("Print Report"),
+                          QStringLiteral("Please wait until the work that runs now is done, then try again."));
+        });
+        return;
+    }
+    m_printJob = job;
     m_printFile = removeOnFailure;
     m_progress = new QProgressDialog(QStringLiteral("Printing the report..."), QStringLiteral("Cancel"), 0, 0, this);
     m_progress->setWindowTitle(QStringLiteral("Print Report"));
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->setMinimumDuration(0);
     m_progress->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ReportsPane> self(this);
-    m_printJob = std::make_unique<ReportJob>(m_job->GetPlan(), std::move(makeDevice), [self] {
-        QMetaObject::invokeMethod(self.data(), &ReportsPane::onPrintProgress, Qt::QueuedConnection);
-    });
-    ReportJob *job = m_printJob.get();
     connect(m_progress, &QProgressDialog::canceled, this, [job, this] {
-        if (m_printJob.get() == job)
-            job->Cancel();
+        if (m_printJob == job && JobRunner::Instance().Running() == JobRunner::Job::Report)
+            JobRunner::Instance().Cancel();
     });
     m_progress->show();
 }
 
 void ReportsPane::onPrintProgress()
 {
-    if (!m_printJob)
+    if (!m_printJob || !m_progress)
         return;
     const qint64 total = m_printJob->RowsTotal();
-    if (m_progress) {
-        m_progress->setLabelText(QStringLiteral("Printing the report: page %1...").arg(m_printJob->PageCount()));
-        if (total > 0 && total <= std::numeric_limits<int>::max()) {
-            m_progress->setMaximum(int(total));
-            m_progress->setValue(int(qMin(total, m_printJob->RowsDone())));
-        }
+    m_progress->setLabelText(QStringLiteral("Printing the report: page %1...").arg(m_printJob->PageCount()));
+    if (total > 0 && total <= std::numeric_limits<int>::max()) {
+        m_progress->setMaximum(int(total));
+        m_progress->setValue(int(qMin(total, m_printJob->RowsDone())));
     }
-    if (!m_printJob->Finished())
+}
+
+void ReportsPane::onPrintEnded(const std::shared_ptr<ReportJob> &job)
+{
+    if (m_printJob != job)
         return;
-    const std::unique_ptr<ReportJob> job = std::move(m_printJob);
+    m_printJob.reset();
     if (m_progress)
         m_progress->close();
     const std::optional<TwError> error = job->Error();

@@ -2,8 +2,9 @@
 // The main window's reports pane: the criteria strip that chooses a report and its days,
 // and the viewer that shows the last report run, with print, save as PDF, zoom and pages.
 // A report is paged on a thread of its own (ReportJob): the viewer shows the first page as
-// soon as it is made and the rest as they come; printing and saving as PDF run on a thread
-// as well, with their progress and Cancel.
+// soon as it is made and the rest as they come. Printing and saving as PDF are jobs of the
+// job runner (one job at a time across the program, shown in the status bar), with their
+// progress and Cancel.
 
 #include <QDate>
 #include <QPageLayout>
@@ -34,8 +35,9 @@ public:
     // The Run button: checks the input, then builds and shows the report; an error shows
     // the standard box and leaves the report shown before.
     void Run();
-    // Writes the report shown to a PDF file and waits for it; false when none is shown or
-    // it cannot be written.
+    // Writes the report shown to a PDF file as a job of the job runner and waits for it
+    // (this thread's events processed meanwhile); false when none is shown, another job
+    // runs, or it cannot be written (the file is then removed).
     bool SaveAsPdf(const QString &path) const;
     // The file Save as PDF offers: the report's name and the day, in the user's documents folder.
     QString SuggestedPdfPath(const QDate &day) const;
@@ -58,16 +60,17 @@ private:
     void onSavePdf();
     void onPagesCame();
     void onPrintProgress();
+    void onPrintEnded(const std::shared_ptr<ReportJob> &job);
     QImage renderPage(int page, int width);
-    // Prints the report on the device makeDevice makes on the job's thread; a cancelled
-    // or failed PDF file (removeOnFailure) is removed.
+    // Prints the report on the device makeDevice makes on the job runner's thread; a
+    // cancelled or failed PDF file (removeOnFailure) is removed.
     void startPrint(std::function<std::unique_ptr<QPagedPaintDevice>()> makeDevice, const QString &removeOnFailure);
 
     std::unique_ptr<Ui::ReportsPane> ui;
     QPageLayout m_layout;
     std::unique_ptr<QPagedPaintDevice> m_measure;
     std::unique_ptr<ReportJob> m_job;
-    std::unique_ptr<ReportJob> m_printJob;
+    std::shared_ptr<ReportJob> m_printJob;
     QPointer<QProgressDialog> m_progress;
     QString m_printFile;
     QString m_shownHtml;

@@ -154,8 +154,11 @@ SDIMain::SDIMain(QWidget *parent)
     ui->suiNav->setCurrentRow(0);
 
     connect(ui->leadGrid, &LeadGrid::captionChanged, ui->lblLeadsTitle0, &QLabel::setText);
-    connect(ui->leadGrid, &LeadGrid::openRequested, this,
-            [this](qint64 leadId) { Handle([this, leadId] { OpenLead(leadId); }); });
+    // Opening a row waits, as the grid's Open entry does, while a job keeps lead opening out.
+    connect(ui->leadGrid, &LeadGrid::openRequested, this, [this](qint64 leadId) {
+        if (JobRunner::Instance().IsAllowed(QStringLiteral("mnuOpen")))
+            Handle([this, leadId] { OpenLead(leadId); });
+    });
     // A poll check may offer several leads; the statistics are redrawn once after it.
     connect(ui->leadGrid, &LeadGrid::leadOffered, this, [this](qint64, bool appended) {
         if (appended && !m_statsPending) {
@@ -292,6 +295,7 @@ void SDIMain::onJobFinished(JobRunner::Job job, bool cancelled, const QStringLis
     case JobRunner::Job::UpdateAutoAssignments:
     case JobRunner::Job::Reassignment:
     case JobRunner::Job::Report:
+    case JobRunner::Job::TextImport:
         return;
     default:
         break;

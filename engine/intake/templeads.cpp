@@ -4,6 +4,7 @@
 #include "enginecall.h"
 #include "engineconnection.h"
 #include "installationmessages.h"
+#include "leadhistory.h"
 #include "recordstore.h"
 #include "transaction.h"
 #include "twerror.h"
@@ -245,10 +246,7 @@ void TempLeads::Remove(const QString &key)
 
 void TempLeads::AddLeadHistory(qint64 leadId, const QString &textNotes)
 {
-    RecordStore::Execute(EngineConnection::GetConnection(),
-                         QStringLiteral("INSERT INTO LeadNotes (notes, notedate, leadid) VALUES (?, ?, ?)"),
-                         {textNotes, QDateTime::currentDateTime(), leadId},
-                         QStringLiteral("AddLeadHistory"));
+    Engine::AddLeadHistory(leadId, textNotes);
 }
 
 } // namespace Engine

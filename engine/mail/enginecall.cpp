@@ -17,25 +17,30 @@ thread_local QString t_running;
 thread_local QHash<QString, QVariant> t_cache;
 thread_local QStringList t_uncached; // key prefixes no longer kept in this call
 thread_local std::optional<RecordStore::StatementCache> t_statements;
+thread_local const std::atomic<bool> *t_quit = nullptr; // of the object whose call runs
 
 void endCall()
 {
     t_running.clear();
+    t_quit = nullptr;
     t_cache.clear();
     t_uncached.clear();
     t_statements.reset();
 }
 } // namespace
 
-EngineCall::EngineCall(const QString &operation)
+EngineCall::EngineCall(const QString &operation, const std::atomic<bool> *quit)
 {
     Engine::ClearFailures();
+    if (quit && quit->load())
+        return;
     if (!t_running.isEmpty()) {
         Engine::LogMail(QStringLiteral("%1 was refused: %2 is still running.").arg(operation, t_running), true);
         return;
     }
     endCall();
     t_running = operation;
+    t_quit = quit;
     m_admitted = true;
 }
 
@@ -62,7 +67,7 @@ void Set(bool stop)
 
 bool Requested()
 {
-    return g_stop.load();
+    return g_stop.load() || (t_quit && t_quit->load());
 }
 } // namespace EngineStop
 

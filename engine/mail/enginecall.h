@@ -5,14 +5,18 @@
 
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 
 class EngineCall
 {
 public:
     // Claims the calling thread's engine for the named operation, or, when an operation is
-    // already running there, writes a mail-log row saying this one was refused.
-    explicit EngineCall(const QString &operation);
+    // already running there, writes a mail-log row saying this one was refused. `quit` is
+    // the calling object's request to quit: set before the call, the call is refused
+    // without a word (its owner is going away); set while it runs, the call stops at its
+    // next step as on EngineStop. Another thread may set it at any time.
+    explicit EngineCall(const QString &operation, const std::atomic<bool> *quit = nullptr);
     ~EngineCall();
     EngineCall(const EngineCall &) = delete;
     EngineCall &operator=(const EngineCall &) = delete;
@@ -31,6 +35,7 @@ private:
 // cleared, so a request made just before an operation starts is not lost.
 namespace EngineStop {
 void Set(bool stop);
+// Set, or the running call's object was told to quit.
 bool Requested();
 } // namespace EngineStop
 

@@ -5,8 +5,8 @@
 #include "enginelog.h"
 #include "imail.h"
 #include "installationmessages.h"
+#include "leadhistory.h"
 #include "recordstore.h"
-#include "templeads.h"
 #include "transaction.h"
 #include "twerror.h"
 
@@ -234,7 +234,7 @@ bool SendLeads(IMail &client)
         [](const Outgoing &m) {
             removeRow(kLeads, m.rowKey);
             try {
-                Engine::TempLeads().AddLeadHistory(m.leadId, QStringLiteral("Lead sent to ") + m.sendTo);
+                Engine::AddLeadHistory(m.leadId, QStringLiteral("Lead sent to ") + m.sendTo);
             } catch (const TwError &e) {
                 Engine::LogMail(QStringLiteral("Error in Add History function: ") + e.description(), true);
             }
@@ -344,7 +344,7 @@ void ProcessReceipt(const QString &subject)
     });
     if (!found)
         return;
-    step([&] { Engine::TempLeads().AddLeadHistory(leadId, QStringLiteral("Receipt returned for transaction ") + transId); });
+    step([&] { Engine::AddLeadHistory(leadId, QStringLiteral("Receipt returned for transaction ") + transId); });
     step([&] { run(QStringLiteral("DELETE FROM OutboundLeadQueue WHERE transid = ?"), {transId}); });
 }
 

@@ -4,10 +4,12 @@
 // lead is in the lead list once with its custom value, every installation message applied
 // once, the unrelated mail still in the mailbox and the database whole.
 
+#include "databaseconnection.h"
 #include "engineconnection.h"
 #include "installationmessages.h"
 #include "mailboxfixture.h"
 #include "mailutil.h"
+#include "receivebatch.h"
 #include "recordstore.h"
 #include "testsupport.h"
 
@@ -15,7 +17,9 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace {
 const char kUser[] = "crashsafe";
@@ -257,6 +261,74 @@ private slots:
         QCOMPARE(receive(-1), Run::Finished);
         QCOMPARE(MailboxFixture::Subjects(folder), junk);
         QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM HandledMessage")).toLongLong(), 0);
+    }
+
+    // Quit, called on another thread while a receive works through a large mailbox, ends
+    // the receive after a few messages: each message is then stored or still in the mailbox,
+    // once; the engine that quit starts nothing more, and another one finishes the work.
+    void quitStopsARunningReceive_data()
+    {
+        killedReceiveLosesNothing_data();
+    }
+
+    void quitStopsARunningReceive()
+    {
+        QFETCH(int, mailSet);
+        QFETCH(QString, folder);
+        constexpr int kExtra = 1500;
+        prepare(mailSet, folder);
+        const QString site = QStringLiteral("Web Site <forms@site.example>");
+        for (int i = 0; i < kExtra; ++i)
+            MailboxFixture::Deliver(plain(site, QStringLiteral("Web Lead X%1").arg(i, 4, 10, QLatin1Char('0')),
+                                          QStringLiteral("First Name: Al\nLast Name: Extra%1\n").arg(i, 4, 10, QLatin1Char('0'))),
+                                    folder);
+        const qsizetype total = MailboxFixture::Subjects(folder).size();
+
+        MailUtil quitting;
+        std::atomic<bool> done{false};
+        std::atomic<qint64> handledAtQuit{-1};
+        std::thread watcher([&] {
+            const QString name = QStringLiteral("quit-watcher");
+            {
+                QSqlDatabase db = DatabaseConnection::Open(name, m_database);
+                while (!done) {
+                    const qint64 handled =
+                        TestSupport::Value(db, QStringLiteral("SELECT COUNT(*) FROM HandledMessage"), {}).toLongLong();
+                    if (handled > 0) {
+                        handledAtQuit = handled;
+                        quitting.Quit();
+                        break;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+            DatabaseConnection::Close(name);
+        });
+        quitting.FindLeads();
+        done = true;
+        watcher.join();
+        QVERIFY2(handledAtQuit > 0, "the receive ended before the first batch was committed");
+
+        // The stop is seen between messages; what a batch stored shows only at its commit,
+        // so the receive may be a batch ahead of what the watcher saw.
+        const qint64 handled = value(QStringLiteral("SELECT COUNT(*) FROM HandledMessage")).toLongLong();
+        QVERIFY2(handled <= handledAtQuit + ReceiveBatch::MaxMessages + 20,
+                 qPrintable(QStringLiteral("%1 handled, %2 when Quit was called").arg(handled).arg(handledAtQuit.load())));
+        QStringList left = MailboxFixture::Subjects(folder);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong(), 0);
+
+        // The engine that quit refuses the next receive without touching the mailbox.
+        QVERIFY(!quitting.FindLeads());
+        QCOMPARE(MailboxFixture::Subjects(folder), left);
+
+        QVERIFY(m_engine.FindLeads());
+        QStringList extras = column(QStringLiteral("SELECT lname FROM LEADTemp WHERE lname LIKE 'Extra%'"));
+        QCOMPARE(extras.size(), kExtra);
+        extras.removeDuplicates();
+        QCOMPARE(extras.size(), kExtra);
+        QCOMPARE(MailboxFixture::Subjects(folder).size(), kJunk);
+        QVERIFY(total > kExtra);
+        QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0")).toLongLong(), 0);
     }
 };
 

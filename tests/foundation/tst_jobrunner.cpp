@@ -63,6 +63,8 @@ void TestJobRunner::disabledWhileRunning_data()
     QTest::newRow("update auto: archive") << Job::UpdateAutoAssignments << "mnuArchive" << true;
     QTest::newRow("report: print again") << Job::Report << "tbrPR" << true;
     QTest::newRow("report: assign") << Job::Report << "mnuAssign" << false;
+    QTest::newRow("report: save as PDF again") << Job::Report << "actSavePdf" << true;
+    QTest::newRow("receive: print a report") << Job::Receive << "actPrint" << true;
     // A command over the selected leads: the other lead changes and deletion wait.
     QTest::newRow("mass: mark") << Job::MassCommand << "mnuMarkforDel" << true;
     QTest::newRow("mass: status") << Job::MassCommand << "tbrSS" << true;
@@ -70,7 +72,15 @@ void TestJobRunner::disabledWhileRunning_data()
     QTest::newRow("mass: forward") << Job::MassCommand << "mnuSendOnly" << true;
     QTest::newRow("mass: compact") << Job::MassCommand << "mnuCompact" << true;
     QTest::newRow("mass: new lead") << Job::MassCommand << "mnuNew" << false;
+    QTest::newRow("mass: open lead") << Job::MassCommand << "mnuOpen" << true;
+    QTest::newRow("receive: open lead") << Job::Receive << "mnuOpen" << false;
     QTest::newRow("mass: text import") << Job::MassCommand << "mnuText" << false;
+    // A text import adds leads, assigns them and writes its map.
+    QTest::newRow("text import: again") << Job::TextImport << "mnuText" << true;
+    QTest::newRow("text import: users") << Job::TextImport << "mnuReps" << true;
+    QTest::newRow("text import: campaigns") << Job::TextImport << "mnuLeadCampaigns" << true;
+    QTest::newRow("text import: receive") << Job::TextImport << "tbrRCV" << true;
+    QTest::newRow("text import: status") << Job::TextImport << "tbrSS" << false;
 }
 
 void TestJobRunner::disabledWhileRunning()

@@ -2,6 +2,7 @@
 // panel's checks, matching and Finish, and a stored map whose file is gone.
 
 #include "frmimporttext.h"
+#include "jobrunner.h"
 #include "leadfixture.h"
 #include "messageservice.h"
 #include "testsupport.h"
@@ -9,9 +10,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +64,13 @@ class TestFrmImportText : public QObject
     }
 
     static void Click(QWidget &w, const char *button) { Child<QPushButton>(w, button)->click(); }
+
+    // Finish hands the import to the job runner; the wizard reports when the job ended.
+    static void FinishAndWait(QWidget &w)
+    {
+        Click(w, "cmdFinish");
+        JobRunner::Instance().WaitForStop();
+    }
 
     static void Match(QWidget &w, int row, const QString &heading)
     {
@@ -174,10 +184,12 @@ private slots:
         Match(w, 4, QStringLiteral("city"));
         m_boxes.clear();
         m_answer = QMessageBox::No;   // no assignment
-        Click(w, "cmdFinish");
+        FinishAndWait(w);
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.at(0).title, QStringLiteral("Assign and Send"));
         QCOMPARE(m_boxes.at(1).text, QStringLiteral("Leads Imported Successfully"));
+        // The job's last progress reached the wizard before its end.
+        QCOMPARE(Child<QLabel>(w, "lblProg")->text(), QStringLiteral("Imported"));
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(count("SELECT COUNT(*) FROM Lead WHERE reserved2 = 'Text Import' AND city IN ('Leeds', 'York')"), 2);
 
@@ -255,7 +267,7 @@ private slots:
         if (!goesOn)
             return;
         // Nothing to import: the map is saved, no lead is written and no success is told.
-        Click(wizard, "cmdFinish");
+        FinishAndWait(wizard);
         QCOMPARE(TakeBoxes(), QStringList{});
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
@@ -280,6 +292,73 @@ private slots:
         QCOMPARE(filters, (QStringList{"Text files (*.txt)", "Comma-separated files (*.csv)", "All files (*)"}));
         QCOMPARE(TakeBoxes(), QStringList{"I|Tarnwick|The heading \"NAME\" appears twice in the file"});
         QCOMPARE(Child<QTableWidget>(w, "SGGrid2")->rowCount(), 0);
+    }
+
+    // Cancel while the import runs: the wizard stays live, and once the user confirms, the
+    // import stops and its transaction takes everything back, the new map included.
+    void cancelDuringTheImport_data()
+    {
+        QTest::addColumn<bool>("titleBar");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("title bar close") << true;
+    }
+
+    void cancelDuringTheImport()
+    {
+        QFETCH(bool, titleBar);
+        QByteArray file("first,last\n");
+        for (int i = 0; i < 500; ++i)
+            file += "ann,lee" + QByteArray::number(i) + "\n";
+        frmImportText w;
+        w.show();
+        ToFilePanel(w, WriteFile("many.csv", file));
+        Click(w, "cmdNext");
+        Match(w, 0, QStringLiteral("first"));
+        Match(w, 1, QStringLiteral("last"));
+        m_answer = QMessageBox::No;   // no assignment
+        Click(w, "cmdFinish");
+        QCOMPARE(JobRunner::Instance().Running(), std::optional(JobRunner::Job::TextImport));
+        // A "no" leaves the import running.
+        Click(w, "cmdCancel");
+        QCOMPARE(JobRunner::Instance().Running(), std::optional(JobRunner::Job::TextImport));
+        m_answer = QMessageBox::Yes;
+        if (titleBar)
+            w.close();
+        else
+            Click(w, "cmdCancel");
+        JobRunner::Instance().WaitForStop();
+        QCOMPARE(TakeBoxes(), (QStringList{"I|Assign and Send|If you have Lead Assignmnents set, would you like "
+                                           "to send these leads to sales reps?",
+                                           "I|Confirmation|Are you sure you wish to cancel?",
+                                           "I|Confirmation|Are you sure you wish to cancel?",
+                                           "I|Tarnwick|The import was stopped. No lead was imported."}));
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.result(), int(QDialog::Rejected));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImportMap"), 0);
+    }
+
+    // One job at a time: while another job runs, Finish says so and nothing is imported.
+    void finishWhileAnotherJobRuns()
+    {
+        const QString path = WriteFile("two.csv", "first,last\nann,lee\n");
+        frmImportText w;
+        ToFilePanel(w, path);
+        Click(w, "cmdNext");
+        Match(w, 0, QStringLiteral("first"));
+        Match(w, 1, QStringLiteral("last"));
+        m_answer = QMessageBox::No;
+        QSemaphore go;
+        QVERIFY(JobRunner::Instance().Start(JobRunner::Job::Receive, [&go](JobContext &) { go.acquire(); }));
+        Click(w, "cmdFinish");
+        go.release();
+        JobRunner::Instance().WaitForStop();
+        QCOMPARE(m_boxes.last().text, QStringLiteral("Please wait until the work that runs now is done, then try again."));
+        QVERIFY(Child<QPushButton>(w, "cmdFinish")->isEnabled());
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
+        FinishAndWait(w);
+        QCOMPARE(m_boxes.last().text, QStringLiteral("Leads Imported Successfully"));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 1);
     }
 
     void cancelAsksFirst()

@@ -1,15 +1,18 @@
 // The reports pane: its validation messages, the lists a chosen report fills, a run that
-// shows the report, saving it as PDF under a suggested name, a failed run that keeps the
-// report shown before, and layouts that keep every word whole on the printed width.
+// shows the report, saving it as PDF under a suggested name and as a job of the job runner,
+// a failed run that keeps the report shown before, and layouts that keep every word whole on the printed width.
 
 #include "currentuser.h"
 #include "datebox.h"
 #include "generalinfos.h"
+#include "jobrunner.h"
 #include "messageservice.h"
+#include "modconnection.h"
 #include "modsharedobject.h"
 #include "rep.h"
 #include "reportspane.h"
 #include "reportcatalogue.h"
+#include "reportpages.h"
 #include "reporttemplate.h"
 #include "roles.h"
 #include "testsupport.h"
@@ -17,6 +20,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -154,6 +159,53 @@ private slots:
         QCOMPARE(pane.ReportHtml(), shown);
     }
 
+    // Save as PDF is a job of the job runner: the status bar hears of it, the pane's print
+    // commands and every other job wait for it, a cancelled file is removed, and a finished
+    // one is kept.
+    void saveAsPdfRunsAsAJob()
+    {
+        ReportsPane pane;
+        pane.SetUpReportList();
+        pane.findChild<QComboBox *>(QStringLiteral("cboRpt"))->setCurrentText(QStringLiteral("Lead List"));
+        pane.findChild<DateBox *>(QStringLiteral("pvFrom"))->SetValue(QDate(2024, 3, 1));
+        pane.findChild<DateBox *>(QStringLiteral("pvTo"))->SetValue(QDate(2024, 3, 31));
+        pane.show();
+        pane.Run();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("march.pdf"));
+        MessageService::SetFileResponder([&](const QString &, const QString &) { return pdf; });
+        auto *save = pane.findChild<QAction *>(QStringLiteral("actSavePdf"));
+        auto *print = pane.findChild<QAction *>(QStringLiteral("actPrint"));
+        JobRunner &runner = JobRunner::Instance();
+        QSignalSpy started(&runner, &JobRunner::Started);
+        QSignalSpy progressed(&runner, &JobRunner::Progressed);
+
+        save->trigger();
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0][1].toString(), JobRunner::Caption(JobRunner::Job::Report));
+        QCOMPARE(runner.Running(), std::optional(JobRunner::Job::Report));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!print->isEnabled());
+        QVERIFY(!runner.Start(JobRunner::Job::Receive, [](JobContext &) {}));
+        QVERIFY(!pane.SaveAsPdf(dir.filePath(QStringLiteral("second.pdf"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("second.pdf"))));
+        auto *progress = pane.findChild<QProgressDialog *>();
+        QVERIFY(progress);
+        progress->findChild<QPushButton *>()->click();
+        runner.WaitForStop();
+        QVERIFY(!QFileInfo::exists(pdf));
+        QVERIFY(save->isEnabled());
+        QVERIFY(m_boxes.isEmpty());
+
+        save->trigger();
+        runner.WaitForStop();
+        QVERIFY(!progressed.isEmpty());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        QVERIFY(m_boxes.isEmpty());
+    }
+
     // A report shows a phone number in the settings' format, as the lead window does.
     void phonesInTheSettingsFormat()
     {
@@ -168,6 +220,17 @@ private slots:
         const QString html = ReportCatalogue::Build(QStringLiteral("Lead List"), QDate(2024, 3, 1), QDate(2024, 3, 31));
         QVERIFY(html.contains(QStringLiteral("(617) 555-1234")));
         QVERIFY(!html.contains(QStringLiteral("617.555.1234")));
+
+        // The pages are made on a thread of their own from the plan, which took the formats
+        // along: that thread reads no settings of the windows.
+        const ReportPages::Plan plan = ReportPages::Prepare(QStringLiteral("Lead List"), QDate(2024, 3, 1),
+                                                            QDate(2024, 3, 31));
+        CurrentGeneralinfo.reset();
+        ReportJob job(plan, ReportPages::DefaultLayout(), {});
+        QVERIFY(job.Wait());
+        const auto device = ReportPages::MeasuringDevice(ReportPages::DefaultLayout());
+        const QString paged = ReportPages::DrawPage(plan, GetConnection(), job.PageAt(0), device.get(), nullptr);
+        QVERIFY(paged.contains(QStringLiteral("(617) 555-1234")));
     }
 
     // Long names, cities, campaigns and reps on the width a printed page gives the report:

@@ -4,6 +4,7 @@
 
 #include "capslockpanel.h"
 #include "currentuser.h"
+#include "followupspane.h"
 #include "jobrunner.h"
 #include "frmtechsupport.h"
 #include "leadgrid.h"
@@ -28,7 +29,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -430,6 +434,40 @@ private slots:
         QCOMPARE(TestSupport::Rows(GetConnection(), "SELECT lname FROM Lead WHERE repid = ? ORDER BY leadid", {sys}),
                  (QStringList{"Two", "Three"}));
         QCOMPARE(w->Grid()->Model()->rowCount(), 4);
+        QVERIFY(m_boxes.isEmpty());
+    }
+
+    // Open Lead of the follow-ups pane opens nothing while a job runs that keeps lead opening
+    // out (a command over the selected leads), as the grid's Open entry; after it, the lead.
+    void followupOpenLeadWaitsForJob()
+    {
+        RecordStore::Execute(GetConnection(), QStringLiteral("INSERT INTO Lead (lname, repid) VALUES ('Fay', 1)"), {},
+                             QStringLiteral("test"));
+        RecordStore::Execute(GetConnection(),
+                             QStringLiteral("INSERT INTO LeadFollowups (contactname, followupdate, followuptime, leadid, "
+                                            "completed, followuptype) VALUES ('Fay', '2024-03-01 00:00:00', ' -', "
+                                            "(SELECT MAX(leadid) FROM Lead), 0, 'Call')"),
+                             {}, QStringLiteral("test"));
+        auto w = OpenWindow(RoleAdministrator);
+        w->followupsPane()->DisplayFollowups(QDate(2024, 3, 12));
+        auto *tasks = w->findChild<QTableView *>(QStringLiteral("SGGrid1"));
+        QCOMPARE(tasks->model()->rowCount(), 1);
+        tasks->selectRow(0);
+        QAction *open = w->findChild<QAction *>(QStringLiteral("mnuFollowupOpen"));
+
+        QSemaphore go;
+        QVERIFY(JobRunner::Instance().Start(JobRunner::Job::MassCommand, [&go](JobContext &) { go.acquire(); }));
+        // A failed check still ends the job, so the run goes on.
+        const auto end = qScopeGuard([&] {
+            if (JobRunner::Instance().IsRunning()) {
+                go.release();
+                JobRunner::Instance().WaitForStop();
+            }
+        });
+        QCOMPARE(ModalOpenedBy([&] { open->trigger(); }), QString());
+        go.release();
+        JobRunner::Instance().WaitForStop();
+        QCOMPARE(ModalOpenedBy([&] { open->trigger(); }), QStringLiteral("frmLead"));
         QVERIFY(m_boxes.isEmpty());
     }
 

@@ -7,9 +7,6 @@
 
 #include <QStringList>
 
-class ImapFolder;
-class ImapSession;
-
 class OLMail : public IMail
 {
 public:
@@ -24,7 +21,4 @@ private:
     // The folders of the active maps; empty (with a mail-log row) when they cannot be read.
     QStringList GetMapFolders();
     static bool IsMapFolder(const QStringList &mapFolders, const QString &name);
-    // The number of lead messages met in the folder; `account` names the mailbox across
-    // receives.
-    long TraverseFolder(ImapSession &session, const ImapFolder &folder, const QString &account);
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The mail client of a POP3 mailbox with an SMTP server for sending: one POP3 session per
-// receive, every message classified and handed on, the handled ones deleted at log-off.
+// receive, walked by the receive loop; the handled messages are deleted at its log-off.
 
 #include "imail.h"
 

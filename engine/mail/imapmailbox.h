@@ -1,0 +1,38 @@
+#pragma once
+// One folder of the account's IMAP mailbox, on the account's session: messages by
+// "UIDVALIDITY:UID", read without changing a flag, removals expunged (where the server
+// can expunge them alone) a hundred at a time. The session is the account's, which logs
+// off after its last folder.
+
+#include "imapfolder.h"
+#include "mailbox.h"
+
+#include <QHash>
+
+class ImapSession;
+
+class ImapMailbox : public Mailbox
+{
+public:
+    // `account` names the IMAP account across receives (HandledMessages::Account).
+    ImapMailbox(ImapSession &session, ImapFolder folder, QString account);
+
+    QString Account() const override { return m_account; }
+    QString Folder() const override { return m_folder.path; }
+    QString FolderName() const override { return m_folder.name; }
+    QString Where() const override;
+    MailResult List(QList<Item> *items) override;
+    MailResult Fetch(const Item &item, QByteArray *message) override;
+    MailResult Remove(const QList<Item> &items) override;
+    // The server answers an expunge with a line per message, and libcurl refuses a reply of
+    // very many lines: removals go in slices.
+    int RemoveAtOnce() const override { return 100; }
+    void RemoveUnlisted(const QStringList &ids) override;
+    MailResult LogOff() override { return {}; }
+    bool Lost() const override;
+
+private:
+    ImapSession &m_session;
+    const ImapFolder m_folder;
+    const QString m_account;
+};

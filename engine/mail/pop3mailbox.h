@@ -1,0 +1,35 @@
+#pragma once
+// The account's POP3 mailbox, on a session of its own: messages by their UIDL, headers by
+// TOP where the server offers it, removals as DELE, which take effect at the log-off.
+
+#include "mailbox.h"
+#include "pop3session.h"
+
+#include <QHash>
+#include <memory>
+
+class Pop3Mailbox : public Mailbox
+{
+public:
+    // Logs on with the account of the settings row; none, with `failure` saying why, when
+    // the server refused or could not be reached.
+    static std::unique_ptr<Pop3Mailbox> Open(QString *failure);
+
+    QString Account() const override { return m_account; }
+    QString Where() const override;
+    MailResult List(QList<Item> *items) override;
+    bool OffersHeaders() const override;
+    MailResult Header(const Item &item, QByteArray *header) override;
+    MailResult Fetch(const Item &item, QByteArray *message) override;
+    MailResult Remove(const QList<Item> &items) override;
+    MailResult LogOff() override;
+    bool Lost() const override;
+
+private:
+    Pop3Mailbox(const QString &server, const QString &user, const QString &password);
+
+    Pop3Session m_session;
+    QString m_user;
+    QString m_account;
+    QHash<QString, int> m_numbers; // of the listing, by UIDL
+};

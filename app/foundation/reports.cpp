@@ -64,7 +64,7 @@ QString idPlaceholders(const QString &idList, QVariantList &binds, const QString
 const QString kListFrom = QStringLiteral(" FROM Lead l, Rep b WHERE l.repid = b.repid AND l.datein >= ? AND l.datein < ?");
 // The lead id settles equal dates and names, so a page read again holds the same leads.
 const QString kListOrder = QStringLiteral(" ORDER BY l.datein, l.lname, l.leadid");
-const QString kLabelColumns = QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip");
+const QString kLabelSelect = QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip");
 const QString kLabelFrom = QStringLiteral(" FROM Lead l WHERE l.datein >= ? AND l.datein < ?");
 // Equal names in the order they were entered, as the date index hands them to the sort.
 const QString kLabelOrder = QStringLiteral(" ORDER BY l.lname, l.fname, l.datein, l.leadid");
@@ -106,7 +106,7 @@ ReportQuery Reports::LabelRows(const QDate &from, const QDate &to)
 {
     QVariantList binds = dayRange(from, to);
     const QString scope = scoped(binds);
-    return {kLabelColumns + kLabelFrom + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
+    return {kLabelSelect + kLabelFrom + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
 }
 
 ReportQuery Reports::LeadSummaryCounts(const QDate &from, const QDate &to)

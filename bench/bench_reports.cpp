@@ -5,7 +5,8 @@
 // them the plain SQL of the report's figures (its rows read to the end, or its counts) on
 // the same connection, and the ratio of the PDF to it.
 //
-//   build/bench/bench_reports [leads...]      (default 10000 100000 1000000)
+//   build/bench/bench_reports [--first] [leads...]   (default 10000 100000 1000000; with
+//   --first only the first pages, without the whole PDFs)
 //   build/bench/bench_reports --child ENTRY FOLDER [first]   (one report on a kept database;
 //   with "first" only its first page)
 
@@ -54,12 +55,14 @@ double peakMb()
 double plainSql(const QString &entry)
 {
     ReportQuery q;
+    // The plan the report itself chooses.
+    const bool inOrder = Reports::ReadInOrder(GetConnection(), kFrom, kTo);
     if (entry == QLatin1String("Ad Campaign Summary"))
-        q = Reports::AdSummaryCounts(kFrom, kTo, Reports::CoversMostLeads(GetConnection(), kFrom, kTo));
+        q = Reports::AdSummaryCounts(kFrom, kTo, inOrder);
     else if (entry == QLatin1String("Lead Summary"))
-        q = Reports::LeadSummaryCounts(kFrom, kTo);
+        q = Reports::LeadSummaryCounts(kFrom, kTo, inOrder);
     else if (entry == QLatin1String("Mailing Labels"))
-        q = Reports::LabelRows(kFrom, kTo);
+        q = Reports::LabelRows(kFrom, kTo, inOrder);
     else
         q = Reports::LeadListRows(kFrom, kTo);
     QElapsedTimer t;
@@ -130,11 +133,16 @@ struct Figure
     qint64 bytes = 0;
 };
 
+bool firstPagesOnly = false;
+
 Figure runChild(const QString &entry, const QString &root)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), entry, root});
+    QStringList arguments{QStringLiteral("--child"), entry, root};
+    if (firstPagesOnly)
+        arguments << QStringLiteral("first");
+    p.start(QCoreApplication::applicationFilePath(), arguments);
     p.waitForFinished(-1);
     const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     Figure f;
@@ -171,11 +179,16 @@ bool benchmark(int leadCount)
         const Figure f = runChild(entry, root);
         const bool firstMet = f.first >= 0 && f.first <= kFirstPageGoal;
         const bool peakMet = leadCount < 1000000 || f.peak <= kPeakGoal;
-        std::printf("  %-20s first page %7.3f s (goal <= %.1f s)  whole PDF %8.2f s, %6d pages  peak %6.1f MB%s"
-                    "  plain SQL %7.3f s  PDF/SQL %7.1f\n",
-                    qPrintable(entry), f.first, kFirstPageGoal, f.whole, f.pages, f.peak,
-                    leadCount >= 1000000 ? " (goal <= 200 MB)" : "", f.sql, f.sql > 0 ? f.whole / f.sql : 0);
-        met = met && firstMet && peakMet && f.whole >= 0;
+        std::printf("  %-20s first page %7.3f s (goal <= %.1f s, ratio %4.2f %s)", qPrintable(entry), f.first,
+                    kFirstPageGoal, f.first / kFirstPageGoal, firstMet ? "met" : "MISSED");
+        if (!firstPagesOnly)
+            std::printf("  whole PDF %8.2f s, %6d pages", f.whole, f.pages);
+        std::printf("  peak %6.1f MB%s  plain SQL %7.3f s", f.peak,
+                    leadCount >= 1000000 ? (peakMet ? " (goal <= 200 MB met)" : " (goal <= 200 MB MISSED)") : "", f.sql);
+        if (!firstPagesOnly)
+            std::printf("  PDF/SQL %7.1f", f.sql > 0 ? f.whole / f.sql : 0);
+        std::printf("\n");
+        met = met && firstMet && peakMet && (firstPagesOnly || f.whole >= 0);
     }
     return met;
 }
@@ -200,8 +213,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     QList<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts << std::max(1, atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--first")
+            firstPagesOnly = true;
+        else
+            counts << std::max(1, atoi(argv[i]));
+    }
     if (counts.isEmpty())
         counts = {10000, 100000, 1000000};
     bool met = true;

@@ -9,13 +9,17 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QPointer>
 #include <QSqlQuery>
+#include <QThread>
 #include <QVariant>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 
 namespace DatabaseConnection {
 
@@ -78,6 +82,61 @@ void configure(QSqlDatabase &db, const QString &filePath)
     exec(db, QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("GetConnection"));
     SchemaUpgrade::Upgrade(db, filePath);
     exec(db, QStringLiteral("PRAGMA foreign_keys=ON"), QStringLiteral("GetConnection"));
+}
+
+// Which thread opened each connection. Qt keeps the same fact but only answers it with a
+// warning and an invalid connection; this one answers with an error the caller sees.
+struct Owners
+{
+    std::mutex mutex;
+    // A thread that ended reads as null.
+    std::unordered_map<QString, QPointer<QThread>> byName;
+};
+Owners &owners()
+{
+    static Owners o;
+    return o;
+}
+
+QString threadText(const QThread *thread)
+{
+    if (!thread)
+        return QStringLiteral("(a thread that has ended)");
+    const QString name = thread->objectName();
+    const QString address = QStringLiteral("0x%1").arg(quintptr(thread), 0, 16);
+    return name.isEmpty() ? address : QStringLiteral("%1 (%2)").arg(name, address);
+}
+
+[[noreturn]] void refuse(const QString &connectionName, const QThread *owner, const QString &source)
+{
+    throw TwError(TwErr::InvalidCall, source,
+                  QStringLiteral("The database connection \"%1\" belongs to thread %2 and was "
+                                 "asked for on thread %3; a connection serves only the thread "
+                                 "that opened it.")
+                      .arg(connectionName, threadText(owner), threadText(QThread::currentThread())));
+}
+
+// Raises when the name is registered by another thread; true when it is registered at all.
+bool checkOwner(const QString &connectionName, const QString &source)
+{
+    Owners &o = owners();
+    std::lock_guard lock(o.mutex);
+    const auto it = o.byName.find(connectionName);
+    if (it == o.byName.end())
+        return false;
+    if (it->second.data() != QThread::currentThread())
+        refuse(connectionName, it->second.data(), source);
+    return true;
+}
+
+void setOwner(const QString &connectionName, QThread *owner)
+{
+    Owners &o = owners();
+    std::lock_guard lock(o.mutex);
+    if (owner)
+        o.byName[connectionName] = owner;
+    else
+        o.byName.erase(connectionName);
 }
 
 } // namespace
@@ -149,14 +208,29 @@ void CreateDatabase(const QString &filePath)
                       QStringLiteral("Cannot move the new database to %1").arg(filePath));
 }
 
+QSqlDatabase Existing(const QString &connectionName)
+{
+    if (!checkOwner(connectionName, QStringLiteral("GetConnection")))
+        return {};
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    return db.isOpen() ? db : QSqlDatabase();
+}
+
+void CheckThread(const QSqlDatabase &db, const QString &source)
+{
+    const QSqlDriver *driver = db.driver();
+    if (driver && db.isValid() && driver->thread() != QThread::currentThread())
+        refuse(db.connectionName(), driver->thread(), source);
+}
+
 QSqlDatabase Open(const QString &connectionName, const QString &filePath)
 {
+    if (QSqlDatabase db = Existing(connectionName); db.isValid())
+        return db;
     if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isOpen())
-            return db;
-        db = QSqlDatabase();
+        // Registered by this thread but no longer open.
         QSqlDatabase::removeDatabase(connectionName);
+        setOwner(connectionName, nullptr);
     }
     if (filePath.isEmpty())
         throw TwError(TwErr::InvalidCall, QStringLiteral("GetConnection"),
@@ -176,11 +250,13 @@ QSqlDatabase Open(const QString &connectionName, const QString &filePath)
         QSqlDatabase::removeDatabase(connectionName);
         throw;
     }
+    setOwner(connectionName, QThread::currentThread());
     return db;
 }
 
 void Close(const QString &connectionName)
 {
+    checkOwner(connectionName, QStringLiteral("CloseConnection"));
     if (!QSqlDatabase::contains(connectionName))
         return;
     {
@@ -188,6 +264,7 @@ void Close(const QString &connectionName)
         db.close();
     }
     QSqlDatabase::removeDatabase(connectionName);
+    setOwner(connectionName, nullptr);
 }
 
 QStringList TableColumns(const QSqlDatabase &db, const QString &table)

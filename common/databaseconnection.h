@@ -17,8 +17,19 @@ QSqlDatabase Open(const QString &connectionName, const QString &filePath);
 // Runs a script of several statements on the connection, stopping at the first that fails.
 void ExecScript(QSqlDatabase &db, const QString &script, const QString &source);
 
-// Closes and unregisters the connection; harmless when it is not open.
+// Closes and unregisters the connection; harmless when it is not open. Refused (TwError)
+// on a thread other than the one that opened it.
 void Close(const QString &connectionName);
+
+// The open connection registered under the name, or an invalid one when there is none. A
+// connection serves the thread that opened it alone: asked for on any other thread (or
+// left behind by a thread that ended), it is refused with a TwError naming the connection
+// and both threads. Open checks the same way.
+QSqlDatabase Existing(const QString &connectionName);
+
+// Raises the same error when the connection was opened on another thread than the caller's:
+// for code that is handed a connection rather than asking for it by name.
+void CheckThread(const QSqlDatabase &db, const QString &source);
 
 // Creates a new database file from the schema (readable by its owner only), stamped with
 // the current schema version.

@@ -290,6 +290,11 @@ const std::vector<Step> &Steps()
         {9, R"sql(
             CREATE INDEX idx_lead_lname ON Lead(lname);
         )sql"},
+        {10, R"sql(
+            CREATE INDEX idx_lead_labels ON Lead(lname, fname, datein);
+            CREATE INDEX idx_lead_rep_status_date ON Lead(repid, statusid COLLATE BINARY, datein);
+            CREATE INDEX idx_lead_code_date ON Lead(leadcode, datein);
+        )sql"},
     };
     return steps;
 }

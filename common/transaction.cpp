@@ -20,6 +20,7 @@ void run(const QSqlDatabase &db, const QString &sql)
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    DatabaseConnection::CheckThread(m_db, QStringLiteral("Transaction"));
     if (DatabaseConnection::InTransaction(m_db)) {
         m_name = QStringLiteral("tw_%1").arg(++g_counter);
         run(m_db, QStringLiteral("SAVEPOINT ") + m_name);

@@ -73,8 +73,12 @@ QString Application(Setting setting)
 QString Get(Setting setting)
 {
     const Entry &e = entry(setting);
-    return GetSetting(Application(setting), QLatin1String(e.section), QLatin1String(e.key),
-                      QLatin1String(e.defaultValue));
+    return GetSetting(Application(setting), QLatin1String(e.section), QLatin1String(e.key), Default(setting));
+}
+
+QString Default(Setting setting)
+{
+    return QLatin1String(entry(setting).defaultValue);
 }
 
 void Save(Setting setting, const QString &value)

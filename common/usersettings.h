@@ -30,6 +30,8 @@ enum class Setting {
 QString Application(Setting setting);
 
 QString Get(Setting setting);
+// The value the table gives a setting while none is stored.
+QString Default(Setting setting);
 void Save(Setting setting, const QString &value);
 void Delete(Setting setting);
 bool IsOn(Setting setting);   // the stored text is "1"

@@ -183,6 +183,12 @@ CREATE INDEX idx_lead_statusid   ON Lead(statusid);
 CREATE INDEX idx_lead_datein     ON Lead(datein);
 -- Find Lead lists its matches by last name a page at a time, and finds last-name prefixes.
 CREATE INDEX idx_lead_lname ON Lead(lname);
+-- The reports over many leads read them in their own order and filter the dates in these
+-- indexes, instead of sorting every lead of the period: Mailing Labels by name, Lead
+-- Summary by rep and status as stored (case apart), Ad Campaign Summary by campaign.
+CREATE INDEX idx_lead_labels ON Lead(lname, fname, datein);
+CREATE INDEX idx_lead_rep_status_date ON Lead(repid, statusid COLLATE BINARY, datein);
+CREATE INDEX idx_lead_code_date ON Lead(leadcode, datein);
 -- The mail engine's merge looks a staged lead up by name and address or by e-mail,
 -- without regard to case, trailing blanks or apostrophes; these keys are its expressions.
 CREATE INDEX idx_lead_name_key  ON Lead(UPPER(REPLACE(RTRIM(lname), '''', '')), UPPER(REPLACE(RTRIM(fname), '''', '')));
@@ -701,4 +707,4 @@ CREATE TABLE tw_import (
 -- The schema version of a database made from this file alone: the version of the newest
 -- upgrade step in common/schemaupgrade.cpp (a test holds the two together). It stays the
 -- last statement, so a database made from the file never passes for version 1.
-PRAGMA user_version = 9;
+PRAGMA user_version = 10;

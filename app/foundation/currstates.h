@@ -2,19 +2,18 @@
 // A list of stages, keyed by name.
 
 #include "currstate.h"
-#include "recordcollection.h"
+#include "lookuplist.h"
 
 #include <QVariantList>
 #include <memory>
 
-class CurrStates : public RecordCollection<CurrState>
+class CurrStates : public LookupList<CurrState>
 {
 public:
     // All: all stages; ByName: the stage named values[0]; NotSystem: the stages that are not
     // system rows.
     enum LoadKind { All = 1, ByName = 2, NotSystem = 3 };
 
-    void Load(LoadKind kind, const QVariantList &values = {});
     // With save, the stage is inserted before it is added.
     std::shared_ptr<CurrState> Create(bool isSystemtype, const QString &stateName, bool save);
 };

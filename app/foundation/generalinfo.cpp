@@ -8,6 +8,16 @@
 
 #include <QSqlQuery>
 
+const ColumnTable &Generalinfo::Columns()
+{
+    static const ColumnTable t(QStringLiteral("GeneralInfo"),
+                               {"Usercompany", "Userfname", "Userfromaddress", "Userlname", "Usersmtpserver",
+                                "AutoAssign", "usemapi", "userpopserver", "username", "password", "accesscode",
+                                "mailset", "autolimit", "defmapifolder", "phwork", "phother", "smtpauth",
+                                "smtpusername", "smtppwd"});
+    return t;
+}
+
 namespace {
 // A blank password stays the single blank the mail engine knows as "none"; anything else
 // is sealed.

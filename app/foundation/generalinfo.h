@@ -2,11 +2,15 @@
 // The installation's settings row: owner, mail account, assignment mode, phone formats and
 // the owner code. The table has one row and no key; Save always writes that row.
 
+#include "columntable.h"
 #include <QString>
 
 class Generalinfo
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     const QString &Usercompany() const { return m_usercompany; }
     void setUsercompany(const QString &v) { m_usercompany = v; }
     const QString &Userfname() const { return m_userfname; }

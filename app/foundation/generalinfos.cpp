@@ -8,7 +8,7 @@ using RecordStore::YesNo;
 
 void Generalinfos::Load(LoadKind kind, const QVariantList &)
 {
-    const QString sql = kind == All ? QStringLiteral("SELECT * FROM GeneralInfo") : QString();
+    const QString sql = kind == All ? Generalinfo::Columns().Select() : QString();
     LoadRows(sql, {}, [this](const QSqlQuery &q) {
         auto v = [&q](const char *column) { return q.value(QLatin1String(column)); };
         Create(Text(v("usercompany")), Text(v("userfname")), Text(v("userfromaddress")),

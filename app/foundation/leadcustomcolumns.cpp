@@ -4,16 +4,24 @@
 #include "modconnection.h"
 #include "recordstore.h"
 
+const ColumnTable &Leadcustomcolumns::Columns()
+{
+    static const ColumnTable t(QStringLiteral("LeadCustomColumns"),
+                               {"leadcustomid", "columnname", "columntype", "leadtypeid"});
+    return t;
+}
+
 qint64 Leadcustomcolumns::Save()
 {
     qint64 stored = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r{.table = QStringLiteral("LeadCustomColumns"),
-                                   .keyColumn = QStringLiteral("leadcustomid"), .key = m_leadcustomid,
+        const ColumnTable &t = Columns();
+        RecordStore::SaveRequest r{.table = t.Table(),
+                                   .keyColumn = t.Name(0), .key = m_leadcustomid,
                                    .insert = m_leadcustomid == 0,
-                                   .values = {RecordStore::ColumnValue(1, m_columnName),
-                                              RecordStore::ColumnValue(2, m_columntype),
-                                              RecordStore::ColumnValue(3, m_leadtype)}};
+                                   .values = {t.Value(1, m_columnName),
+                                              t.Value(2, m_columntype),
+                                              t.Value(3, m_leadtype)}};
         const QVariant key = RecordStore::SaveRow(GetConnection(), r);
         if (key.isValid()) {
             stored = key.toLongLong();

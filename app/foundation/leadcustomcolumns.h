@@ -2,11 +2,15 @@
 // The definition of one custom lead field: its number (which the lead values refer to),
 // its name as users see and map it, and the lead type it belongs to.
 
+#include "columntable.h"
 #include <QString>
 
 class Leadcustomcolumns
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     qint64 Leadtype() const { return m_leadtype; }
     void setLeadtype(qint64 v) { m_leadtype = v; }
     // 0 until the field has a row.

@@ -5,10 +5,10 @@ void Leadcustomcolumnss::Load(LoadKind kind, const QVariantList &values)
     QString sql;
     switch (kind) {
     case ByNumber:
-        sql = QStringLiteral("SELECT * FROM LeadCustomColumns WHERE leadcustomid=? ORDER BY columnname");
+        sql = Leadcustomcolumns::Columns().Select(QStringLiteral("WHERE leadcustomid=? ORDER BY columnname"));
         break;
     case ByLeadType:
-        sql = QStringLiteral("SELECT * FROM LeadCustomColumns WHERE leadtypeid=? ORDER BY columnname");
+        sql = Leadcustomcolumns::Columns().Select(QStringLiteral("WHERE leadtypeid=? ORDER BY columnname"));
         break;
     }
     LoadRows(sql, {RecordStore::Long(values.value(0))}, [this](const QSqlQuery &q) {

@@ -4,29 +4,19 @@
 #include "recordstore.h"
 #include "transaction.h"
 
+const LookupTable &Leadsource::Table()
+{
+    static const LookupTable t{.table = QStringLiteral("LeadSource"), .key = QStringLiteral("sourcename"),
+                               .other = QStringLiteral("is_systemtype")};
+    return t;
+}
+
 void Leadsource::Save()
 {
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [this] {
-        QSqlDatabase db = GetConnection();
-        Transaction transaction(db);
-        RecordStore::SaveRequest r{.table = QStringLiteral("LeadSource"),
-                                   .keyColumn = QStringLiteral("sourcename"), .key = m_sourcename,
-                                   .autoKey = false,
-                                   .values = {RecordStore::ColumnValue(QStringLiteral("is_systemtype"), m_isSystemtype),
-                                              RecordStore::ColumnValue(QStringLiteral("sourcename"), m_sourcename)}};
-        if (!RecordStore::SaveRow(db, r).isValid()) {
-            r.insert = true;
-            RecordStore::SaveRow(db, r);
-        }
+        Transaction transaction(GetConnection());
+        if (!writeRow(Table(), m_name, m_name, false).isValid())
+            writeRow(Table(), m_name, m_name, true);
         transaction.commit();
     });
-}
-
-bool Leadsource::Delete()
-{
-    RecordStore::AsRecordOperation(QStringLiteral("Delete"), [this] {
-        RecordStore::DeleteRow(GetConnection(), QStringLiteral("LeadSource"),
-                               QStringLiteral("sourcename"), m_sourcename);
-    });
-    return true;
 }

@@ -2,17 +2,16 @@
 // A list of lead types, keyed by their number in decimal digits.
 
 #include "leadtype.h"
-#include "recordcollection.h"
+#include "lookuplist.h"
 
 #include <QVariantList>
 #include <memory>
 
-class Leadtypes : public RecordCollection<Leadtype>
+class Leadtypes : public LookupList<Leadtype>
 {
 public:
     // All: all lead types; ByNumber: the lead type numbered values[0].
     enum LoadKind { All = 1, ByNumber = 2 };
 
-    void Load(LoadKind kind, const QVariantList &values = {});
     std::shared_ptr<Leadtype> Create(qint64 leadtype, const QString &leadtypename, bool save);
 };

@@ -44,11 +44,8 @@ QString textLookup(const QString &sql, const QVariantList &binds, const QString 
 QSqlDatabase GetConnection()
 {
     const QString name = connectionName();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen())
-            return db;
-    }
+    if (QSqlDatabase db = DatabaseConnection::Existing(name); db.isValid())
+        return db;
     // The data folder holds the database, logs and lead files: the user's alone.
     PrivateFiles::MakeDataFolder(QStringLiteral("DB"));
     return DatabaseConnection::Open(name, InstallSettings::DatabasePath());

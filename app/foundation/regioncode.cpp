@@ -20,51 +20,29 @@ bool isRefusal(const QSqlError &error)
 }
 } // namespace
 
+const LookupTable &Regioncode::Table()
+{
+    static const LookupTable t{.table = QStringLiteral("RegionCode"), .key = QStringLiteral("regioncode"),
+                               .other = QStringLiteral("is_systemtype")};
+    return t;
+}
+
 QString Regioncode::Save(bool addNew, const QString &newValue)
 {
-    const QString code = newValue.isEmpty() ? m_regioncode : newValue;
-    if (!addNew)
-        return update(code);
-
-    QString stored;
-    RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r{.table = QStringLiteral("RegionCode"),
-                                   .keyColumn = QStringLiteral("regioncode"), .insert = true, .autoKey = false,
-                                   .values = {RecordStore::ColumnValue(0, code), RecordStore::ColumnValue(1, m_isSystemtype)}};
-        stored = RecordStore::SaveRow(GetConnection(), r).toString();
-        m_regioncode = stored;
-    });
-    return stored;
+    return store(Table(), newValue.isEmpty() ? m_name : newValue, addNew);
 }
 
+// An update of the key column, so that the database carries the leads along on a rename.
 QString Regioncode::Edit(const QString &newCode)
 {
-    return update(newCode);
-}
-
-// An UPDATE of the key column, so that the database carries the leads along on a rename.
-QString Regioncode::update(const QString &code)
-{
-    QString stored;
-    RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        RecordStore::SaveRequest r{.table = QStringLiteral("RegionCode"),
-                                   .keyColumn = QStringLiteral("regioncode"), .key = m_regioncode,
-                                   .insert = false, .autoKey = false,
-                                   .values = {RecordStore::ColumnValue(0, code), RecordStore::ColumnValue(1, m_isSystemtype)}};
-        const QVariant key = RecordStore::SaveRow(GetConnection(), r);
-        if (key.isValid()) {
-            stored = key.toString();
-            m_regioncode = stored;
-        }
-    });
-    return stored;
+    return store(Table(), newCode, false);
 }
 
 bool Regioncode::Delete()
 {
     QSqlQuery q(GetConnection());
     q.prepare(QStringLiteral("DELETE FROM RegionCode WHERE regioncode=?"));
-    q.addBindValue(RecordStore::StoredValue(m_regioncode));
+    q.addBindValue(RecordStore::StoredValue(m_name));
     if (!q.exec()) {
         if (isRefusal(q.lastError()))
             throw TwError(TwErr::Fail, QStringLiteral("Deleting Region Code"),

@@ -3,15 +3,17 @@
 // code is the key; renaming it carries them along (the database does that on the update
 // of the key).
 
+#include "lookuplist.h"
+
 #include <QString>
 
-class Regioncode
+class Regioncode : public NamedLookupEntry
 {
 public:
-    const QString &regioncode() const { return m_regioncode; }
-    void setRegioncode(const QString &v) { m_regioncode = v; }
-    bool Is_systemtype() const { return m_isSystemtype; }
-    void setIs_systemtype(bool v) { m_isSystemtype = v; }
+    static const LookupTable &Table();
+
+    const QString &regioncode() const { return m_name; }
+    void setRegioncode(const QString &v) { m_name = v; }
 
     // addNew true inserts a row; false rewrites the row of the current code. The code
     // written is newValue, or the current code when newValue is empty, so an update with
@@ -23,10 +25,4 @@ public:
     // Deletes the row of the current code. The database refuses while leads or campaigns
     // carry the code; that refusal comes back as the message users know.
     bool Delete();
-
-private:
-    QString update(const QString &code);
-
-    QString m_regioncode;
-    bool m_isSystemtype = false;
 };

@@ -129,9 +129,10 @@ ReportCatalogue::Record ReportCatalogue::LabelSheet(const QList<Record> &labels,
 ReportCatalogue::Record ReportCatalogue::Summary(const QString &entry, const QSqlDatabase &db, const QDate &from,
                                                  const QDate &to)
 {
+    const bool inOrder = Reports::ReadInOrder(db, from, to);
     if (entry == kAdSummary)
-        return adSummary(Reports::AdSummaryCounts(from, to, Reports::CoversMostLeads(db, from, to)).Run(db));
-    return leadSummary(Reports::LeadSummaryCounts(from, to).Run(db));
+        return adSummary(Reports::AdSummaryCounts(from, to, inOrder).Run(db));
+    return leadSummary(Reports::LeadSummaryCounts(from, to, inOrder).Run(db));
 }
 
 bool ReportCatalogue::IsSummary(const QString &entry)
@@ -283,29 +284,48 @@ QString ReportCatalogue::Build(const QString &entry, const QDate &from, const QD
     }
 }
 
+namespace {
+
+// The listed leads in print order, each with its own custom values; each goes to `each`
+// until it returns false. Returns the number handed on.
+int walkLeads(const QString &idList, const ReportCatalogue::PhoneFormats &phones,
+              const std::function<bool(Record &&lead, int index)> &each)
+{
+    const Reports reports;
+    QSqlQuery leads = reports.GetLeads(idList);
+    ReportCatalogue::WriteFieldDefinitions(leads, ReportCatalogue::FieldDefinitionFolder()
+                                                      + QStringLiteral("LeadDetailFinal.ttx"));
+    QHash<qint64, QList<Record>> custom;
+    QSqlQuery details = reports.GetLeadDetails(idList);
+    while (details.next()) {
+        Record c;
+        c.values.insert(QStringLiteral("columnname"), details.value(0).toString().trimmed());
+        c.values.insert(QStringLiteral("customdata"), details.value(1).toString().trimmed());
+        custom[details.value(2).toLongLong()] << c;
+    }
+    int count = 0;
+    while (leads.next()) {
+        Record lead = rowRecord(leads, phones);
+        lead.sections.insert(QStringLiteral("Custom"), custom.value(leads.value(QStringLiteral("leadid")).toLongLong()));
+        if (!each(std::move(lead), count++))
+            break;
+    }
+    return count;
+}
+
+} // namespace
+
 QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
 {
     const QString source = QStringLiteral("Print Lead");
     try {
-        const Reports reports;
-        QSqlQuery leads = reports.GetLeads(idList);
-        WriteFieldDefinitions(leads, FieldDefinitionFolder() + QStringLiteral("LeadDetailFinal.ttx"));
-        QHash<qint64, QList<Record>> custom;
-        QSqlQuery details = reports.GetLeadDetails(idList);
-        while (details.next()) {
-            Record c;
-            c.values.insert(QStringLiteral("columnname"), details.value(0).toString().trimmed());
-            c.values.insert(QStringLiteral("customdata"), details.value(1).toString().trimmed());
-            custom[details.value(2).toLongLong()] << c;
-        }
         QList<Record> pages;
-        while (leads.next()) {
-            Record lead = rowRecord(leads);
-            lead.sections.insert(QStringLiteral("Custom"), custom.value(leads.value(QStringLiteral("leadid")).toLongLong()));
+        walkLeads(idList, CurrentPhoneFormats(), [&pages](Record &&lead, int) {
             // Each lead after the first starts a page.
             lead.values.insert(QStringLiteral("PageBreak"), pages.isEmpty() ? QStringLiteral("auto") : QStringLiteral("always"));
-            pages << lead;
-        }
+            pages << std::move(lead);
+            return true;
+        });
         if (leadCount)
             *leadCount = int(pages.size());
         const ReportTemplate layout = ReportTemplate::Open(QStringLiteral("Lead.html"), source);
@@ -314,6 +334,26 @@ QString ReportCatalogue::BuildLeads(const QString &idList, int *leadCount)
                            QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
         root.sections.insert(QStringLiteral("lead"), pages);
         return layout.Fill(root);
+    } catch (const TwError &e) {
+        throw TwError(e.number(), source, e.description());
+    }
+}
+
+int ReportCatalogue::EachLead(const QString &idList, const PhoneFormats &phones,
+                              const std::function<bool(const QString &html, int index)> &page)
+{
+    const QString source = QStringLiteral("Print Lead");
+    try {
+        const ReportTemplate layout = ReportTemplate::Open(QStringLiteral("Lead.html"), source);
+        Record root;
+        root.values.insert(QStringLiteral("Printed"),
+                           QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat));
+        return walkLeads(idList, phones, [&](Record &&lead, int index) {
+            // A document of its own starts its page anyway.
+            lead.values.insert(QStringLiteral("PageBreak"), QStringLiteral("auto"));
+            root.sections.insert(QStringLiteral("lead"), {std::move(lead)});
+            return page(layout.Fill(root), index);
+        });
     } catch (const TwError &e) {
         throw TwError(e.number(), source, e.description());
     }

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QSqlQuery;
 
@@ -48,6 +49,13 @@ public:
     // One lead of a list's record set: its columns trimmed, RepName, DateIn, CityLine,
     // FullName, phone numbers in the given forms.
     static Record Row(const QSqlQuery &q, const PhoneFormats &phones);
+    // The leads BuildLeads prints, a lead at a time, for printing them page by page on any
+    // thread: page gets the HTML of each lead's own document (as in BuildLeads, its page
+    // break before left out) and its place in the order, and returns false to stop. Phone
+    // numbers in the given forms. Writes "LeadDetailFinal.ttx" first. Raises with the
+    // source "Print Lead". Returns the number of leads handed on.
+    static int EachLead(const QString &idList, const PhoneFormats &phones,
+                        const std::function<bool(const QString &html, int index)> &page);
     // One sheet of labels (at most LabelsPerSheet); the last sheet breaks no page after it.
     static Record LabelSheet(const QList<Record> &labels, bool last);
     // The whole data of a summary entry, counted by the database on db.

@@ -66,7 +66,7 @@ const QString kListFrom = QStringLiteral(" FROM Lead l, Rep b WHERE l.repid = b.
 const QString kListOrder = QStringLiteral(" ORDER BY l.datein, l.lname, l.leadid");
 const QString kLabelSelect = QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip");
 const QString kLabelFrom = QStringLiteral(" FROM Lead l WHERE l.datein >= ? AND l.datein < ?");
-// Equal names in the order they were entered, as the date index hands them to the sort.
+// Equal names in the order they were entered; the name index holds this order.
 const QString kLabelOrder = QStringLiteral(" ORDER BY l.lname, l.fname, l.datein, l.leadid");
 
 QSqlQuery runOn(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source)
@@ -95,46 +95,61 @@ ReportQuery Reports::LeadListRows(const QDate &from, const QDate &to)
             binds, QStringLiteral("GetLeadAssignments")};
 }
 
-ReportQuery Reports::LeadListCount(const QDate &from, const QDate &to)
+ReportQuery Reports::LeadListCount(const QDate &from, const QDate &to, bool inOrder)
 {
     QVariantList binds = dayRange(from, to);
     const QString scope = scoped(binds);
-    return {QStringLiteral("SELECT COUNT(*)") + kListFrom + scope, binds, QStringLiteral("GetLeadAssignments")};
+    // The rep and status index holds rep and date in a third of the grid index's pages.
+    const QString table = inOrder ? QStringLiteral(" FROM Lead l INDEXED BY idx_lead_rep_status_date, Rep b WHERE "
+                                                   "l.repid = b.repid AND l.datein >= ? AND l.datein < ?")
+                                  : kListFrom;
+    return {QStringLiteral("SELECT COUNT(*)") + table + scope, binds, QStringLiteral("GetLeadAssignments")};
 }
 
-ReportQuery Reports::LabelRows(const QDate &from, const QDate &to)
+ReportQuery Reports::LabelRows(const QDate &from, const QDate &to, bool inOrder)
 {
     QVariantList binds = dayRange(from, to);
     const QString scope = scoped(binds);
-    return {kLabelSelect + kLabelFrom + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
+    // In name order the first sheet is read without sorting every lead of the period first.
+    const QString table = inOrder ? QStringLiteral(" FROM Lead l INDEXED BY idx_lead_labels WHERE l.datein >= ? "
+                                                   "AND l.datein < ?")
+                                  : kLabelFrom;
+    return {kLabelSelect + table + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
 }
 
-ReportQuery Reports::LeadSummaryCounts(const QDate &from, const QDate &to)
+ReportQuery Reports::LeadSummaryCounts(const QDate &from, const QDate &to, bool inOrder)
 {
     QVariantList binds = dayRange(from, to);
     const QString scope = scoped(binds);
-    // Counted on the lead index that holds date, rep and status, before the few reps are
-    // joined; statuses that differ only in case are counted apart, as they print apart.
+    // Counted on a lead index before the few reps are joined: the one in rep and status
+    // order counts without sorting, the date index reads a short period alone. Statuses
+    // that differ only in case are counted apart, as they print apart.
     return {QStringLiteral("SELECT b.firstname, b.lastname, g.statusid, g.n FROM "
                            "(SELECT l.repid AS repid, l.statusid COLLATE BINARY AS statusid, COUNT(*) AS n "
-                           "FROM Lead l WHERE l.datein >= ? AND l.datein < ?")
+                           "FROM Lead l")
+                + (inOrder ? QStringLiteral(" INDEXED BY idx_lead_rep_status_date") : QString())
+                + QStringLiteral(" WHERE l.datein >= ? AND l.datein < ?")
                 + scope
                 + QStringLiteral(" GROUP BY 1, 2) g, Rep b WHERE g.repid = b.repid"),
             binds, QStringLiteral("GetLeadAssignments")};
 }
 
-ReportQuery Reports::AdSummaryCounts(const QDate &from, const QDate &to, bool tableScan)
+ReportQuery Reports::AdSummaryCounts(const QDate &from, const QDate &to, bool inOrder)
 {
     QVariantList binds = dayRange(from, to);
     const QString scope = scoped(binds);
     return {QStringLiteral("SELECT COUNT(l.leadcode) AS CountOfleadcode, l.leadcode FROM Lead l")
-                + (tableScan ? QStringLiteral(" NOT INDEXED") : QString())
+                + (inOrder ? QStringLiteral(" INDEXED BY idx_lead_code_date") : QString())
                 + QStringLiteral(" WHERE l.datein >= ? AND l.datein < ?") + scope
                 + QStringLiteral(" GROUP BY l.leadcode ORDER BY l.leadcode"),
             binds, QStringLiteral("GetAdSummary")};
 }
 
-bool Reports::CoversMostLeads(const QSqlDatabase &db, const QDate &from, const QDate &to)
+namespace {
+
+// The leads of the whole table and those entered on the days from through to, both counted
+// on the date index alone.
+std::pair<qint64, qint64> periodLeads(const QSqlDatabase &db, const QDate &from, const QDate &to)
 {
     const QString source = QStringLiteral("GetAdSummary");
     QSqlQuery all = runOn(db, QStringLiteral("SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_datein"), {}, source);
@@ -143,7 +158,21 @@ bool Reports::CoversMostLeads(const QSqlDatabase &db, const QDate &from, const Q
                              dayRange(from, to), source);
     const qint64 total = all.next() ? all.value(0).toLongLong() : 0;
     const qint64 inPeriod = period.next() ? period.value(0).toLongLong() : 0;
+    return {total, inPeriod};
+}
+
+} // namespace
+
+bool Reports::CoversMostLeads(const QSqlDatabase &db, const QDate &from, const QDate &to)
+{
+    const auto [total, inPeriod] = periodLeads(db, from, to);
     return total > 0 && inPeriod * 2 > total;
+}
+
+bool Reports::ReadInOrder(const QSqlDatabase &db, const QDate &from, const QDate &to)
+{
+    const auto [total, inPeriod] = periodLeads(db, from, to);
+    return total > 0 && inPeriod * 10 > total;
 }
 
 QSqlQuery Reports::GetLeadAssignments(const QDate &from, const QDate &to) const
@@ -179,12 +208,12 @@ QSqlQuery Reports::GetLeadDetails(const QString &idList) const
 
 QSqlQuery Reports::GetAdSummary(const QDate &from, const QDate &to) const
 {
-    const ReportQuery q = AdSummaryCounts(from, to, CoversMostLeads(GetConnection(), from, to));
+    const ReportQuery q = AdSummaryCounts(from, to, ReadInOrder(GetConnection(), from, to));
     return open(q.sql, q.binds, q.source);
 }
 
 QSqlQuery Reports::GetLabels(const QDate &from, const QDate &to) const
 {
-    const ReportQuery q = LabelRows(from, to);
+    const ReportQuery q = LabelRows(from, to, ReadInOrder(GetConnection(), from, to));
     return open(q.sql, q.binds, q.source);
 }

@@ -43,17 +43,22 @@ public:
     // The columns Lead List prints (datein, lname, fname, city, hphone, statusid, leadcode,
     // firstname, lastname), in its order.
     static ReportQuery LeadListRows(const QDate &from, const QDate &to);
-    // The number of rows LeadListRows gives.
-    static ReportQuery LeadListCount(const QDate &from, const QDate &to);
-    // The rows GetLabels gives.
-    static ReportQuery LabelRows(const QDate &from, const QDate &to);
+    // The number of rows LeadListRows gives (with inOrder counted on the rep and status index).
+    static ReportQuery LeadListCount(const QDate &from, const QDate &to, bool inOrder = false);
+    // The rows GetLabels gives. With inOrder (and in the summaries below) the leads are read
+    // from an index in the report's own order, filtered by date there, instead of through the
+    // date index and sorted: faster once the days hold more than a few of all leads
+    // (ReadInOrder), and a list's first page needs no more than its own rows.
+    static ReportQuery LabelRows(const QDate &from, const QDate &to, bool inOrder = false);
     // firstname, lastname, statusid and their lead count for the leads LeadListRows gives,
     // one row per rep and status as stored (the rep's name is put together by the caller).
-    static ReportQuery LeadSummaryCounts(const QDate &from, const QDate &to);
-    // What GetAdSummary runs; with tableScan the leads are read from the table instead of
-    // through the date index, which is faster once the days cover most leads.
-    static ReportQuery AdSummaryCounts(const QDate &from, const QDate &to, bool tableScan);
+    static ReportQuery LeadSummaryCounts(const QDate &from, const QDate &to, bool inOrder = false);
+    // What GetAdSummary runs.
+    static ReportQuery AdSummaryCounts(const QDate &from, const QDate &to, bool inOrder);
     // True when more than half of all leads were entered on the days from through to
     // (counted on the date index alone).
     static bool CoversMostLeads(const QSqlDatabase &db, const QDate &from, const QDate &to);
+    // True when more than a tenth of all leads were entered on the days from through to: the
+    // reports then read their leads in their own order (counted on the date index alone).
+    static bool ReadInOrder(const QSqlDatabase &db, const QDate &from, const QDate &to);
 };

@@ -3,6 +3,7 @@
 #include "delimitedreader.h"
 #include "importmap.h"
 #include "importmapcolumn.h"
+#include "importmappairs.h"
 #include "importmapcolumns.h"
 #include "importmaps.h"
 #include "lead.h"
@@ -44,7 +45,7 @@ constexpr LeadField kLeadFields[] = {
 // Headings are compared as the map stores them: without ":" and without regard to case.
 QString HeadingKey(const QString &heading)
 {
-    return Importmapcolumn::StoredSourceName(TrimBlanks(heading)).toCaseFolded();
+    return ImportMapPairs::Key(Importmapcolumn::StoredSourceName(TrimBlanks(heading)));
 }
 
 void OpenFile(QFile &file)

@@ -257,14 +257,15 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
         plan.layout = ReportTemplate::Open(file, kSource).Text();
         plan.heading = ReportCatalogue::Heading(entry, from, to);
         plan.phones = ReportCatalogue::CurrentPhoneFormats();
+        const bool inOrder = !ReportCatalogue::IsSummary(entry) && Reports::ReadInOrder(GetConnection(), from, to);
         if (ReportCatalogue::IsLabels(entry)) {
-            plan.rows = Reports::LabelRows(from, to);
+            plan.rows = Reports::LabelRows(from, to, inOrder);
             // The field definitions list the record set's columns; no row is read for them.
             QSqlQuery q = plan.rows.RunPage(GetConnection(), 0, 0);
             ReportCatalogue::WriteFieldDefinitions(q, ReportCatalogue::FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));
         } else if (!ReportCatalogue::IsSummary(entry)) {
             plan.rows = Reports::LeadListRows(from, to);
-            plan.count = Reports::LeadListCount(from, to);
+            plan.count = Reports::LeadListCount(from, to, inOrder);
         }
         return plan;
     } catch (const TwError &e) {
@@ -454,6 +455,11 @@ QString ReportPages::DrawPage(const Plan &plan, const QSqlDatabase &db, const Pa
 void ReportPages::LayOut(QTextDocument &doc, QPagedPaintDevice *device)
 {
     layOut(doc, device);
+}
+
+void ReportPages::DrawPage(QTextDocument &doc, QPagedPaintDevice *device, QPainter *painter, int documentPage, int number)
+{
+    drawPage(painter, doc, layOut(doc, device), documentPage, number);
 }
 
 QPageLayout ReportPages::DefaultLayout()

@@ -81,6 +81,8 @@ public:
 
     // Lays a document out on the device's pages as printing it whole would.
     static void LayOut(QTextDocument &doc, QPagedPaintDevice *device);
+    // Draws page documentPage of a document laid out so, numbered `number` at its foot.
+    static void DrawPage(QTextDocument &doc, QPagedPaintDevice *device, QPainter *painter, int documentPage, int number);
 
     // The page layout a report is laid out in when nothing else is chosen: the default
     // printer's at high resolution, with the small margins printing a document adds.

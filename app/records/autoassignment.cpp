@@ -6,7 +6,13 @@
 #include "transaction.h"
 #include "twerror.h"
 
-using Col = RecordStore::ColumnValue;
+const ColumnTable &Autoassignment::Columns()
+{
+    static const ColumnTable t(QStringLiteral("AutoAssignments"),
+                               {"autoassignid", "description", "columnvalue", "regioncode", "columnname",
+                                "tablename", "operator", "excolname", "excolvalue", "excoloperator", "extable"});
+    return t;
+}
 
 namespace {
 // True when a rule other than id already carries the name.
@@ -24,16 +30,15 @@ qint64 Autoassignment::Save()
     qint64 result = 0;
     bool duplicateName = false;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        // Positions 1, 2, 4, 5, 6 (3 is never touched), the exception columns by name.
-        const RecordStore::SaveRequest r{.table = QStringLiteral("AutoAssignments"),
-                                         .keyColumn = QStringLiteral("autoassignid"), .key = m_autoAssignId,
+        // regioncode (3) is never touched.
+        const ColumnTable &t = Columns();
+        const RecordStore::SaveRequest r{.table = t.Table(), .keyColumn = t.Name(0), .key = m_autoAssignId,
                                          .insert = m_autoAssignId == 0, .autoKey = true,
-                                         .values = {Col(1, m_autoname), Col(2, m_columnValue), Col(4, m_columnName),
-                                                    Col(5, m_tableName), Col(6, m_operator),
-                                                    Col(QStringLiteral("excolvalue"), m_exColValue),
-                                                    Col(QStringLiteral("excolname"), m_exColName),
-                                                    Col(QStringLiteral("excoloperator"), m_exOperator),
-                                                    Col(QStringLiteral("extable"), m_exTable)}};
+                                         .values = {t.Value(1, m_autoname), t.Value(2, m_columnValue),
+                                                    t.Value(4, m_columnName), t.Value(5, m_tableName),
+                                                    t.Value(6, m_operator), t.Value(8, m_exColValue),
+                                                    t.Value(7, m_exColName), t.Value(9, m_exOperator),
+                                                    t.Value(10, m_exTable)}};
         QVariant key;
         try {
             key = RecordStore::SaveRow(GetConnection(), r);

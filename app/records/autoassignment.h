@@ -2,6 +2,7 @@
 // One automatic-assignment rule: the lead field it tests, how and against what, an
 // optional exception of the same form, and (loaded on demand) the reps it shares leads among.
 
+#include "columntable.h"
 #include "autoreps.h"
 
 #include <QList>
@@ -10,6 +11,9 @@
 class Autoassignment
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     const QString &ExTable() const { return m_exTable; }
     void setExTable(const QString &v) { m_exTable = v; }
     const QString &ExColValue() const { return m_exColValue; }

@@ -9,15 +9,15 @@ void Autoassignments::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case All:
-        sql = QStringLiteral("SELECT * FROM AutoAssignments");
+        sql = Autoassignment::Columns().Select();
         break;
     case ById:
-        sql = QStringLiteral("SELECT * FROM AutoAssignments WHERE autoassignid=?");
+        sql = Autoassignment::Columns().Select(QStringLiteral("WHERE autoassignid=?"));
         binds << RecordValues::FirstNumber(values);
         break;
     case OfRegion:
     case OfRegionToo:
-        sql = QStringLiteral("SELECT * FROM AutoAssignments WHERE regioncode=?");
+        sql = Autoassignment::Columns().Select(QStringLiteral("WHERE regioncode=?"));
         binds << RecordValues::First(values).toString();
         break;
     default:
@@ -26,9 +26,8 @@ void Autoassignments::Load(LoadKind kind, const QVariantList &values)
     using RecordStore::Text;
     LoadRows(sql, binds, [this](const QSqlQuery &q) {
         Create(Text(q.value(1)), RecordStore::Long(q.value(0)), Text(q.value(4)), Text(q.value(2)),
-               Text(q.value(5)), Text(q.value(6)), Text(q.value(QStringLiteral("excolname"))),
-               Text(q.value(QStringLiteral("excolvalue"))), Text(q.value(QStringLiteral("excoloperator"))),
-               Text(q.value(QStringLiteral("extable"))), false);
+               Text(q.value(5)), Text(q.value(6)), Text(q.value(7)), Text(q.value(8)), Text(q.value(9)),
+               Text(q.value(10)), false);
     });
 }
 

@@ -2,11 +2,15 @@
 // One rep among whom an assignment rule shares its leads. The counter of leads the rule
 // gave him belongs to the assignment engine, so this record never writes it.
 
+#include "columntable.h"
 #include <QtGlobal>
 
 class AutoRep
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     // Inserts (ID 0) or rewrites the row; returns its id, 0 when the row is gone.
     qint64 Save();
     bool Delete();

@@ -9,14 +9,14 @@ void AutoReps::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case All:
-        sql = QStringLiteral("SELECT * FROM Autoreps");
+        sql = AutoRep::Columns().Select();
         break;
     case OfRule:
-        sql = QStringLiteral("SELECT * FROM Autoreps WHERE autoassignid=?");
+        sql = AutoRep::Columns().Select(QStringLiteral("WHERE autoassignid=?"));
         binds << RecordValues::FirstNumber(values);
         break;
     case ById:
-        sql = QStringLiteral("SELECT * FROM Autoreps WHERE repassignid=?");
+        sql = AutoRep::Columns().Select(QStringLiteral("WHERE repassignid=?"));
         binds << RecordValues::FirstNumber(values);
         break;
     default:

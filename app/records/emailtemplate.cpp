@@ -4,17 +4,21 @@
 #include "recordstore.h"
 #include "recordvalues.h"
 
-using RecordStore::ColumnValue;
+const ColumnTable &Emailtemplate::Columns()
+{
+    static const ColumnTable t(QStringLiteral("EmailTemplate"),
+                               {"emailtemplateid", "emailtemplate", "templatedesc"});
+    return t;
+}
 
 qint64 Emailtemplate::Save()
 {
     qint64 result = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        const RecordStore::SaveRequest r{.table = QStringLiteral("EmailTemplate"),
-                                         .keyColumn = QStringLiteral("emailtemplateid"),
-                                         .key = m_emailtemplateid, .insert = m_emailtemplateid == 0,
-                                         .autoKey = true,
-                                         .values = {ColumnValue(1, m_emailtemplate), ColumnValue(2, m_templatedesc)}};
+        const ColumnTable &t = Columns();
+        const RecordStore::SaveRequest r{.table = t.Table(), .keyColumn = t.Name(0), .key = m_emailtemplateid,
+                                         .insert = m_emailtemplateid == 0, .autoKey = true,
+                                         .values = {t.Value(1, m_emailtemplate), t.Value(2, m_templatedesc)}};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_emailtemplateid);
     });
     return result;

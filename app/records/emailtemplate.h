@@ -1,11 +1,15 @@
 #pragma once
 // A stored piece of message text that the prospect e-mail window appends to a message.
 
+#include "columntable.h"
 #include <QString>
 
 class Emailtemplate
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     // Inserts (Emailtemplateid 0) or rewrites the row; returns its id, 0 when the row is gone.
     qint64 Save();
     bool Delete();

@@ -8,9 +8,9 @@ void Emailtemplates::Load(LoadKind kind, const QVariantList &values)
     QString sql;
     QVariantList binds;
     if (kind == All) {
-        sql = QStringLiteral("SELECT * FROM EmailTemplate");
+        sql = Emailtemplate::Columns().Select();
     } else if (kind == ById) {
-        sql = QStringLiteral("SELECT * FROM EmailTemplate WHERE emailtemplateid=?");
+        sql = Emailtemplate::Columns().Select(QStringLiteral("WHERE emailtemplateid=?"));
         binds << RecordValues::FirstNumber(values);
     }
     LoadRows(sql, binds, [this](const QSqlQuery &q) {

@@ -10,6 +10,15 @@
 
 using namespace RecordStore;
 
+const ColumnTable &Importmap::Columns()
+{
+    static const ColumnTable t(QStringLiteral("ImportMap"),
+                               {"mapid", "Mapname", "Rowdelim", "Coldelim", "autosearch", "searchon",
+                                "searchfortext", "Ignorefirstrow", "Lasttextfilename", "maptype", "inactive",
+                                "leadcode", "olfolder", "leadformat"});
+    return t;
+}
+
 void Importmap::setSearchfortext(const QString &v)
 {
     // Blanks around the text stay; only a missing closing ";" is added.
@@ -43,15 +52,16 @@ qint64 Importmap::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{.table = QStringLiteral("ImportMap"), .keyColumn = QStringLiteral("mapid"),
+        const ColumnTable &t = Columns();
+        SaveRequest r{.table = t.Table(), .keyColumn = t.Name(0),
                       .key = m_MapID, .insert = m_MapID == 0, .autoKey = true,
-                      .values = {ColumnValue(1, m_Mapname), ColumnValue(2, NonEmpty(m_Rowdelim)),
-                                 ColumnValue(3, m_Coldelim), ColumnValue(4, m_Autosearch),
-                                 ColumnValue(5, m_Searchon), ColumnValue(6, m_Searchfortext),
-                                 ColumnValue(7, m_Ignorefirstrow), ColumnValue(8, NonEmpty(m_Lasttextfilename)),
-                                 ColumnValue(9, m_Maptype), ColumnValue(10, m_Inactive),
-                                 ColumnValue(11, m_LeadCode), ColumnValue(12, NonEmpty(m_OlFolder)),
-                                 ColumnValue(13, m_LeadFormat)}};
+                      .values = {t.Value(1, m_Mapname), t.Value(2, NonEmpty(m_Rowdelim)),
+                                 t.Value(3, m_Coldelim), t.Value(4, m_Autosearch),
+                                 t.Value(5, m_Searchon), t.Value(6, m_Searchfortext),
+                                 t.Value(7, m_Ignorefirstrow), t.Value(8, NonEmpty(m_Lasttextfilename)),
+                                 t.Value(9, m_Maptype), t.Value(10, m_Inactive),
+                                 t.Value(11, m_LeadCode), t.Value(12, NonEmpty(m_OlFolder)),
+                                 t.Value(13, m_LeadFormat)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_MapID);
     });
     return result;

@@ -3,6 +3,7 @@
 // read, with its column pairs and campaign rules. Read and written by position, since the
 // mail engine reads the same table.
 
+#include "columntable.h"
 #include "importmapcolumns.h"
 #include "leadimportrules.h"
 
@@ -11,6 +12,9 @@
 class Importmap
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     enum MapType { EmailMap = 1, MailFolderMap = 2, TextFileMap = 3 };
 
     LeadImportRules &RulesObject() { return m_RulesObject; }

@@ -1,5 +1,6 @@
 #include "importmapcolumn.h"
 
+#include "importmappairs.h"
 #include "modconnection.h"
 #include "recordstore.h"
 
@@ -23,11 +24,11 @@ qint64 Importmapcolumn::Save()
 {
     qint64 result = 0;
     AsRecordOperation(QStringLiteral("Save"), [&] {
-        SaveRequest r{.table = QStringLiteral("ImportMapColumns"),
-                      .keyColumn = QStringLiteral("Importmapcolumnid"), .key = m_Importmapcolumnid,
+        const ColumnTable &t = ImportMapPairs::Columns();
+        SaveRequest r{.table = t.Table(), .keyColumn = t.Name(0), .key = m_Importmapcolumnid,
                       .insert = m_Importmapcolumnid == 0, .autoKey = true,
-                      .values = {ColumnValue(1, m_Importmapid), ColumnValue(2, StoredSourceName(m_Sourcecolname)),
-                                 ColumnValue(3, m_Destcolname)}};
+                      .values = {t.Value(1, m_Importmapid), t.Value(2, StoredSourceName(m_Sourcecolname)),
+                                 t.Value(3, m_Destcolname)}};
         result = StoreNumberedKey(SaveRow(GetConnection(), r), m_Importmapcolumnid);
     });
     return result;

@@ -2,6 +2,7 @@
 
 #include "databaseconnection.h"
 #include "firstloadvalue.h"
+#include "importmappairs.h"
 #include "recordstore.h"
 
 #include <QStringList>
@@ -11,23 +12,20 @@ using namespace RecordStore;
 void Importmapcolumns::Load(LoadKind kind, const QVariantList &values)
 {
     Clear();
-    QString sql;
-    QVariantList binds;
+    qint64 mapId = ImportMapPairs::AllMaps;
     switch (kind) {
     case AllPairs:
-        sql = QStringLiteral("SELECT * FROM ImportMapColumns ORDER BY Importmapcolumnid");
         break;
     case PairsOfMap:
-        // In the order the pairs were stored: the map's index would otherwise sort them by label.
-        sql = QStringLiteral("SELECT * FROM ImportMapColumns WHERE importmapid=? ORDER BY Importmapcolumnid");
-        binds << Long(FirstLoadValue(values));
+        mapId = Long(FirstLoadValue(values));
         break;
     default:
-        break;
+        throw TwError(TwErr::Fail, QStringLiteral("Load"), QStringLiteral("The load kind is not known to this list."));
     }
-    LoadRows(sql, binds, [this](const QSqlQuery &q) {
-        Create(Long(q.value(0)), Long(q.value(1)), Text(q.value(2)), Text(q.value(3)), false, true);
-    });
+    // The one reader of map pairs: a repeated source name fails the load as it fails every intake.
+    const ImportMapPairs pairs = ImportMapPairs::Read(GetConnection(), mapId, QStringLiteral("Load"));
+    for (const ImportMapPairs::Pair &p : pairs.Pairs())
+        Create(p.id, p.mapId, p.source, p.destination, false, true);
 }
 
 Importmapcolumns::Ptr Importmapcolumns::Create(qint64 id, qint64 mapId, const QString &sourceName,

@@ -18,20 +18,20 @@ void Importmaps::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case AllMaps:
-        sql = QStringLiteral("SELECT * FROM ImportMap");
+        sql = Importmap::Columns().Select();
         break;
     case OneMap:
-        sql = QStringLiteral("SELECT * FROM ImportMap WHERE mapid=?");
+        sql = Importmap::Columns().Select(QStringLiteral("WHERE mapid=?"));
         binds << Long(FirstLoadValue(values));
         break;
     case AutosearchMaps:
-        sql = QStringLiteral("SELECT * FROM ImportMap WHERE autosearch<>0");
+        sql = Importmap::Columns().Select(QStringLiteral("WHERE autosearch<>0"));
         break;
     case EmailMaps:
-        sql = QStringLiteral("SELECT * FROM ImportMap WHERE maptype IN (1,2)");
+        sql = Importmap::Columns().Select(QStringLiteral("WHERE maptype IN (1,2)"));
         break;
     case TextFileMaps:
-        sql = QStringLiteral("SELECT * FROM ImportMap WHERE maptype IN (3)");
+        sql = Importmap::Columns().Select(QStringLiteral("WHERE maptype IN (3)"));
         break;
     default:
         break;

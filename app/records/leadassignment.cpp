@@ -4,17 +4,23 @@
 #include "recordstore.h"
 #include "recordvalues.h"
 
-using RecordStore::ColumnValue;
+const ColumnTable &LeadAssignment::Columns()
+{
+    static const ColumnTable t(QStringLiteral("LeadAssignments"),
+                               {"leadassignmntid", "repid", "leadevent", "action", "leadeventid"});
+    return t;
+}
 
 qint64 LeadAssignment::Save()
 {
     qint64 result = 0;
     RecordStore::AsRecordOperation(QStringLiteral("Save"), [&] {
-        const RecordStore::SaveRequest r{.table = QStringLiteral("LeadAssignments"),
-                                         .keyColumn = QStringLiteral("leadassignmntid"), .key = m_id,
+        const ColumnTable &t = Columns();
+        const RecordStore::SaveRequest r{.table = t.Table(),
+                                         .keyColumn = t.Name(0), .key = m_id,
                                          .insert = m_id == 0, .autoKey = true,
-                                         .values = {ColumnValue(1, m_repId), ColumnValue(2, m_leadEvent),
-                                                    ColumnValue(3, m_action), ColumnValue(4, m_leadEventId)}};
+                                         .values = {t.Value(1, m_repId), t.Value(2, m_leadEvent),
+                                                    t.Value(3, m_action), t.Value(4, m_leadEventId)}};
         result = RecordStore::StoreNumberedKey(RecordStore::SaveRow(GetConnection(), r), m_id);
     });
     return result;

@@ -2,11 +2,15 @@
 // One workflow action item: on a status change ("SC") or stage change ("DC") to a given
 // value, a rep is to be told of the lead ("Notify") or given it ("Re-Assign").
 
+#include "columntable.h"
 #include <QString>
 
 class LeadAssignment
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     // Inserts (ID 0) or rewrites the item; returns its id, 0 when the row is gone.
     qint64 Save();
     bool Delete();

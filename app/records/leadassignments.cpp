@@ -26,7 +26,7 @@ qint64 LeadAssignments::CheckforConflicts(const QString &leadEventId, const QStr
 
 void LeadAssignments::Load(LoadKind kind, const QVariantList &)
 {
-    const QString sql = kind == All ? QStringLiteral("SELECT * FROM LeadAssignments") : QString();
+    const QString sql = kind == All ? LeadAssignment::Columns().Select() : QString();
     using RecordStore::Text;
     LoadRows(sql, {}, [this](const QSqlQuery &q) {
         Create(RecordStore::Long(q.value(QStringLiteral("repid"))), Text(q.value(QStringLiteral("leadevent"))),

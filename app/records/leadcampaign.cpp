@@ -5,6 +5,14 @@
 
 using namespace RecordStore;
 
+const ColumnTable &Leadcampaign::Columns()
+{
+    static const ColumnTable t(QStringLiteral("LeadCampaign"),
+                               {"leadcode", "regioncode", "leadsource", "costofcampaign",
+                                "dateofcampaignstart", "dateofcampaignend", "is_systemtype"});
+    return t;
+}
+
 QString Leadcampaign::NormalisedCode(const QString &code)
 {
     return code.trimmed().left(MaxCodeLength).trimmed();

@@ -2,6 +2,7 @@
 // One ad campaign: its description is its code, carried by leads, import maps and import
 // rules; its costs are recorded per period.
 
+#include "columntable.h"
 #include "leadcampcosts.h"
 #include "recordstore.h"
 
@@ -11,6 +12,9 @@
 class Leadcampaign
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     // Fills CostObject with the campaign's cost periods.
     void LoadCosts();
     LeadCampCosts &CostObject() { return m_CostObject; }

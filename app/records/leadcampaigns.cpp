@@ -12,14 +12,14 @@ void Leadcampaigns::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case AllCampaigns:
-        sql = QStringLiteral("SELECT * FROM LeadCampaign");
+        sql = Leadcampaign::Columns().Select();
         break;
     case OneCampaign:
-        sql = QStringLiteral("SELECT * FROM LeadCampaign WHERE leadcode=?");
+        sql = Leadcampaign::Columns().Select(QStringLiteral("WHERE leadcode=?"));
         binds << Leadcampaign::NormalisedCode(Text(FirstLoadValue(values)));
         break;
     case EditableCampaigns:
-        sql = QStringLiteral("SELECT * FROM LeadCampaign WHERE is_systemtype=0");
+        sql = Leadcampaign::Columns().Select(QStringLiteral("WHERE is_systemtype=0"));
         break;
     default:
         break;

@@ -6,6 +6,14 @@
 
 using namespace RecordStore;
 
+const ColumnTable &LeadCampCost::Columns()
+{
+    static const ColumnTable t(QStringLiteral("leadcampaigncost"),
+                               {"leadcostid", "leadcode", "dateofcampaignstart", "dateofcampaignend",
+                                "costofcampaign"});
+    return t;
+}
+
 void LeadCampCost::setLeadCode(const QString &v)
 {
     m_LeadCode = Leadcampaign::NormalisedCode(v);

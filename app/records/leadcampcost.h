@@ -1,12 +1,16 @@
 #pragma once
 // What an ad campaign cost over one period.
 
+#include "columntable.h"
 #include <QDateTime>
 #include <QString>
 
 class LeadCampCost
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     // Inserts (ID 0) or rewrites the period; returns its id, 0 when the row of ID is gone.
     qint64 Save();
     bool Delete();

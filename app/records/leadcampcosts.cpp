@@ -13,14 +13,14 @@ void LeadCampCosts::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case AllCosts:
-        sql = QStringLiteral("SELECT * FROM leadcampaigncost");
+        sql = LeadCampCost::Columns().Select();
         break;
     case CostsOfCampaign:
-        sql = QStringLiteral("SELECT * FROM leadcampaigncost WHERE leadcode=?");
+        sql = LeadCampCost::Columns().Select(QStringLiteral("WHERE leadcode=?"));
         binds << Leadcampaign::NormalisedCode(Text(FirstLoadValue(values)));
         break;
     case OneCost:
-        sql = QStringLiteral("SELECT * FROM leadcampaigncost WHERE leadcostid=?");
+        sql = LeadCampCost::Columns().Select(QStringLiteral("WHERE leadcostid=?"));
         binds << Long(FirstLoadValue(values));
         break;
     default:

@@ -7,6 +7,15 @@
 
 using RecordStore::ColumnValue;
 
+const ColumnTable &Leadfollowup::Columns()
+{
+    static const ColumnTable t(QStringLiteral("LeadFollowups"),
+                               {"leadfollowupid", "leadid", "followuptype", "followupmemo", "contactname",
+                                "followupdate", "followuptime", "followupdateend", "followuptimeend", "istask",
+                                "completed", "reminderset", "reminderinterval", "reminderdatetime"});
+    return t;
+}
+
 Leadfollowup::Leadfollowup()
     : m_reminderDate(RecordStore::ZeroDate()),
       m_followupdate(RecordStore::ZeroDate()),

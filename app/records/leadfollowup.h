@@ -2,12 +2,16 @@
 // One follow-up about a lead: an appointment or a task with its start, end, done mark and
 // reminder. The three date properties hold whole seconds, as their stored text does.
 
+#include "columntable.h"
 #include <QDateTime>
 #include <QString>
 
 class Leadfollowup
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     Leadfollowup();
 
     // Inserts (Leadfollowupid 0) or rewrites the row; returns its id, 0 when the row is gone.

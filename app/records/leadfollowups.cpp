@@ -33,22 +33,23 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case All:
-        sql = QStringLiteral("SELECT * FROM LeadFollowups");
+        sql = Leadfollowup::Columns().Select();
         break;
     case ById:
-        sql = QStringLiteral("SELECT * FROM LeadFollowups WHERE leadfollowupid=?");
+        sql = Leadfollowup::Columns().Select(QStringLiteral("WHERE leadfollowupid=?"));
         binds << RecordValues::FirstNumber(values);
         break;
     case OfMonth:
-        sql = QStringLiteral("SELECT * FROM LeadFollowups WHERE followupdate>=? AND followupdate<? "
-                             "ORDER BY followupdate, followuptime");
+        sql = Leadfollowup::Columns().Select(QStringLiteral("WHERE followupdate>=? AND followupdate<? "
+                                                            "ORDER BY followupdate, followuptime"));
         binds = monthBounds(values);
         break;
     case OfMonthForRep:
         // The signed-in user's own leads.
-        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead l "
+        sql = QStringLiteral("SELECT %1 FROM LeadFollowups a, Lead l "
                              "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=l.leadid AND l.repid=? "
-                             "ORDER BY a.followupdate, a.followuptime");
+                             "ORDER BY a.followupdate, a.followuptime")
+                  .arg(Leadfollowup::Columns().List(QStringLiteral("a")));
         binds = monthBounds(values);
         binds << CurrentUser().RepID();
         break;
@@ -56,8 +57,9 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
         // Only the leads the signed-in user's lists show.
         binds = monthBounds(values);
         const QString scope = Leads::VisibleScope(binds);
-        sql = QStringLiteral("SELECT a.* FROM LeadFollowups a, Lead l "
+        sql = QStringLiteral("SELECT %1 FROM LeadFollowups a, Lead l "
                              "WHERE a.followupdate>=? AND a.followupdate<? AND a.leadid=l.leadid AND ")
+                  .arg(Leadfollowup::Columns().List(QStringLiteral("a")))
               + scope + QStringLiteral(" ORDER BY a.followupdate, a.followuptime");
         break;
     }

@@ -2,11 +2,15 @@
 // One campaign import rule of an e-mail import map: the campaign a web lead gets when up
 // to three field conditions hold. The mail engine reads the same rows by name.
 
+#include "columntable.h"
 #include <QString>
 
 class LeadImportRule
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     QString Operator1() const { return m_Operator1; }
     void setOperator1(const QString &v) { m_Operator1 = v; }
     QString Operator2() const { return m_Operator2; }

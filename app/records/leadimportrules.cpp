@@ -21,14 +21,14 @@ void LeadImportRules::Load(LoadKind kind, const QVariantList &values)
     QVariantList binds;
     switch (kind) {
     case AllRules:
-        sql = QStringLiteral("SELECT * FROM leadimportrules");
+        sql = LeadImportRule::Columns().Select();
         break;
     case OneRule:
-        sql = QStringLiteral("SELECT * FROM leadimportrules WHERE id=?");
+        sql = LeadImportRule::Columns().Select(QStringLiteral("WHERE id=?"));
         binds << Long(FirstLoadValue(values));
         break;
     case RulesOfMap:
-        sql = QStringLiteral("SELECT * FROM leadimportrules WHERE mapid=? ORDER BY id");
+        sql = LeadImportRule::Columns().Select(QStringLiteral("WHERE mapid=? ORDER BY id"));
         binds << Long(FirstLoadValue(values));
         break;
     default:

@@ -6,6 +6,14 @@
 
 using RecordStore::ColumnValue;
 
+const ColumnTable &Outboundemailqueue::Columns()
+{
+    static const ColumnTable t(QStringLiteral("OutboundEmailQueue"),
+                               {"outboundemailid", "body", "subject", "sendto", "origdate", "inprogress",
+                                "status"});
+    return t;
+}
+
 Outboundemailqueue::Outboundemailqueue() : m_origdate(RecordStore::ZeroDate())
 {
 }

@@ -2,12 +2,16 @@
 // One plain message waiting for the mail engine: prospect e-mail or a rep-update notice to
 // the installation that owns a lead.
 
+#include "columntable.h"
 #include <QDateTime>
 #include <QString>
 
 class Outboundemailqueue
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     Outboundemailqueue();
 
     // Inserts (Outboundemailid 0) or rewrites the row; returns its id, 0 when the row is gone.

@@ -8,9 +8,9 @@ void Outboundemailqueues::Load(LoadKind kind, const QVariantList &values)
     QString sql;
     QVariantList binds;
     if (kind == All) {
-        sql = QStringLiteral("SELECT * FROM OutboundEmailQueue");
+        sql = Outboundemailqueue::Columns().Select();
     } else if (kind == ById) {
-        sql = QStringLiteral("SELECT * FROM OutboundEmailQueue WHERE outboundemailid=?");
+        sql = Outboundemailqueue::Columns().Select(QStringLiteral("WHERE outboundemailid=?"));
         binds << RecordValues::FirstNumber(values);
     }
     using RecordStore::Text;

@@ -6,6 +6,15 @@
 
 using RecordStore::ColumnValue;
 
+const ColumnTable &Outboundleadqueue::Columns()
+{
+    static const ColumnTable t(QStringLiteral("OutboundLeadQueue"),
+                               {"outboundleadid", "leadid", "origdate", "sendtomanager", "repid", "subtype",
+                                "transid", "attempts", "recipientsemail", "inprogress", "recipienthastw",
+                                "lastsubmission", "reqrecpt", "status", "receipt"});
+    return t;
+}
+
 Outboundleadqueue::Outboundleadqueue()
     : m_origdate(RecordStore::ZeroDate()), m_lastsubmission(RecordStore::ZeroDate())
 {

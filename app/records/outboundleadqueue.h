@@ -2,12 +2,16 @@
 // One lead waiting to be mailed to the rep it was given. The mail engine reads the table by
 // position and owns the message kind and the outcome text, so this record leaves them alone.
 
+#include "columntable.h"
 #include <QDateTime>
 #include <QString>
 
 class Outboundleadqueue
 {
 public:
+    // Its table's columns, listed once for the loads of its list and for its save.
+    static const ColumnTable &Columns();
+
     Outboundleadqueue();
 
     // Inserts (Outboundleadid 0) or rewrites the row; returns its id, 0 when the row is gone.

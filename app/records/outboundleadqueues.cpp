@@ -8,9 +8,9 @@ void Outboundleadqueues::Load(LoadKind kind, const QVariantList &values)
     QString sql;
     QVariantList binds;
     if (kind == All) {
-        sql = QStringLiteral("SELECT * FROM OutboundLeadQueue");
+        sql = Outboundleadqueue::Columns().Select();
     } else if (kind == ById) {
-        sql = QStringLiteral("SELECT * FROM OutboundLeadQueue WHERE outboundleadid=?");
+        sql = Outboundleadqueue::Columns().Select(QStringLiteral("WHERE outboundleadid=?"));
         binds << RecordValues::FirstNumber(values);
     }
     using RecordStore::Date;

@@ -61,12 +61,13 @@ bool IsAuthVerb(const QByteArray &verb)
 
 // How long a connection may take to open (with greeting and log-on), and how long a server
 // may stay silent afterwards, before the session gives up: a server that takes the
-// connection and never answers must not hold the user for minutes.
-long TimeLimit(UserSettings::Setting setting, long fallback)
+// connection and never answers must not hold the user for minutes. A stored value that is
+// no positive number counts as none.
+long TimeLimit(UserSettings::Setting setting)
 {
     bool ok = false;
     const long seconds = UserSettings::Get(setting).trimmed().toLong(&ok);
-    return ok && seconds > 0 ? seconds : fallback;
+    return ok && seconds > 0 ? seconds : UserSettings::Default(setting).toLong();
 }
 
 // A log-on to this machine itself never crosses a network.
@@ -243,8 +244,8 @@ void MailConnection::Prepare(const QByteArray &path)
         curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 2L);
         // The connect limit covers the greeting and the log-on too; a reply to a later
         // command, and data that stops flowing, wait the stall limit.
-        const long stall = TimeLimit(UserSettings::Setting::MailStallSeconds, 15);
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(UserSettings::Setting::MailConnectSeconds, 15));
+        const long stall = TimeLimit(UserSettings::Setting::MailStallSeconds);
+        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(UserSettings::Setting::MailConnectSeconds));
         curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stall);

@@ -171,19 +171,10 @@ void FileMon::ImportFile(const QString &path, const QString &searchOn, long mapI
 QString FileMon::GetDestColumn(const QString &heading, long mapId)
 {
     if (m_pairsMapId != mapId) {
-        m_pairs.clear();
-        QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
-                                          QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
-                                                         "WHERE importmapid = ? ORDER BY importmapcolumnid"),
-                                          {qint64(mapId)}, QStringLiteral("GetDestColumn"));
-        while (q.next()) {
-            const QString key = RecordStore::Text(q.value(0)).toCaseFolded();
-            if (!m_pairs.contains(key))
-                m_pairs.insert(key, RecordStore::Text(q.value(1)));
-        }
+        m_pairs = ImportMapPairs::Read(EngineConnection::GetConnection(), mapId, QStringLiteral("GetDestColumn"));
         m_pairsMapId = mapId;
     }
-    return m_pairs.value(heading.toCaseFolded());
+    return m_pairs.Destination(heading);
 }
 
 bool FileMon::Parse(const QStringList &values, long mapId, const QString &leadCode, const ColHeaders &headers)

@@ -4,6 +4,7 @@
 // never taken twice, and moved into OLD_FILE in the data folder. Nothing starts a scan
 // yet; ScanFolders is the whole pass.
 
+#include "importmappairs.h"
 #include "keyedcollection.h"
 
 #include <QHash>
@@ -54,9 +55,9 @@ private:
     void MoveToOldFiles(const QStringList &paths);
     void ImportFile(const QString &path, const QString &searchOn, long mapId, const QString &leadCode);
 
-    // The column pairs of the map being read: heading (case ignored) to destination.
+    // The column pairs of the map being read.
     long m_pairsMapId = -1;
-    QHash<QString, QString> m_pairs;
+    ImportMapPairs m_pairs;
 };
 
 } // namespace Engine

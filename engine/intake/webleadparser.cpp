@@ -6,6 +6,7 @@
 #include "engineconnection.h"
 #include "enginelog.h"
 #include "enginesettings.h"
+#include "importmappairs.h"
 #include "installationreceivers.h"
 #include "messagelines.h"
 #include "recordstore.h"
@@ -75,16 +76,12 @@ WebLeadMap LoadWebLeadMap(const QSqlDatabase &db, long mapId)
     QHash<QString, qint64> customIds;
     WebLeadMap map;
     // The map's column pairs are read once per call, not once per message.
-    const QList<QVariantList> pairs = CallCache::Rows(QStringLiteral("mapcolumns/%1").arg(mapId),
-                                                      QStringLiteral("SELECT sourcecolname, destcolname FROM ImportMapColumns "
-                                                                     "WHERE importmapid = ? ORDER BY Importmapcolumnid"),
-                                                      {qint64(mapId)}, kParserSource);
-    for (const QVariantList &q : pairs) {
-        const QString label = q.at(0).toString().toLower();
-        if (map.labels.contains(label))
-            throw TwError(TwErr::DuplicateKey, kParserSource,
-                          QStringLiteral("This key is already associated with an element of this collection"));
-        const QString dest = q.at(1).toString();
+    const QVariant read = CallCache::Value(QStringLiteral("mapcolumns/%1").arg(mapId), [&] {
+        return QVariant::fromValue(ImportMapPairs::Read(db, mapId, kParserSource).Pairs());
+    });
+    for (const ImportMapPairs::Pair &pair : read.value<QList<ImportMapPairs::Pair>>()) {
+        const QString label = ImportMapPairs::Key(pair.source);
+        const QString &dest = pair.destination;
         WebLeadMap::Destination &d = map.labels[label];
         if (dest.isEmpty())
             continue;
@@ -101,7 +98,7 @@ WebLeadValues ReadWebLead(const QString &text, const WebLeadMap &map)
 {
     WebLeadValues read;
     for (const LabelLine &l : labelLines(text)) {
-        const auto d = map.labels.constFind(l.label.toLower());
+        const auto d = map.labels.constFind(ImportMapPairs::Key(l.label));
         if (d == map.labels.constEnd())
             continue;
         if (!d->column.isEmpty())

@@ -43,6 +43,7 @@ QString ServerString()
 
 QSqlDatabase GetConnection()
 {
+    // The cache is this thread's own, so it needs no check of the thread.
     if (t_opened.db.isOpen() && t_opened.serverString == ServerString())
         return t_opened.db;
     const QString path = InstallSettings::DatabasePathFromConnectionString(ServerString());

@@ -343,9 +343,10 @@ void CleanandMove()
         return;
     EngineAssignment::Assigner assigner;
     Statements st(db, assigner);
-    // Leads are committed in runs of a tenth of a second: committing each one on its own
-    // would write the same pages again for every lead, and a longer run would keep the
-    // program waiting to write. A failing lead is undone alone and set aside. Leads rarely
+    // Leads are committed in runs of a quarter of a second: each commit writes every page
+    // the run changed, and the lead indexes' pages are mostly the same ones from run to run,
+    // so short runs write them again and again (at a tenth of a second the commits took a
+    // third of the merge); a longer run would keep the program waiting to write. A failing lead is undone alone and set aside. Leads rarely
     // fail, so a run first goes without a savepoint for each lead (each costs a copy of
     // every page the lead touches); when one fails, the run is undone and done again
     // lead by lead, which merges, assigns and numbers every lead as it would have.
@@ -378,7 +379,7 @@ void CleanandMove()
                     setAside(db, lead, e);
                 }
                 last = lead.id;
-            } while (next < leads.size() && clock.elapsed() < 100);
+            } while (next < leads.size() && clock.elapsed() < 250);
         } catch (const TwError &) {
             // The leads merged before the failure stay merged when the run still stands.
             if (DatabaseConnection::InTransaction(db)) {

@@ -1,15 +1,18 @@
 // The installation settings, the shared connection and the single-value lookups.
 
+#include "databaseconnection.h"
 #include "installsettings.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "testsupport.h"
+#include "transaction.h"
 #include "twerror.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 using InstallSettings::AppKind;
@@ -147,6 +150,63 @@ private slots:
         } catch (const TwError &e) {
             QCOMPARE(e.source(), QStringLiteral("GetOwnerCode"));
         }
+    }
+
+    // A connection serves the thread that opened it: asked for by name, opened again, closed
+    // or handed to a transaction on another thread, it is refused with an error that names
+    // it, and the owner's connection stays open and usable.
+    void foreignThreadIsRefused_data()
+    {
+        QTest::addColumn<QString>("call");
+        for (const char *call : {"Existing", "Open", "Close", "Transaction"})
+            QTest::newRow(call) << call;
+    }
+
+    void foreignThreadIsRefused()
+    {
+        QFETCH(QString, call);
+        const QString path = TestSupport::FreshDatabase();
+        const QSqlDatabase db = GetConnection();
+        const QString name = db.connectionName();
+
+        QString refusal;
+        int number = 0;
+        QThread *worker = QThread::create([&] {
+            try {
+                if (call == QLatin1String("Existing"))
+                    DatabaseConnection::Existing(name);
+                else if (call == QLatin1String("Open"))
+                    DatabaseConnection::Open(name, path);
+                else if (call == QLatin1String("Close"))
+                    DatabaseConnection::Close(name);
+                else
+                    Transaction t(db);
+            } catch (const TwError &e) {
+                refusal = e.description();
+                number = e.number();
+            }
+        });
+        worker->start();
+        QVERIFY(worker->wait());
+        delete worker;
+
+        QCOMPARE(number, int(TwErr::InvalidCall));
+        QVERIFY2(refusal.contains(QLatin1Char('"') + name + QLatin1Char('"')), qPrintable(refusal));
+        QVERIFY(GetConnection().isOpen());
+        QCOMPARE(RecordStore::Select(GetConnection(), QStringLiteral("SELECT 1"), {}, "t").next(), true);
+    }
+
+    // A connection left open by a thread that has ended is not taken over by a later
+    // caller under the same name.
+    void connectionOfEndedThreadIsRefused()
+    {
+        const QString path = TestSupport::FreshDatabase();
+        const QString name = QStringLiteral("left-behind");
+        QThread *worker = QThread::create([&] { DatabaseConnection::Open(name, path); });
+        worker->start();
+        QVERIFY(worker->wait());
+        delete worker;
+        QVERIFY_THROWS_EXCEPTION(TwError, DatabaseConnection::Existing(name));
     }
 };
 

@@ -80,6 +80,15 @@ const StepCase kStepCases[] = {
     // The last-name index holds the leads of before the step, found without regard to case.
     {9, "INSERT INTO Lead (lname) VALUES ('Ordered')", "INSERT INTO Lead (lname) VALUES ('ORDERED')",
      "SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_lname WHERE lname = 'ordered'", 2},
+    // The report indexes hold the leads of before the step; statuses differing in case stay apart.
+    {10, "INSERT INTO Lead (lname, fname, statusid, leadcode, datein) "
+         "VALUES ('Ordered', 'A', 'Hot', 'Web', '2024-03-01 10:00:00')",
+     "INSERT INTO Lead (lname, fname, statusid, leadcode, datein) "
+     "VALUES ('Ordered', 'B', 'HOT', 'Web', '2024-03-02 10:00:00')",
+     "SELECT (SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_labels WHERE lname = 'ordered' AND datein >= '2024-03-01') "
+     "+ (SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_rep_status_date WHERE repid = 0 AND statusid COLLATE BINARY = 'Hot') "
+     "+ (SELECT COUNT(*) FROM Lead INDEXED BY idx_lead_code_date WHERE leadcode = 'web')",
+     5},
 };
 
 QString firstSchema()

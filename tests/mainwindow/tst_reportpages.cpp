@@ -191,6 +191,46 @@ private slots:
         QCOMPARE(counts[0], counts[1]);
         QVERIFY(!counts[0].isEmpty());
     }
+
+    // Labels, the list's count and the summary read in their own order give what the date
+    // index and a sort give: equal names in entry order, statuses differing in case counted
+    // apart, leads of a rep who is gone not counted.
+    void labelsAndLeadSummaryWithEitherPlan_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::newRow("all of March") << kFrom;
+        QTest::newRow("the last days") << QDate(2024, 3, 28);
+    }
+
+    void labelsAndLeadSummaryWithEitherPlan()
+    {
+        QFETCH(QDate, from);
+        seed(70);
+        for (int i = 0; i < 6; ++i)
+            TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, fname, address1, datein, repid, statusid) "
+                                             "VALUES ('Same', 'Name', ?, ?, 2, ?)"),
+                              {QStringLiteral("Street %1").arg(i), QStringLiteral("2024-03-%1 09:00:00").arg(29 - i * 3),
+                               i % 2 ? QStringLiteral("Hot") : QStringLiteral("HOT")});
+        // A lead whose rep is gone is listed and counted by neither.
+        TestSupport::Exec(QStringLiteral("INSERT INTO Lead (lname, datein, repid) VALUES ('Gone', '2024-03-30 09:00:00', 99)"));
+        QStringList labels[2], counts[2];
+        for (int inOrder = 0; inOrder < 2; ++inOrder) {
+            QSqlQuery q = Reports::LabelRows(from, kTo, inOrder == 1).Run(GetConnection());
+            while (q.next())
+                labels[inOrder] << q.value(0).toString() + QLatin1Char('|') + q.value(2).toString();
+            QSqlQuery c = Reports::LeadSummaryCounts(from, kTo, inOrder == 1).Run(GetConnection());
+            while (c.next())
+                counts[inOrder] << c.value(2).toString() + QLatin1Char('=') + c.value(3).toString();
+            QSqlQuery n = Reports::LeadListCount(from, kTo, inOrder == 1).Run(GetConnection());
+            counts[inOrder] << QStringLiteral("listed=") + (n.next() ? n.value(0).toString() : QString());
+            counts[inOrder].sort();
+        }
+        QCOMPARE(labels[0], labels[1]);
+        QCOMPARE(counts[0], counts[1]);
+        QVERIFY(labels[0].contains(QStringLiteral("Same|Street 0")));
+        QVERIFY(counts[0].size() >= 3);
+        QVERIFY(!counts[0].contains(QStringLiteral("listed=0")));
+    }
 };
 
 TW_TEST_MAIN_GUI(TestReportPages)

@@ -3,12 +3,12 @@
 // March 2024 and the lead print of three leads.
 
 #include "currentuser.h"
+#include "leadprint.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "rep.h"
 #include "reportcatalogue.h"
 #include "reportpages.h"
-#include "reportspane.h"
 #include "reporttemplate.h"
 #include "roles.h"
 #include "testsupport.h"
@@ -16,8 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPrinter>
-#include <QTextDocument>
 #include <cstdio>
 
 namespace {
@@ -65,16 +65,6 @@ void seed()
     CurrentUser().setRepID(2);
 }
 
-bool writePdf(const QString &html, const QString &path)
-{
-    const auto document = ReportsPane::Document(html);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    document->print(&printer);
-    return printer.printerState() != QPrinter::Error;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -101,7 +91,14 @@ int main(int argc, char *argv[])
             std::printf("%s\n", qPrintable(path));
         }
         const QString path = out.filePath(QStringLiteral("Lead.pdf"));
-        if (!writePdf(ReportCatalogue::BuildLeads(QStringLiteral("2,3,5")), path))
+        // As the program prints the selected leads: a lead at a time.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ReportPages::AddPrintMargins(&printer);
+        QPainter painter(&printer);
+        LeadPrint::PrintPages({2, 3, 5}, ReportCatalogue::CurrentPhoneFormats(), &printer, painter);
+        if (!painter.end() || printer.printerState() == QPrinter::Error)
             return 1;
         std::printf("%s\n", qPrintable(path));
     } catch (const TwError &e) {

@@ -257,13 +257,16 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
         plan.layout = ReportTemplate::Open(file, kReportSource).Text();
         plan.heading = ReportCatalogue::Heading(entry, from, to);
         plan.phones = ReportCatalogue::CurrentPhoneFormats();
-        const bool inOrder = !ReportCatalogue::IsSummary(entry) && Reports::ReadInOrder(GetConnection(), from, to);
-        if (ReportCatalogue::IsLabels(entry)) {
+        // The user's scope is read here, on the window's thread, into every query of the plan.
+        const bool inOrder = Reports::ReadInOrder(GetConnection(), from, to);
+        if (ReportCatalogue::IsSummary(entry)) {
+            plan.rows = ReportCatalogue::SummaryCounts(entry, from, to, inOrder);
+        } else if (ReportCatalogue::IsLabels(entry)) {
             plan.rows = Reports::LabelRows(from, to, inOrder);
             // The field definitions list the record set's columns; no row is read for them.
             QSqlQuery q = plan.rows.RunPage(GetConnection(), 0, 0);
             ReportCatalogue::WriteFieldDefinitions(q, ReportCatalogue::FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));
-        } else if (!ReportCatalogue::IsSummary(entry)) {
+        } else {
             plan.rows = Reports::LeadListRows(from, to);
             plan.count = Reports::LeadListCount(from, to, inOrder);
         }
@@ -296,7 +299,7 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
     };
     if (ReportCatalogue::IsSummary(plan.entry)) {
         ReportCatalogue::Record root = plan.heading;
-        const ReportCatalogue::Record data = ReportCatalogue::Summary(plan.entry, db, plan.from, plan.to);
+        const ReportCatalogue::Record data = ReportCatalogue::Summary(plan.entry, plan.rows, db);
         for (auto it = data.values.cbegin(); it != data.values.cend(); ++it)
             root.values.insert(it.key(), it.value());
         for (auto it = data.sections.cbegin(); it != data.sections.cend(); ++it)

@@ -18,7 +18,7 @@ namespace SchemaUpgrade {
 
 namespace {
 
-const QString kSource = QStringLiteral("UpgradeDatabase");
+const QString kUpgradeSource = QStringLiteral("UpgradeDatabase");
 
 // Version 1 is the schema as it first shipped; databases made by it carry no version.
 constexpr int kFirstVersion = 1;
@@ -27,7 +27,7 @@ void exec(QSqlDatabase &db, const QString &sql)
 {
     QSqlQuery q(db);
     if (!q.exec(sql))
-        throw TwError::fromSql(q.lastError(), kSource);
+        throw TwError::fromSql(q.lastError(), kUpgradeSource);
 }
 
 // A consistent copy of the committed database, read through a connection of its own so
@@ -74,7 +74,7 @@ void writeBackup(const QString &filePath, const QString &backupPath)
     }
     if (!message.isEmpty()) {
         QFile::remove(temp);
-        throw TwError(TwErr::Fail, kSource,
+        throw TwError(TwErr::Fail, kUpgradeSource,
                       QStringLiteral("No copy of the database could be written to %1 (%2), so it was "
                                      "not brought up to date.")
                           .arg(backupPath, message));
@@ -83,7 +83,7 @@ void writeBackup(const QString &filePath, const QString &backupPath)
 
 void runStep(QSqlDatabase &db, const Step &step)
 {
-    DatabaseConnection::ExecScript(db, QString::fromUtf8(step.sql), kSource);
+    DatabaseConnection::ExecScript(db, QString::fromUtf8(step.sql), kUpgradeSource);
     if (step.code)
         step.code(db);
 }
@@ -93,9 +93,9 @@ void checkForeignKeys(QSqlDatabase &db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA foreign_key_check")))
-        throw TwError::fromSql(q.lastError(), kSource);
+        throw TwError::fromSql(q.lastError(), kUpgradeSource);
     if (q.next())
-        throw TwError(TwErr::Fail, kSource,
+        throw TwError(TwErr::Fail, kUpgradeSource,
                       QStringLiteral("A row of table %1 refers to a row that is missing.")
                           .arg(q.value(0).toString()));
 }
@@ -308,7 +308,7 @@ int Version(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        throw TwError::fromSql(q.lastError(), kSource);
+        throw TwError::fromSql(q.lastError(), kUpgradeSource);
     return qMax(kFirstVersion, q.value(0).toInt());
 }
 
@@ -321,7 +321,7 @@ void RefuseNewer(const QSqlDatabase &db, const QString &filePath, int knownVersi
 {
     const int version = Version(db);
     if (version > knownVersion)
-        throw TwError(TwErr::Fail, kSource,
+        throw TwError(TwErr::Fail, kUpgradeSource,
                       QStringLiteral("The database %1 was made by a newer version of Tarnwick (database "
                                      "version %2; this program knows up to version %3). It was left "
                                      "untouched; open it with the newer program.")
@@ -364,7 +364,7 @@ void Upgrade(QSqlDatabase &db, const QString &filePath, const std::vector<Step> 
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         if (backup.isEmpty())
             throw;
-        throw TwError(e.number(), kSource,
+        throw TwError(e.number(), kUpgradeSource,
                       QStringLiteral("The database %1 could not be brought up from version %2 to "
                                      "version %3: %4\nIt was left as it was; a copy of it is in %5.")
                           .arg(QFileInfo(filePath).absoluteFilePath())

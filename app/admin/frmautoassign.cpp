@@ -37,7 +37,7 @@ QStringList FixedFields()
             QStringLiteral("Origin")};
 }
 
-void Refuse(QWidget *parent, const QString &text)
+void RefuseRule(QWidget *parent, const QString &text)
 {
     MessageService::Critical(parent, QStringLiteral("Can NOT Save Record"), text);
 }
@@ -341,7 +341,7 @@ frmAutoAssign::Check frmAutoAssign::IsValidAssignment()
 {
     const int option = Option();
     if (option == 1 && ui->pvLimit->text().isEmpty()) {
-        Refuse(this, QStringLiteral("No limit entered"));
+        RefuseRule(this, QStringLiteral("No limit entered"));
         ui->pvLimit->setFocus();
         return Check::Refused;
     }
@@ -350,23 +350,23 @@ frmAutoAssign::Check frmAutoAssign::IsValidAssignment()
     if (ui->cboAssigns->currentIndex() < 0 && ui->cboAssigns->count() > 1)
         return Check::CloseWithMode;
     if (ui->cboValues->currentText().isEmpty()) {
-        Refuse(this, QStringLiteral("No select/enter a value"));
+        RefuseRule(this, QStringLiteral("No select/enter a value"));
         ui->cboValues->setFocus();
         return Check::Refused;
     }
     if (ui->cboAssigns->currentIndex() < 0) {
-        Refuse(this, QStringLiteral("No select an Assignment or Add New"));
+        RefuseRule(this, QStringLiteral("No select an Assignment or Add New"));
         return Check::Refused;
     }
     if (ui->lstReps->count() == 0) {
-        Refuse(this, QStringLiteral("No Sales Reps are listed"));
+        RefuseRule(this, QStringLiteral("No Sales Reps are listed"));
         return Check::Refused;
     }
     for (int i = 0; i < ui->lstReps->count(); ++i) {
         if (ui->lstReps->item(i)->checkState() == Qt::Checked)
             return Check::Valid;
     }
-    Refuse(this, QStringLiteral("No Sales Reps have been selected"));
+    RefuseRule(this, QStringLiteral("No Sales Reps have been selected"));
     return Check::Refused;
 }
 

@@ -6,7 +6,7 @@
 #include "ui_listeditor.h"
 
 namespace {
-int g_newCount = 0;
+int g_newColumnCount = 0;
 constexpr qint64 LeadTypeLead = 1;
 } // namespace
 
@@ -15,7 +15,7 @@ frmCustomColumn::frmCustomColumn(QWidget *parent)
                   QStringLiteral("Custom Lead Fields are User Defined fields added to a contact record.")
                       + QStringLiteral(" For example: Industry") + QStringLiteral("\n")
                       + QStringLiteral("Note: Column lengths are limited to 255 characters"),
-                  QStringLiteral("New Column "), QStringLiteral("New Column"), true, &g_newCount},
+                  QStringLiteral("New Column "), QStringLiteral("New Column"), true, &g_newColumnCount},
                  parent)
 {
     Form().Label1->show();

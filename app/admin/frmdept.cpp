@@ -4,7 +4,7 @@
 #include "twerror.h"
 
 namespace {
-int g_newCount = 0;
+int g_newStageCount = 0;
 } // namespace
 
 frmDept::frmDept(QWidget *parent)
@@ -12,7 +12,7 @@ frmDept::frmDept(QWidget *parent)
                   QStringLiteral("A Stage represents positions or locations within your organization that takes "
                                  "responsibility of a particular lead and its progress.")
                       + QStringLiteral("\n") + QStringLiteral("For example: Accounting,Underwriting,Appraisals, etc."),
-                  QStringLiteral("New Stage "), QString(), false, &g_newCount},
+                  QStringLiteral("New Stage "), QString(), false, &g_newStageCount},
                  parent)
 {
     Open();

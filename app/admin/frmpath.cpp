@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int KeyRole = Qt::UserRole;
+constexpr int PathKeyRole = Qt::UserRole;
 // Set on an item that can no longer take effect (its stage, status code or rep is gone).
 constexpr int OrphanRole = Qt::UserRole + 1;
 
@@ -23,7 +23,7 @@ const QStringList kStatusLabels = {QStringLiteral("None"), QStringLiteral("In Pr
 
 QString KeyOf(const QTreeWidgetItem *node)
 {
-    return node ? node->data(0, KeyRole).toString() : QString();
+    return node ? node->data(0, PathKeyRole).toString() : QString();
 }
 
 } // namespace
@@ -82,12 +82,12 @@ void frmPath::LoadActionTree()
     QStyle *s = style();
     const auto add = [](QTreeWidgetItem *parent, const QString &key, const QString &text, const QIcon &icon) {
         auto *node = new QTreeWidgetItem(parent, {text});
-        node->setData(0, KeyRole, key);
+        node->setData(0, PathKeyRole, key);
         node->setIcon(0, icon);
         return node;
     };
     auto *root = new QTreeWidgetItem(ui->tvwEvents, {QStringLiteral("Change Events")});
-    root->setData(0, KeyRole, QStringLiteral("ROOT"));
+    root->setData(0, PathKeyRole, QStringLiteral("ROOT"));
     root->setIcon(0, s->standardIcon(QStyle::SP_ComputerIcon));
     QTreeWidgetItem *stageEvent = add(root, QStringLiteral("DC"), QStringLiteral("Department Change"),
                                       s->standardIcon(QStyle::SP_DirIcon));

@@ -5,7 +5,7 @@
 #include "twerror.h"
 
 namespace {
-int g_newCount = 0;
+int g_newRegionCount = 0;
 } // namespace
 
 frmRegion::frmRegion(QWidget *parent)
@@ -14,7 +14,7 @@ frmRegion::frmRegion(QWidget *parent)
                                  "information used to classify prospects.")
                       + QStringLiteral("For example: Northeast,Southwest or Montgomery County,Delaware County")
                       + QStringLiteral("OR A Credit,B Credit,C Credit,D Credit"),
-                  QStringLiteral("New Region "), QStringLiteral("New Region"), true, &g_newCount},
+                  QStringLiteral("New Region "), QStringLiteral("New Region"), true, &g_newRegionCount},
                  parent)
 {
     Open();

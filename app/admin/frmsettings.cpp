@@ -11,19 +11,15 @@
 #include "systemhelpers.h"
 #include "twerror.h"
 #include "ui_frmsettings.h"
+#include "waitcursor.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
 #include <QTimer>
 
 namespace {
-const QString kTitle = QStringLiteral("Tarnwick");
+const QString kSettingsTitle = QStringLiteral("Tarnwick");
 
-struct WaitCursor
-{
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 frmSettings::frmSettings(QWidget *parent)
@@ -51,7 +47,7 @@ frmSettings::frmSettings(QWidget *parent)
     try {
         Load();
     } catch (const TwError &e) {
-        MessageService::Critical(this, kTitle, e.description());
+        MessageService::Critical(this, kSettingsTitle, e.description());
     }
 }
 
@@ -170,7 +166,7 @@ void frmSettings::LoadFolders()
         FillFolderList();
     } catch (const TwError &e) {
         ui->optEmail_0->setChecked(true);
-        MessageService::Critical(this, kTitle, e.description());
+        MessageService::Critical(this, kSettingsTitle, e.description());
     }
 }
 
@@ -229,7 +225,7 @@ void frmSettings::Save()
         return refuse(QStringLiteral("Please enter a unique Transmission Access Code"));
 
     auto ask = [this](const QString &text) {
-        MessageService::Show(this, {QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok});
+        MessageService::Show(this, {QMessageBox::NoIcon, kSettingsTitle, text, QMessageBox::Ok});
     };
     const int mailType = MailType();
     if (mailType == 1 && ui->txtOLEmail->text().isEmpty())
@@ -317,7 +313,7 @@ void frmSettings::onTest()
     WaitCursor wait;
     try {
         if (!HasInternetConnection()) {
-            MessageService::Critical(this, kTitle,
+            MessageService::Critical(this, kSettingsTitle,
                                      QStringLiteral("An Internet Connection could not be detected. Please retry later."));
             return;
         }
@@ -341,6 +337,6 @@ void frmSettings::onTest()
                                         + ProtectionSummary(incomingProtection, outgoingProtection),
                                     QMessageBox::Ok});
     } catch (const TwError &e) {
-        MessageService::Critical(this, kTitle, e.description());
+        MessageService::Critical(this, kSettingsTitle, e.description());
     }
 }

@@ -5,14 +5,14 @@
 #include "twerror.h"
 
 namespace {
-int g_newCount = 0;
+int g_newStatusCount = 0;
 } // namespace
 
 frmStatus::frmStatus(QWidget *parent)
     : ListEditor({QStringLiteral("frmStatus"), QStringLiteral("Status"),
                   QStringLiteral("You may set a Status for each lead in your database.") + QStringLiteral("\n")
                       + QStringLiteral("For example: Pending,In Progress,Dead, etc."),
-                  QStringLiteral("New Status "), QString(), true, &g_newCount},
+                  QStringLiteral("New Status "), QString(), true, &g_newStatusCount},
                  parent)
 {
     Open();

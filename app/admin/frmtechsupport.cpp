@@ -11,7 +11,7 @@
 #include <QScopeGuard>
 
 namespace {
-const QString kTitle = QStringLiteral("Tarnwick");
+const QString kSupportTitle = QStringLiteral("Tarnwick");
 }
 
 frmTechSupport::frmTechSupport(QWidget *parent)
@@ -38,7 +38,7 @@ void frmTechSupport::onSend()
 {
     const QString description = ui->txtBody->toPlainText();
     if (description.isEmpty()) {
-        MessageService::Show(this, {QMessageBox::NoIcon, kTitle,
+        MessageService::Show(this, {QMessageBox::NoIcon, kSupportTitle,
                                     QStringLiteral("Please enter a brief description of your problem."),
                                     QMessageBox::Ok});
         return;
@@ -53,7 +53,7 @@ void frmTechSupport::onSend()
                 + (key == QLatin1String("SupportSmtpServer") ? QStringLiteral("No support mail server is set")
                                                              : QStringLiteral("No support mailbox is set"))
                 + QStringLiteral(" (setting \"%1\" in section \"Support\" of TW.ini).").arg(key);
-        MessageService::Exclamation(this, kTitle, text);
+        MessageService::Exclamation(this, kSupportTitle, text);
         return;
     }
     bool sent = false;
@@ -62,10 +62,10 @@ void frmTechSupport::onSend()
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
         sent = SendSupportMail(this, m_filetext, description, GetMyOwnerEmail());
     } catch (const TwError &e) {
-        MessageService::Critical(this, kTitle, e.description());
+        MessageService::Critical(this, kSupportTitle, e.description());
         return;
     } catch (const std::exception &e) {
-        MessageService::Critical(this, kTitle, QString::fromLocal8Bit(e.what()));
+        MessageService::Critical(this, kSupportTitle, QString::fromLocal8Bit(e.what()));
         return;
     }
     // A refused send has shown its own box; the description stays for another try.

@@ -1,7 +1,7 @@
 #include "keyedlist.h"
 
 namespace {
-constexpr int KeyRole = Qt::UserRole + 1;
+constexpr int ListKeyRole = Qt::UserRole + 1;
 }
 
 KeyedList::KeyedList(QWidget *parent)
@@ -13,7 +13,7 @@ KeyedList::KeyedList(QWidget *parent)
 int KeyedList::AddEntry(const QString &key, const QString &caption)
 {
     auto *entry = new QListWidgetItem(caption, this);
-    entry->setData(KeyRole, key);
+    entry->setData(ListKeyRole, key);
     return count() - 1;
 }
 
@@ -22,7 +22,7 @@ int KeyedList::PositionOf(const QString &key) const
     if (key.isEmpty())
         return -1;
     for (int i = 0; i < count(); ++i) {
-        if (item(i)->data(KeyRole).toString() == key)
+        if (item(i)->data(ListKeyRole).toString() == key)
             return i;
     }
     return -1;
@@ -31,13 +31,13 @@ int KeyedList::PositionOf(const QString &key) const
 QString KeyedList::Key(int position) const
 {
     const QListWidgetItem *entry = item(position);
-    return entry ? entry->data(KeyRole).toString() : QString();
+    return entry ? entry->data(ListKeyRole).toString() : QString();
 }
 
 void KeyedList::SetKey(int position, const QString &key)
 {
     if (QListWidgetItem *entry = item(position))
-        entry->setData(KeyRole, key);
+        entry->setData(ListKeyRole, key);
 }
 
 QString KeyedList::Caption(int position) const

@@ -9,7 +9,7 @@
 #include <QSet>
 
 namespace {
-const QString kTitle = QStringLiteral("Can NOT Save Mapping record");
+const QString kMapSaveTitle = QStringLiteral("Can NOT Save Mapping record");
 const QString kBlank = QStringLiteral(" ");
 
 QList<EmailImportMap::DatabaseField> CustomFields()
@@ -91,23 +91,23 @@ QString EmailImportMap::SearchText(const QString &typed)
 std::optional<EmailImportMap::Refusal> EmailImportMap::Check(const Form &form)
 {
     if (form.description.isEmpty())
-        return Refusal{kTitle, QStringLiteral("Please enter a Description for this Mapping")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please enter a Description for this Mapping")};
     if (form.searchOn.isEmpty())
-        return Refusal{kTitle, QStringLiteral("Please select a Search On value for this Mapping")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please select a Search On value for this Mapping")};
     if (form.campaign.isEmpty())
-        return Refusal{kTitle, QStringLiteral("Please select a Lead Campaign value for this Mapping")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please select a Lead Campaign value for this Mapping")};
     if (SearchText(form.searchText).isEmpty())
-        return Refusal{kTitle, QStringLiteral("Please enter a Search For Text value for this Mapping")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please enter a Search For Text value for this Mapping")};
     if (form.format != 1 && form.format != 2)
-        return Refusal{kTitle, QStringLiteral("Please select a Format value for this Mapping")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please select a Format value for this Mapping")};
     if (form.folderMap && (form.folder.isEmpty() || form.folder == NoFolder()))
-        return Refusal{kTitle, QStringLiteral("Please select an IMAP Folder for this Mapping")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please select an IMAP Folder for this Mapping")};
 
     bool anyLabel = false;
     for (const Row &r : form.rows)
         anyLabel = anyLabel || !StoredLabel(r.label).isEmpty();
     if (!anyLabel)
-        return Refusal{kTitle, QStringLiteral("Please enter Mapping Columns")};
+        return Refusal{kMapSaveTitle, QStringLiteral("Please enter Mapping Columns")};
 
     for (int i = 0; i < form.rows.size(); ++i) {
         const Row &r = form.rows.at(i);
@@ -123,7 +123,7 @@ std::optional<EmailImportMap::Refusal> EmailImportMap::Check(const Form &form)
         if (d.isEmpty())
             continue;
         if (destinations.contains(d))
-            return Refusal{kTitle, QStringLiteral("'%1' cannot be listed twice as a Database Field").arg(d), i};
+            return Refusal{kMapSaveTitle, QStringLiteral("'%1' cannot be listed twice as a Database Field").arg(d), i};
         destinations.insert(d);
     }
     QSet<QString> labels;

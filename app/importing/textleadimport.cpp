@@ -25,7 +25,7 @@
 #include <algorithm>
 
 namespace {
-const QString kSource = QStringLiteral("TextLeadImport");
+const QString kImportSource = QStringLiteral("TextLeadImport");
 constexpr int kCustomValueLength = 254;
 
 struct LeadField
@@ -51,7 +51,7 @@ QString HeadingKey(const QString &heading)
 void OpenFile(QFile &file)
 {
     if (!file.open(QIODevice::ReadOnly))
-        throw TwError(TwErr::Fail, kSource, QStringLiteral("The file was not found"));
+        throw TwError(TwErr::Fail, kImportSource, QStringLiteral("The file was not found"));
 }
 
 QStringList TrimmedHeadings(const QStringList &fields)
@@ -65,7 +65,7 @@ QStringList TrimmedHeadings(const QStringList &fields)
         const QString h = TrimBlanks(f);
         const QString key = h.toCaseFolded();
         if (keys.contains(key))
-            throw TwError(TwErr::DuplicateKey, kSource,
+            throw TwError(TwErr::DuplicateKey, kImportSource,
                           QStringLiteral("The heading \"%1\" appears twice in the file").arg(h));
         keys.insert(key);
         headings << h;
@@ -75,7 +75,7 @@ QStringList TrimmedHeadings(const QStringList &fields)
 
 TwError Refused(const QString &path, const TwError &e, const QString &tail = QString())
 {
-    return TwError(e.number(), kSource,
+    return TwError(e.number(), kImportSource,
                    QStringLiteral("The file %1 cannot be imported: %2%3")
                        .arg(QDir::toNativeSeparators(path), e.description(), tail));
 }
@@ -266,7 +266,7 @@ qint64 SaveTextMap(const QList<TextLeadImport::FieldRow> &rows, const TextLeadIm
                                    QString(), true);
     const qint64 mapId = saved->MapID();
     if (mapId <= 0)
-        throw TwError(TwErr::Fail, kSource, QStringLiteral("The text map to update no longer exists"));
+        throw TwError(TwErr::Fail, kImportSource, QStringLiteral("The text map to update no longer exists"));
     // Without a file nothing was matched: the stored pairs stay exactly as they are.
     if (!map.fileRead)
         return mapId;

@@ -13,6 +13,7 @@
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "twerror.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,12 +60,6 @@ private:
     QList<EmailImportMap::DatabaseField> m_fields;
 };
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Errors of a procedure carry its name, so the error box says where it happened.
 template <class F>

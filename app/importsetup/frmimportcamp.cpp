@@ -22,7 +22,7 @@ void Trap(QWidget *parent, F &&f)
     }
 }
 
-void Refuse(QWidget *parent, const QString &text)
+void RefuseCampaignMap(QWidget *parent, const QString &text)
 {
     MessageService::Critical(parent, QStringLiteral("Invalid Save"), text);
 }
@@ -134,11 +134,11 @@ void frmImportCamp::SetConnector(int row, const QString &text)
 void frmImportCamp::Save()
 {
     if (!m_IsEditing && ui->cboCamp->currentIndex() < 0)
-        return Refuse(this, QStringLiteral("Please select an Ad Campaign"));
+        return RefuseCampaignMap(this, QStringLiteral("Please select an Ad Campaign"));
     if (NoField(m_rows[0].field) || m_rows[0].field->currentText() == QLatin1String("--"))
-        return Refuse(this, QStringLiteral("Please select a Field"));
+        return RefuseCampaignMap(this, QStringLiteral("Please select a Field"));
     if (m_rows[0].value->text().isEmpty())
-        return Refuse(this, QStringLiteral("Please enter a Value"));
+        return RefuseCampaignMap(this, QStringLiteral("Please enter a Value"));
     // A following row without a field drops out.
     for (int i = 1; i < 3; ++i) {
         if (m_rows[i].field->isEnabled() && NoField(m_rows[i].field))
@@ -150,7 +150,7 @@ void frmImportCamp::Save()
     }
     for (int i = 1; i < 3; ++i) {
         if (m_rows[i].field->isEnabled() && m_rows[i].value->text().isEmpty())
-            return Refuse(this, QStringLiteral("Please enter a Value"));
+            return RefuseCampaignMap(this, QStringLiteral("Please enter a Value"));
     }
     SaveRule();
 }

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 
 namespace {
-const QString kTitle = QStringLiteral("Tarnwick");
+const QString kImportNewTitle = QStringLiteral("Tarnwick");
 // The sample map shipped for demonstrations is no map to copy from.
 const QString kSampleMap = QStringLiteral("Sample Website from Tarnwick");
 } // namespace
@@ -30,7 +30,7 @@ frmImportNew::frmImportNew(QWidget *parent)
     try {
         LoadMaps();
     } catch (const TwError &e) {
-        MessageService::Critical(this, kTitle, e.description());
+        MessageService::Critical(this, kImportNewTitle, e.description());
     }
     ui->Text1->setEnabled(false);
 }
@@ -89,13 +89,13 @@ QString frmImportNew::PastedText() const
 void frmImportNew::Ok()
 {
     if (ui->Option2->isChecked() && ui->cboMaps->currentIndex() < 0) {
-        MessageService::Critical(this, kTitle, QStringLiteral("Please select a Map to copy from"));
+        MessageService::Critical(this, kImportNewTitle, QStringLiteral("Please select a Map to copy from"));
         return;
     }
     if (ui->Option3->isChecked()) {
         const QString text = ui->Text1->toPlainText();
         if (text.isEmpty()) {
-            MessageService::Critical(this, kTitle, QStringLiteral("Please copy and paste your lead into the box"));
+            MessageService::Critical(this, kImportNewTitle, QStringLiteral("Please copy and paste your lead into the box"));
             return;
         }
         if (!text.contains(QLatin1Char(':'))) {

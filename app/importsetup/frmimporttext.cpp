@@ -12,6 +12,7 @@
 #include "panelmgr.h"
 #include "systemhelpers.h"
 #include "twerror.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,18 +22,12 @@
 
 namespace {
 const QString kCreateEntry = QStringLiteral(" Create New Map ......");
-const QString kTitle = QStringLiteral("Tarnwick");
+const QString kImportTextTitle = QStringLiteral("Tarnwick");
 constexpr int kPreviewLines = 200;
 
 enum MatchColumn { FileColumn, Caption, Destination, CustomFlag, CustomId };
 
 // The wait pointer for the length of a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 frmImportText::frmImportText(QWidget *parent)
@@ -112,7 +107,7 @@ void frmImportText::ShowFailure(QMessageBox::Icon icon, const std::function<void
     try {
         handler();
     } catch (const TwError &e) {
-        MessageService::Show(this, {icon, kTitle, e.description(), QMessageBox::Ok});
+        MessageService::Show(this, {icon, kImportTextTitle, e.description(), QMessageBox::Ok});
     }
 }
 
@@ -191,7 +186,7 @@ void frmImportText::DeleteMap()
     const QListWidgetItem *item = ui->lstMaps->currentItem();
     if (!item || item->text() == kCreateEntry)
         return;
-    if (MessageService::Show(this, {QMessageBox::NoIcon, kTitle,
+    if (MessageService::Show(this, {QMessageBox::NoIcon, kImportTextTitle,
                                     QStringLiteral("Are you sure you wish to Delete this Mapping?"),
                                     QMessageBox::Yes | QMessageBox::No}) != QMessageBox::Yes)
         return;
@@ -243,12 +238,12 @@ void frmImportText::ReadTextFile(const QString &path)
         preview = TextLeadImport::ReadPreview(path, Delimiter(), kPreviewLines);
     } catch (const TwError &e) {
         if (e.number() == DelimitedReader::MalformedFile) {
-            MessageService::Critical(this, kTitle, e.description());
+            MessageService::Critical(this, kImportTextTitle, e.description());
             return;
         }
         if (e.number() != TwErr::Fail)
             throw;
-        MessageService::Critical(this, kTitle, QStringLiteral("The file was not found"));
+        MessageService::Critical(this, kImportTextTitle, QStringLiteral("The file was not found"));
         return;
     }
     if (preview.headings.size() < 2)
@@ -469,7 +464,7 @@ void frmImportText::Finish()
         });
     if (!started) {
         ui->cmdFinish->setEnabled(true);
-        MessageService::Information(this, kTitle,
+        MessageService::Information(this, kImportTextTitle,
                                     QStringLiteral("Please wait until the work that runs now is done, then try again."));
         return;
     }
@@ -486,7 +481,7 @@ void frmImportText::ImportEnded(const TextLeadImport::Outcome &outcome, const QS
         ui->lblProg->clear();
         ui->prgImport->setValue(0);
         ui->cmdFinish->setEnabled(true);
-        MessageService::Information(this, kTitle,
+        MessageService::Information(this, kImportTextTitle,
                                     failure.isEmpty() ? QStringLiteral("The import was stopped. No lead was imported.")
                                                       : failure);
         if (closing)

@@ -9,18 +9,18 @@
 using RecordStore::StoredValue;
 
 namespace {
-const QString kSource = QStringLiteral("LeadRowWriter");
+const QString kRowWriterSource = QStringLiteral("LeadRowWriter");
 
 void Prepare(QSqlQuery &q, const QString &sql)
 {
     if (!q.prepare(sql))
-        throw TwError::fromSql(q.lastError(), kSource);
+        throw TwError::fromSql(q.lastError(), kRowWriterSource);
 }
 
 void Run(QSqlQuery &q)
 {
     if (!q.exec())
-        throw TwError::fromSql(q.lastError(), kSource);
+        throw TwError::fromSql(q.lastError(), kRowWriterSource);
 }
 } // namespace
 
@@ -28,11 +28,11 @@ LeadRowWriter::LeadRowWriter(const QSqlDatabase &db, const QStringList &columns)
     : m_db(db), m_custom(db), m_remove(db)
 {
     if (columns.size() > 64)
-        throw TwError(TwErr::InvalidCall, kSource, QStringLiteral("Too many lead columns"));
+        throw TwError(TwErr::InvalidCall, kRowWriterSource, QStringLiteral("Too many lead columns"));
     const QSqlRecord table = db.record(QStringLiteral("Lead"));
     for (const QString &c : columns) {
         if (c.compare(QLatin1String("leadid"), Qt::CaseInsensitive) == 0 || table.indexOf(c) < 0)
-            throw TwError(TwErr::InvalidCall, kSource, QStringLiteral("Lead has no column %1").arg(c));
+            throw TwError(TwErr::InvalidCall, kRowWriterSource, QStringLiteral("Lead has no column %1").arg(c));
         m_quoted << QLatin1Char('"') + table.fieldName(table.indexOf(c)) + QLatin1Char('"');
     }
     Prepare(m_custom, QStringLiteral("INSERT INTO customdata (leadid, leadcustomid, customdata) VALUES (?, ?, ?)"));
@@ -61,7 +61,7 @@ QSqlQuery &LeadRowWriter::LeadStatement(quint64 present)
 qint64 LeadRowWriter::InsertLead(const QVariantList &values)
 {
     if (values.size() != m_quoted.size())
-        throw TwError(TwErr::InvalidCall, kSource, QStringLiteral("Wrong number of lead values"));
+        throw TwError(TwErr::InvalidCall, kRowWriterSource, QStringLiteral("Wrong number of lead values"));
     quint64 present = 0;
     for (int i = 0; i < values.size(); ++i)
         if (values.at(i).isValid())

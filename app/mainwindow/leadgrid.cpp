@@ -14,6 +14,7 @@
 #include "rep.h"
 #include "roles.h"
 #include "twerror.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -25,12 +26,6 @@
 namespace {
 
 // Hourglass for the length of a reload, restored on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QIcon notesImage()
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("Print Lead");
+const QString kPrintSource = QStringLiteral("Print Lead");
 
 QString idList(const QList<qint64> &leadIds)
 {
@@ -41,7 +41,7 @@ bool LeadPrint::PrintPages(const QList<qint64> &leadIds, const ReportCatalogue::
         ReportPages::LayOut(doc, device);
         for (int p = 0; p < doc.pageCount(); ++p) {
             if (number > 0 && !device->newPage())
-                throw TwError(TwErr::Fail, kSource, QStringLiteral("The printer did not take the next page."));
+                throw TwError(TwErr::Fail, kPrintSource, QStringLiteral("The printer did not take the next page."));
             ReportPages::DrawPage(doc, device, &painter, p, ++number);
         }
         stopped = step && !step(index + 1, int(leadIds.size()));
@@ -81,7 +81,7 @@ void LeadPrint::Print(QWidget *owner, const QList<qint64> &leadIds)
         [job, leadIds, phones, name](JobContext &context) {
             QPainter painter;
             if (!painter.begin(job.get()))
-                throw TwError(TwErr::Fail, kSource, QStringLiteral("The printer '%1' did not take the job.").arg(name));
+                throw TwError(TwErr::Fail, kPrintSource, QStringLiteral("The printer '%1' did not take the job.").arg(name));
             const bool complete = PrintPages(leadIds, phones, job.get(), painter, [&context](int done, int total) {
                 context.Progress(done, total);
                 return !context.Cancelled();
@@ -91,13 +91,13 @@ void LeadPrint::Print(QWidget *owner, const QList<qint64> &leadIds)
                 job->abort();
             painter.end();
             if (complete && job->printerState() == QPrinter::Error)
-                throw TwError(TwErr::Fail, kSource, QStringLiteral("The printer '%1' did not take the job.").arg(name));
+                throw TwError(TwErr::Fail, kPrintSource, QStringLiteral("The printer '%1' did not take the job.").arg(name));
         },
         [window](const JobOutcome &outcome) {
             if (window && outcome.error)
                 MessageService::Guard(window, [&] { std::rethrow_exception(outcome.error); });
         });
     if (!started)
-        throw TwError(TwErr::Fail, kSource,
+        throw TwError(TwErr::Fail, kPrintSource,
                       QStringLiteral("Please wait until the work that runs now is done, then try again."));
 }

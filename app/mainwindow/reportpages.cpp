@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kSource = QStringLiteral("Run Reports");
+const QString kReportSource = QStringLiteral("Run Reports");
 const QString kBegin = QStringLiteral("<!--begin ");
 const QString kEnd = QStringLiteral("<!--end ");
 const QString kClose = QStringLiteral("-->");
@@ -48,7 +48,7 @@ Cut cut(const QString &layout, const QString &section)
     const qsizetype b = layout.indexOf(begin);
     const qsizetype e = layout.indexOf(end, b < 0 ? 0 : b);
     if (b < 0 || e < 0)
-        throw TwError(TwErr::Fail, kSource,
+        throw TwError(TwErr::Fail, kReportSource,
                       QStringLiteral("The report layout has no section '%1'.").arg(section));
     return {layout.left(b), layout.mid(b + begin.size(), e - b - begin.size()), layout.mid(e + end.size())};
 }
@@ -213,7 +213,7 @@ public:
                 throw Cancelled();
             if (m_painter) {
                 if (m_number > 0 && !m_device->newPage())
-                    throw TwError(TwErr::Fail, kSource, QStringLiteral("The printer did not take the next page."));
+                    throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The printer did not take the next page."));
                 drawPage(m_painter, doc, l, p, m_number + 1);
             }
             page.number = ++m_number;
@@ -246,30 +246,33 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
 {
     const QString file = ReportCatalogue::TemplateFile(entry);
     if (file.isEmpty())
-        throw TwError(TwErr::InvalidCall, kSource, QStringLiteral("There is no report '%1'.").arg(entry));
+        throw TwError(TwErr::InvalidCall, kReportSource, QStringLiteral("There is no report '%1'.").arg(entry));
     if (!from.isValid() || !to.isValid())
-        throw TwError(TwErr::InvalidCall, kSource, QStringLiteral("The report needs a From and a To date."));
+        throw TwError(TwErr::InvalidCall, kReportSource, QStringLiteral("The report needs a From and a To date."));
     try {
         Plan plan;
         plan.entry = entry;
         plan.from = from;
         plan.to = to;
-        plan.layout = ReportTemplate::Open(file, kSource).Text();
+        plan.layout = ReportTemplate::Open(file, kReportSource).Text();
         plan.heading = ReportCatalogue::Heading(entry, from, to);
         plan.phones = ReportCatalogue::CurrentPhoneFormats();
-        const bool inOrder = !ReportCatalogue::IsSummary(entry) && Reports::ReadInOrder(GetConnection(), from, to);
-        if (ReportCatalogue::IsLabels(entry)) {
+        // The user's scope is read here, on the window's thread, into every query of the plan.
+        const bool inOrder = Reports::ReadInOrder(GetConnection(), from, to);
+        if (ReportCatalogue::IsSummary(entry)) {
+            plan.rows = ReportCatalogue::SummaryCounts(entry, from, to, inOrder);
+        } else if (ReportCatalogue::IsLabels(entry)) {
             plan.rows = Reports::LabelRows(from, to, inOrder);
             // The field definitions list the record set's columns; no row is read for them.
             QSqlQuery q = plan.rows.RunPage(GetConnection(), 0, 0);
             ReportCatalogue::WriteFieldDefinitions(q, ReportCatalogue::FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));
-        } else if (!ReportCatalogue::IsSummary(entry)) {
+        } else {
             plan.rows = Reports::LeadListRows(from, to);
             plan.count = Reports::LeadListCount(from, to, inOrder);
         }
         return plan;
     } catch (const TwError &e) {
-        throw TwError(e.number(), kSource, e.description());
+        throw TwError(e.number(), kReportSource, e.description());
     }
 }
 
@@ -296,7 +299,7 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
     };
     if (ReportCatalogue::IsSummary(plan.entry)) {
         ReportCatalogue::Record root = plan.heading;
-        const ReportCatalogue::Record data = ReportCatalogue::Summary(plan.entry, db, plan.from, plan.to);
+        const ReportCatalogue::Record data = ReportCatalogue::Summary(plan.entry, plan.rows, db);
         for (auto it = data.values.cbegin(); it != data.values.cend(); ++it)
             root.values.insert(it.key(), it.value());
         for (auto it = data.sections.cbegin(); it != data.sections.cend(); ++it)
@@ -530,7 +533,7 @@ public:
         // The program or the mail engine may be writing meanwhile.
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
         if (file.isEmpty() || !db.open())
-            throw TwError(TwErr::Fail, kSource,
+            throw TwError(TwErr::Fail, kReportSource,
                           QStringLiteral("The database cannot be opened for the report: %1").arg(db.lastError().text()));
     }
     ~OwnConnection()
@@ -603,7 +606,7 @@ void ReportJob::run(DeviceMaker makeDevice)
         std::unique_ptr<QPagedPaintDevice> device = makeDevice();
         QPainter painter;
         if (m_prints && !painter.begin(device.get()))
-            throw TwError(TwErr::Fail, kSource, QStringLiteral("The report cannot be printed there."));
+            throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The report cannot be printed there."));
         complete = ReportPages::Run(
             m_plan, connection.db(), device.get(), m_prints ? &painter : nullptr,
             [this](const ReportPages::Page &page) {
@@ -628,13 +631,13 @@ void ReportJob::run(DeviceMaker makeDevice)
             },
             &m_cancel);
         if (m_prints && !painter.end())
-            throw TwError(TwErr::Fail, kSource, QStringLiteral("The report could not be written to its end."));
+            throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The report could not be written to its end."));
         if (auto *printer = dynamic_cast<QPrinter *>(device.get()); printer && printer->printerState() == QPrinter::Error)
-            throw TwError(TwErr::Fail, kSource, QStringLiteral("The printer did not take the report."));
+            throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The printer did not take the report."));
     } catch (const TwError &e) {
         error = e;
     } catch (const std::exception &e) {
-        error = TwError(TwErr::Fail, kSource, QString::fromLocal8Bit(e.what()));
+        error = TwError(TwErr::Fail, kReportSource, QString::fromLocal8Bit(e.what()));
     }
     {
         std::lock_guard<std::mutex> hold(m_lock);

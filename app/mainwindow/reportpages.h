@@ -39,7 +39,7 @@ public:
         QDate to;
         QString layout;
         ReportCatalogue::Record heading;
-        ReportQuery rows;    // list and label reports
+        ReportQuery rows;    // list and label reports; the summaries' counting query
         ReportQuery count;   // list reports: the number in the heading
         // Taken from the settings on the window's thread: the thread that makes the pages
         // reads nothing the windows share.

@@ -49,6 +49,7 @@
 #include "roles.h"
 #include "twerror.h"
 #include "usersettings.h"
+#include "waitcursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,16 +76,6 @@ namespace {
 
 // Where the web help command points; the page's path is fixed, the site is ours to choose.
 const char *const kWebHelpAddress = "https://www.velmora.com/tarnwick/help";
-
-// The hourglass for a long command, restored on every way out.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // Marks the window busy for the length of a command that may yield to the event loop.
 class BusyFlag
@@ -666,7 +657,7 @@ void SDIMain::ShowPane(const QString &key)
 void SDIMain::Parsekey(const QString &key, const QString &caption)
 {
     Q_UNUSED(caption);
-    BusyCursor busy;
+    WaitCursor busy;
     try {
         if (key == QLatin1String("AL")) {
             ui->leadGrid->SetCurrentFolder(Leads::FolderActive);
@@ -919,7 +910,7 @@ void SDIMain::SetUpOutbox()
 
 void SDIMain::FillOutboxGrid()
 {
-    BusyCursor busy;
+    WaitCursor busy;
     bool hasRows = false;
     const RowArray rows = m_leads->LoadOutBox(hasRows);
     m_outbox->SetRows(hasRows ? rows : RowArray());
@@ -975,7 +966,7 @@ void SDIMain::onUpdateAutoAssignments()
                 return;
             }
             try {
-                BusyCursor cursor;
+                WaitCursor cursor;
                 RefreshLeads();
             } catch (const TwError &e) {
                 MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());

@@ -126,18 +126,22 @@ ReportCatalogue::Record ReportCatalogue::LabelSheet(const QList<Record> &labels,
     return page;
 }
 
-ReportCatalogue::Record ReportCatalogue::Summary(const QString &entry, const QSqlDatabase &db, const QDate &from,
-                                                 const QDate &to)
+ReportCatalogue::Record ReportCatalogue::Summary(const QString &entry, const ReportQuery &counts,
+                                                 const QSqlDatabase &db)
 {
-    const bool inOrder = Reports::ReadInOrder(db, from, to);
     if (entry == kAdSummary)
-        return adSummary(Reports::AdSummaryCounts(from, to, inOrder).Run(db));
-    return leadSummary(Reports::LeadSummaryCounts(from, to, inOrder).Run(db));
+        return adSummary(counts.Run(db));
+    return leadSummary(counts.Run(db));
 }
 
 bool ReportCatalogue::IsSummary(const QString &entry)
 {
     return entry == kAdSummary || entry == kLeadSummary;
+}
+
+ReportQuery ReportCatalogue::SummaryCounts(const QString &entry, const QDate &from, const QDate &to, bool inOrder)
+{
+    return entry == kAdSummary ? Reports::AdSummaryCounts(from, to, inOrder) : Reports::LeadSummaryCounts(from, to, inOrder);
 }
 
 bool ReportCatalogue::IsLabels(const QString &entry)
@@ -267,7 +271,8 @@ QString ReportCatalogue::Build(const QString &entry, const QDate &from, const QD
         const Reports reports;
         Record data;
         if (IsSummary(entry)) {
-            data = Summary(entry, GetConnection(), from, to);
+            data = Summary(entry, SummaryCounts(entry, from, to, Reports::ReadInOrder(GetConnection(), from, to)),
+                           GetConnection());
         } else if (entry == kLabels) {
             QSqlQuery q = reports.GetLabels(from, to);
             WriteFieldDefinitions(q, FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));

@@ -2,6 +2,7 @@
 // The reports the reports pane runs and the lead print: for each, its record set, its layout
 // in reports/ and the parameters in its heading, filled into the HTML the viewer renders.
 
+#include "reports.h"
 #include "reporttemplate.h"
 
 #include <QDate>
@@ -59,7 +60,11 @@ public:
     // One sheet of labels (at most LabelsPerSheet); the last sheet breaks no page after it.
     static Record LabelSheet(const QList<Record> &labels, bool last);
     // The whole data of a summary entry, counted by the database on db.
-    static Record Summary(const QString &entry, const QSqlDatabase &db, const QDate &from, const QDate &to);
+    // The summary's figures from its counting query (Reports::LeadSummaryCounts or
+    // AdSummaryCounts, built where the user's scope is known), run on `db`.
+    static Record Summary(const QString &entry, const ReportQuery &counts, const QSqlDatabase &db);
+    // The counting query of a summary, in the signed-in user's scope.
+    static ReportQuery SummaryCounts(const QString &entry, const QDate &from, const QDate &to, bool inOrder);
     static bool IsSummary(const QString &entry);
     static bool IsLabels(const QString &entry);
 

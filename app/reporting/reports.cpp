@@ -64,7 +64,7 @@ QString idPlaceholders(const QString &idList, QVariantList &binds, const QString
 const QString kListFrom = QStringLiteral(" FROM Lead l, Rep b WHERE l.repid = b.repid AND l.datein >= ? AND l.datein < ?");
 // The lead id settles equal dates and names, so a page read again holds the same leads.
 const QString kListOrder = QStringLiteral(" ORDER BY l.datein, l.lname, l.leadid");
-const QString kLabelColumns = QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip");
+const QString kLabelSelect = QStringLiteral("SELECT l.lname, l.fname, l.address1, l.address2, l.city, l.state, l.zip");
 const QString kLabelFrom = QStringLiteral(" FROM Lead l WHERE l.datein >= ? AND l.datein < ?");
 // Equal names in the order they were entered; the name index holds this order.
 const QString kLabelOrder = QStringLiteral(" ORDER BY l.lname, l.fname, l.datein, l.leadid");
@@ -114,7 +114,7 @@ ReportQuery Reports::LabelRows(const QDate &from, const QDate &to, bool inOrder)
     const QString table = inOrder ? QStringLiteral(" FROM Lead l INDEXED BY idx_lead_labels WHERE l.datein >= ? "
                                                    "AND l.datein < ?")
                                   : kLabelFrom;
-    return {kLabelColumns + table + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
+    return {kLabelSelect + table + scope + kLabelOrder, binds, QStringLiteral("GetLabels")};
 }
 
 ReportQuery Reports::LeadSummaryCounts(const QDate &from, const QDate &to, bool inOrder)

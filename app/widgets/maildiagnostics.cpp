@@ -18,7 +18,7 @@
 #include <QWidget>
 
 namespace {
-const QString kTitle = QStringLiteral("Tarnwick");
+const QString kDiagnosticsTitle = QStringLiteral("Tarnwick");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // A session can wait on the server for many seconds: it runs as a job of the runner so
@@ -46,7 +46,7 @@ auto offWindowThread(JobRunner::Job job, QWidget *parent, Work work)
 
 void showFailure(QWidget *parent, const QString &heading, const QString &detail)
 {
-    MessageService::Show(parent, {QMessageBox::NoIcon, kTitle, heading + kCrLf + detail, QMessageBox::Ok});
+    MessageService::Show(parent, {QMessageBox::NoIcon, kDiagnosticsTitle, heading + kCrLf + detail, QMessageBox::Ok});
 }
 } // namespace
 

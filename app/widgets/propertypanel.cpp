@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 
 namespace {
-constexpr int KeyRole = Qt::UserRole + 1;
+constexpr int PropertyKeyRole = Qt::UserRole + 1;
 constexpr int TypeRole = Qt::UserRole + 2;
 constexpr int EmphasisRole = Qt::UserRole + 3;
 constexpr int ColorRole = Qt::UserRole + 4;
@@ -89,7 +89,7 @@ void PropertyPanel::onItemChanged(QTreeWidgetItem *item, int column)
 {
     if (m_settingValue || column != 1 || !item)
         return;
-    emit valueEdited(item->data(0, KeyRole).toString(), item->text(1));
+    emit valueEdited(item->data(0, PropertyKeyRole).toString(), item->text(1));
 }
 
 void PropertyPanel::RemoveAll()
@@ -118,7 +118,7 @@ QTreeWidgetItem *PropertyPanel::AddItem(int type, const QString &key, const QStr
         item = m_section ? new QTreeWidgetItem(m_section) : new QTreeWidgetItem(this);
     }
     item->setText(0, caption);
-    item->setData(0, KeyRole, key);
+    item->setData(0, PropertyKeyRole, key);
     item->setData(0, TypeRole, type);
     if (m_editable && type != HeadingItem)
         item->setFlags(item->flags() | Qt::ItemIsEditable);
@@ -172,7 +172,7 @@ QList<PropertyPanel::Line> PropertyPanel::Lines() const
     for (const QTreeWidgetItem *item : m_order) {
         Line line;
         line.type = item->data(0, TypeRole).toInt();
-        line.key = item->data(0, KeyRole).toString();
+        line.key = item->data(0, PropertyKeyRole).toString();
         line.caption = item->text(0);
         line.value = item->text(1);
         line.emphasised = item->data(0, EmphasisRole).toBool();

@@ -1,5 +1,5 @@
 #pragma once
-// The hourglass pointer for the length of a scope: restored on every way out, errors included.
+// The hourglass for the length of a step the user waits for, restored on every way out.
 
 #include <QGuiApplication>
 

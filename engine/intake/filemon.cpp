@@ -1,3 +1,4 @@
+#include "intakelimits.h"
 #include "filemon.h"
 
 #include "delimitedreader.h"
@@ -23,10 +24,8 @@
 namespace Engine {
 
 namespace {
-const QString kSource = QStringLiteral("FileMon");
+const QString kFileMonSource = QStringLiteral("FileMon");
 const QString kParseSource = QStringLiteral("ProcessWebLead");
-constexpr int kLeadValueLength = 50;
-constexpr int kCustomValueLength = 254;
 
 QString CleanedValue(const QString &value, int length)
 {
@@ -99,7 +98,7 @@ void FileMon::ScanFolders()
                 EngineConnection::GetConnection(),
                 QStringLiteral("SELECT searchon, searchfortext, mapid, leadcode FROM ImportMap "
                                "WHERE maptype = 3 AND inactive = 0 AND autosearch <> 0 ORDER BY mapid"),
-                {}, kSource);
+                {}, kFileMonSource);
             while (q.next())
                 maps.append({RecordStore::Text(q.value(0)), WatchedFolder(RecordStore::Text(q.value(1))),
                              RecordStore::Text(q.value(3)), long(q.value(2).toLongLong())});
@@ -109,7 +108,7 @@ void FileMon::ScanFolders()
         if (!QDir(old).exists()) {
             LogMail(QStringLiteral("Creating new folder: ") + old, false);
             if (!PrivateFiles::MakeDataFolder(QStringLiteral("OLD_FILE")))
-                throw TwError(TwErr::Fail, kSource, QStringLiteral("The folder %1 cannot be created").arg(old));
+                throw TwError(TwErr::Fail, kFileMonSource, QStringLiteral("The folder %1 cannot be created").arg(old));
         }
         for (const Map &map : maps) {
             LogMail(QStringLiteral("Attempting to view folder: ") + map.folder, false);
@@ -143,7 +142,7 @@ void FileMon::ImportFile(const QString &path, const QString &searchOn, long mapI
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw TwError(TwErr::Fail, kSource, file.errorString());
+        throw TwError(TwErr::Fail, kFileMonSource, file.errorString());
     // An empty file may still be being written: it waits for a later pass, unrecorded.
     if (file.size() == 0)
         return;
@@ -197,7 +196,7 @@ bool FileMon::Parse(const QStringList &values, long mapId, const QString &leadCo
             const QString column = columns.value(dest.toLower());
             if (dest.isEmpty() || column.isEmpty())
                 continue;
-            lead.row.insert(column, CleanedValue(values.at(i), kLeadValueLength));
+            lead.row.insert(column, CleanedValue(values.at(i), LeadValueLength));
             leadData = true;
         }
         if (!leadData)
@@ -210,7 +209,7 @@ bool FileMon::Parse(const QStringList &values, long mapId, const QString &leadCo
             const qint64 customId = dest.isEmpty() ? 0 : GetLeadCustomID(dest);
             if (customId == 0)
                 continue;
-            lead.custom.append({customId, NonEmpty(CleanedValue(values.at(i), kCustomValueLength))});
+            lead.custom.append({customId, NonEmpty(CleanedValue(values.at(i), CustomValueLength))});
         }
         StoreStagedLead(db, lead, mapId);
         return true;

@@ -8,7 +8,7 @@
 #include "twerror.h"
 
 namespace {
-const QString kSource = QStringLiteral("GetLeads from Internet");
+const QString kInetSource = QStringLiteral("GetLeads from Internet");
 }
 
 long INetMail::GetMapCount()
@@ -32,10 +32,10 @@ bool INetMail::GetLeads()
         const std::unique_ptr<Pop3Mailbox> mailbox = Pop3Mailbox::Open(&failure);
         if (!mailbox) {
             Engine::LogMail(QStringLiteral("Error: ") + failure, true);
-            Engine::DebugLog(kSource, QStringLiteral("Error attempting to Log On: & ") + failure);
+            Engine::DebugLog(kInetSource, QStringLiteral("Error attempting to Log On: & ") + failure);
             return false;
         }
-        Engine::DebugLog(kSource, QStringLiteral("Logged On"));
+        Engine::DebugLog(kInetSource, QStringLiteral("Logged On"));
         const ReceiveLoop::Outcome outcome = ReceiveLoop::Walk(*mailbox);
         return !outcome.failed && outcome.leads > 0;
     } catch (const TwError &e) {

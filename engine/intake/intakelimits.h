@@ -7,6 +7,10 @@
 
 namespace Engine {
 
+// The lengths a received value is cut to: a lead's own columns, and a custom value.
+constexpr int LeadValueLength = 50;
+constexpr int CustomValueLength = 254;
+
 // The most custom values one lead keeps from one message.
 constexpr qsizetype MaxCustomValues = 100;
 

@@ -9,7 +9,6 @@
 namespace Engine {
 
 namespace {
-const int kCustomValueLength = 254;
 
 // The lead's own data, the only columns a message may set: its identity, its rep and its
 // state (sold, deleted, archived, dates of this installation's work) stay this
@@ -84,7 +83,7 @@ LeadMessage LeadMessage::Read(const QString &body, const QStringList &leadColumn
         if (m.custom.size() >= MaxCustomValues)
             ++m.dropped;
         else
-            m.custom.append({l.key, NonEmpty(value.left(kCustomValueLength).trimmed())});
+            m.custom.append({l.key, NonEmpty(value.left(CustomValueLength).trimmed())});
     }
     return m;
 }

@@ -18,7 +18,7 @@ using RecordStore::Select;
 namespace Engine {
 
 namespace {
-const QString kSource = QStringLiteral("ParseLeadText");
+const QString kStoreSource = QStringLiteral("ParseLeadText");
 
 void addListEntry(const QSqlDatabase &db, const QString &table, const QString &column, const QString &value)
 {
@@ -36,7 +36,7 @@ std::optional<LeadMessageStore::StoredLead> LeadMessageStore::Find(const QString
     QSqlQuery q = Select(m_db,
                          QStringLiteral("SELECT leadid, ownercode, owneremail, fname, lname, regioncode "
                                         "FROM Lead WHERE trackingid = ? ORDER BY leadid"),
-                         {trackingId}, kSource);
+                         {trackingId}, kStoreSource);
     if (!q.next())
         return std::nullopt;
     return StoredLead{.leadId = q.value(0).toLongLong(),
@@ -114,7 +114,7 @@ qsizetype LeadMessageStore::SaveCustomValues(qint64 leadId, const LeadMessage &m
             }
             if (!replaced.contains(*id)) {
                 RecordStore::Execute(m_db, QStringLiteral("DELETE FROM customdata WHERE leadid = ? AND leadcustomid = ?"),
-                                     {leadId, *id}, kSource);
+                                     {leadId, *id}, kStoreSource);
                 replaced.insert(*id);
             }
             RecordStore::SaveRow(m_db, SaveRequest{.table = QStringLiteral("customdata"),
@@ -124,7 +124,7 @@ qsizetype LeadMessageStore::SaveCustomValues(qint64 leadId, const LeadMessage &m
                                                               ColumnValue(QStringLiteral("leadcustomid"), *id),
                                                               ColumnValue(QStringLiteral("leadid"), leadId)}});
         } catch (const TwError &e) {
-            DebugLog(kSource, QStringLiteral("Custom value %1 not stored: %2").arg(c.key, e.description()));
+            DebugLog(kStoreSource, QStringLiteral("Custom value %1 not stored: %2").arg(c.key, e.description()));
         }
     }
     return dropped;

@@ -19,7 +19,7 @@
 namespace Engine {
 
 namespace {
-const QString kSource = QStringLiteral("DispatchMessage");
+const QString kDispatchSource = QStringLiteral("DispatchMessage");
 
 bool isMarketplace(const QString &leadCode)
 {
@@ -35,7 +35,7 @@ QString bodyText(const MailMessage &message)
                       || body.contains(QLatin1String("<html"), Qt::CaseInsensitive);
     if (!html)
         return CrLfLines(body);
-    DebugLog(kSource, QStringLiteral("HTML body found in mail from ") + message.SenderName());
+    DebugLog(kDispatchSource, QStringLiteral("HTML body found in mail from ") + message.SenderName());
     return CrLfLines(HtmlToText::HtmlStringToText(body));
 }
 
@@ -101,7 +101,7 @@ bool dispatchWebLead(const MailMessage &message, long kind, long mapId, const QS
         if (kind == WebLeadInNonBlankBody) {
             if (text.trimmed().isEmpty())
                 return false;
-            DebugLog(kSource, QStringLiteral("Processing Web Lead :") + message.SenderName());
+            DebugLog(kDispatchSource, QStringLiteral("Processing Web Lead :") + message.SenderName());
         }
         return ProcessWebLead(text, mapId, leadCode, GetUserFromAddress());
     }
@@ -143,7 +143,7 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
         return false;
     case NewLead:
     case LeadUpdate:
-        DebugLog(kSource, QStringLiteral("Attempting to Parse Lead"));
+        DebugLog(kDispatchSource, QStringLiteral("Attempting to Parse Lead"));
         [[fallthrough]];
     case LeadNote:
     case RepUpdate:
@@ -159,7 +159,7 @@ bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const 
     Transaction tx(EngineConnection::GetConnection());
     if (!known.Claim(messageId)) {
         tx.commit();
-        DebugLog(kSource, QStringLiteral("Message %1 was taken by another receive").arg(messageId));
+        DebugLog(kDispatchSource, QStringLiteral("Message %1 was taken by another receive").arg(messageId));
         return false;
     }
     const bool handled = DispatchMessage(message, kind, mapId, leadCode);

@@ -16,7 +16,7 @@
 #include <optional>
 
 namespace {
-const QString kSource = QStringLiteral("GetLeads");
+const QString kLoopSource = QStringLiteral("GetLeads");
 } // namespace
 
 bool ReceiveLoop::IsLeadKind(long kind)
@@ -42,7 +42,7 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
                             true);
         return outcome;
     }
-    Engine::DebugLog(kSource, QStringLiteral("(%1) Messages found in %2").arg(items.size()).arg(where));
+    Engine::DebugLog(kLoopSource, QStringLiteral("(%1) Messages found in %2").arg(items.size()).arg(where));
 
     HandledMessages known(EngineConnection::GetConnection(), mailbox.Account(), mailbox.Folder());
     QStringList present;
@@ -155,7 +155,7 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
         MessagePrefetch::Message got = prefetch.Take();
         try {
             if (!got.result.Ok())
-                throw TwError(got.result.Code(), kSource, got.result.IncomingMessage(MailResult::Wording::Engine));
+                throw TwError(got.result.Code(), kLoopSource, got.result.IncomingMessage(MailResult::Wording::Engine));
             if (!got.whole)
                 continue; // none of the engine's, going by its header
             const MailMessage message = std::move(got.message);
@@ -163,7 +163,7 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
             QString leadCode;
             const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
                                                       mailbox.FolderName(), mapId, leadCode);
-            Engine::DebugLog(kSource, QStringLiteral("%1 returned for the mail from ").arg(kind) + message.SenderAddress()
+            Engine::DebugLog(kLoopSource, QStringLiteral("%1 returned for the mail from ").arg(kind) + message.SenderAddress()
                                           + QStringLiteral(" | ") + message.Subject());
             if (!IsLeadKind(kind))
                 continue;

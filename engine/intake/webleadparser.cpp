@@ -1,3 +1,4 @@
+#include "intakelimits.h"
 #include "webleadparser.h"
 
 #include "databaseconnection.h"
@@ -26,10 +27,8 @@ using RecordStore::Select;
 namespace Engine {
 
 namespace {
-const QString kSource = QStringLiteral("ProcessWebLead");
+const QString kParserSource = QStringLiteral("ProcessWebLead");
 const QString kCustomCampaign = QStringLiteral("-- Custom --");
-const int kLeadValueLength = 50;
-const int kCustomValueLength = 254;
 
 struct LabelLine
 {
@@ -78,7 +77,7 @@ WebLeadMap LoadWebLeadMap(const QSqlDatabase &db, long mapId)
     WebLeadMap map;
     // The map's column pairs are read once per call, not once per message.
     const QVariant read = CallCache::Value(QStringLiteral("mapcolumns/%1").arg(mapId), [&] {
-        return QVariant::fromValue(ImportMapPairs::Read(db, mapId, kSource).Pairs());
+        return QVariant::fromValue(ImportMapPairs::Read(db, mapId, kParserSource).Pairs());
     });
     for (const ImportMapPairs::Pair &pair : read.value<QList<ImportMapPairs::Pair>>()) {
         const QString label = ImportMapPairs::Key(pair.source);
@@ -121,9 +120,9 @@ qint64 systemRepId(const QSqlDatabase &db)
 {
     Q_UNUSED(db);
     const QList<QVariantList> rows = CallCache::Rows(
-        QStringLiteral("systemrep"), QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kSource);
+        QStringLiteral("systemrep"), QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"), {}, kParserSource);
     if (rows.isEmpty())
-        throw TwError(TwErr::NoCurrentRecord, kSource,
+        throw TwError(TwErr::NoCurrentRecord, kParserSource,
                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                                      "Requested operation requires a current record."));
     return rows.first().at(0).toLongLong();
@@ -144,7 +143,7 @@ QList<Rule> campaignRules(const QSqlDatabase &db, long mapId)
     QSqlQuery q = Select(db,
                          QStringLiteral("SELECT leadcode, col1, val1, col2, val2, col3, val3, op1, op2 "
                                         "FROM leadimportrules WHERE mapid = ? ORDER BY id"),
-                         {qint64(mapId)}, kSource);
+                         {qint64(mapId)}, kParserSource);
     while (q.next()) {
         Rule r;
         r.leadCode = RecordStore::Text(q.value(0));
@@ -197,14 +196,14 @@ QString CleanLeadValue(const QString &value)
     v.remove(QLatin1Char('\''));
     v = TrimBlanks(v);
     v.remove(QLatin1Char('\t'));
-    return ProperCase(v).left(kLeadValueLength);
+    return ProperCase(v).left(LeadValueLength);
 }
 
 QString CleanCustomValue(const QString &value)
 {
     QString v = MessageLines::SingleLine(value);
     v.remove(QLatin1Char('\''));
-    v = TrimBlanks(v).left(kCustomValueLength);
+    v = TrimBlanks(v).left(CustomValueLength);
     v.remove(QLatin1Char('\t'));
     return NonEmpty(ProperCase(v));
 }
@@ -273,7 +272,7 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
         for (const auto &c : lead.custom)
             if (!firstCustomValue.contains(c.customId))
                 firstCustomValue.insert(c.customId, c.value);
-        DebugLog(kSource, QStringLiteral("Finding custom lead campaign for MapID %1").arg(mapId));
+        DebugLog(kParserSource, QStringLiteral("Finding custom lead campaign for MapID %1").arg(mapId));
         static const QHash<QString, QString> leadFields = {
             {QStringLiteral("City"), QStringLiteral("city")},     {QStringLiteral("State"), QStringLiteral("state")},
             {QStringLiteral("Zip"), QStringLiteral("zip")},       {QStringLiteral("County"), QStringLiteral("county")},
@@ -304,7 +303,7 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
     // The lead and its custom values are stored together or not at all, so a failed
     // message leaves nothing behind to be staged twice when it is read again.
     Transaction tx(db);
-    DebugLog(kSource, QStringLiteral("Attempting update"));
+    DebugLog(kParserSource, QStringLiteral("Attempting update"));
     // The row's columns are the staging table's own (its writable columns and the fixed
     // ones above), so the statement is the same for every lead of a map and is kept for
     // the call.
@@ -318,7 +317,7 @@ qint64 StoreStagedLead(const QSqlDatabase &db, StagedLead lead, long mapId)
     qint64 leadId = 0;
     CallCache::Execute(QStringLiteral("INSERT INTO \"LEADTemp\" (%1) VALUES (%2)").arg(names, marks), values,
                        QStringLiteral("Save"), &leadId);
-    DebugLog(kSource, QStringLiteral("Update complete"));
+    DebugLog(kParserSource, QStringLiteral("Update complete"));
     for (const auto &c : lead.custom)
         CallCache::Execute(QStringLiteral("INSERT INTO customdatatemp (customdata, leadid, leadcustomid) VALUES (?, ?, ?)"),
                            {c.value, leadId, c.customId}, QStringLiteral("Save"));
@@ -332,7 +331,7 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
         const QSqlDatabase db = EngineConnection::GetConnection();
         // The text is a prospect's details: the trace says which message, not what it holds.
         StagedLead lead = NewStagedLead(db, mapId, leadCode, ownerEmail);
-        DebugLog(kSource, QStringLiteral("Processing: map %1, %2 characters").arg(mapId).arg(text.size()));
+        DebugLog(kParserSource, QStringLiteral("Processing: map %1, %2 characters").arg(mapId).arg(text.size()));
 
         const WebLeadValues read = ReadWebLead(text, LoadWebLeadMap(db, mapId));
         if (read.columns.isEmpty())
@@ -352,11 +351,11 @@ bool ProcessWebLead(const QString &text, long mapId, const QString &leadCode, co
         return true;
     } catch (const TwError &e) {
         try {
-            DebugLog(kSource, QStringLiteral("Error occurred: ") + e.description());
+            DebugLog(kParserSource, QStringLiteral("Error occurred: ") + e.description());
         } catch (const TwError &) {
             // The trace must not hide the failure it reports.
         }
-        throw TwError(e.number(), kSource, e.description());
+        throw TwError(e.number(), kParserSource, e.description());
     }
 }
 

@@ -10,7 +10,7 @@
 #include <QUrl>
 
 namespace {
-const QString kSource = QStringLiteral("HandledMessages");
+const QString kHandledSource = QStringLiteral("HandledMessages");
 }
 
 HandledMessages::HandledMessages(QSqlDatabase db, QString account, QString folder)
@@ -35,7 +35,7 @@ void HandledMessages::Prune(const QStringList &listed)
         QSqlQuery q = RecordStore::Select(
             m_db,
             QStringLiteral("SELECT handledmessageid, messageid, state FROM HandledMessage WHERE account = ? AND folder = ?"),
-            {m_account, m_folder}, kSource);
+            {m_account, m_folder}, kHandledSource);
         while (q.next()) {
             const QString id = q.value(1).toString();
             if (present.contains(id))
@@ -48,7 +48,7 @@ void HandledMessages::Prune(const QStringList &listed)
         return;
     Transaction tx(m_db);
     for (const qint64 key : std::as_const(gone))
-        RecordStore::Execute(m_db, QStringLiteral("DELETE FROM HandledMessage WHERE handledmessageid = ?"), {key}, kSource);
+        RecordStore::Execute(m_db, QStringLiteral("DELETE FROM HandledMessage WHERE handledmessageid = ?"), {key}, kHandledSource);
     tx.commit();
 }
 
@@ -58,7 +58,7 @@ QStringList HandledMessages::HandledUnlisted(const QStringList &listed) const
     QStringList unlisted;
     QSqlQuery q = RecordStore::Select(
         m_db, QStringLiteral("SELECT messageid FROM HandledMessage WHERE account = ? AND folder = ? AND state = ?"),
-        {m_account, m_folder, int(State::Handled)}, kSource);
+        {m_account, m_folder, int(State::Handled)}, kHandledSource);
     while (q.next())
         if (!present.contains(q.value(0).toString()))
             unlisted << q.value(0).toString();
@@ -75,7 +75,7 @@ int HandledMessages::execute(const QString &sql, const QVariantList &binds)
     // One record per message of a receive: on the engine's connection the statements are
     // kept for the call.
     const bool engine = m_db.connectionName() == EngineConnection::GetConnection().connectionName();
-    return engine ? CallCache::Execute(sql, binds, kSource) : RecordStore::Execute(m_db, sql, binds, kSource);
+    return engine ? CallCache::Execute(sql, binds, kHandledSource) : RecordStore::Execute(m_db, sql, binds, kHandledSource);
 }
 
 bool HandledMessages::Claim(const QString &messageId)

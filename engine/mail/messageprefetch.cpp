@@ -7,7 +7,7 @@
 #include <pthread.h>
 
 namespace {
-const QString kSource = QStringLiteral("MessagePrefetch");
+const QString kPrefetchSource = QStringLiteral("MessagePrefetch");
 
 // What an exception escaping a download, a parse or a job says, for the mail log.
 QString failureText(std::exception_ptr error)
@@ -72,7 +72,7 @@ void MessagePrefetch::Post(std::function<void()> job)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_finished)
-            throw TwError(TwErr::Fail, kSource, QStringLiteral("a job was posted after the downloads finished"));
+            throw TwError(TwErr::Fail, kPrefetchSource, QStringLiteral("a job was posted after the downloads finished"));
         m_jobs.push_back(std::move(job));
     }
     m_changed.notify_all();

@@ -18,7 +18,7 @@ using namespace RecordStore;
 
 namespace {
 
-const QString kSource = QStringLiteral("OutboundSenders");
+const QString kSendersSource = QStringLiteral("OutboundSenders");
 const QString kSending = QStringLiteral("Sending");
 // The status column holds at most this much of a reason.
 constexpr int kStatusLength = 255;
@@ -35,7 +35,7 @@ QVariant now()
 
 void run(const QString &sql, const QVariantList &binds)
 {
-    Execute(db(), sql, binds, kSource);
+    Execute(db(), sql, binds, kSendersSource);
 }
 
 // One message on its way, with the queue row that is settled by its outcome.
@@ -86,7 +86,7 @@ QList<QVariantList> claimedRows(const Queue &q, const QString &columns)
     QSqlQuery rows = Select(db(),
                             QStringLiteral("SELECT %1 FROM %2 WHERE inprogress = 1 ORDER BY %3")
                                 .arg(columns, table(q), QLatin1String(q.key)),
-                            {}, kSource);
+                            {}, kSendersSource);
     QList<QVariantList> out;
     const int n = columns.count(QLatin1Char(',')) + 1;
     while (rows.next()) {
@@ -336,7 +336,7 @@ void ProcessReceipt(const QString &subject)
     qint64 leadId = 0;
     step([&] {
         QSqlQuery q = Select(db(), QStringLiteral("SELECT leadid FROM OutboundLeadQueue WHERE transid = ?"), {transId},
-                             kSource);
+                             kSendersSource);
         if (q.next()) {
             found = true;
             leadId = Long(q.value(0));

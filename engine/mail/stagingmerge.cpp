@@ -21,7 +21,7 @@ namespace StagingMerge {
 
 namespace {
 
-const QString kSource = QStringLiteral("CleanandMove");
+const QString kMergeSource = QStringLiteral("CleanandMove");
 
 struct StagedLead
 {
@@ -50,7 +50,7 @@ QHash<QString, QString> columnTypes(const QSqlDatabase &db, const QString &table
 {
     QHash<QString, QString> types;
     QSqlQuery q = RecordStore::Select(db, QStringLiteral("SELECT lower(name), upper(type) FROM pragma_table_info(?)"),
-                                      {table}, kSource);
+                                      {table}, kMergeSource);
     while (q.next())
         types.insert(q.value(0).toString(), q.value(1).toString());
     return types;
@@ -112,7 +112,7 @@ public:
         returnsCustom = assigner.ReadsCustomValues();
         if (returnsCustom) {
             QSqlQuery q = RecordStore::Select(db, QStringLiteral("SELECT leadcustomid, columnname FROM LeadCustomColumns"),
-                                              {}, kSource);
+                                              {}, kMergeSource);
             while (q.next())
                 customNames.insert(q.value(0).toLongLong(), RecordStore::Text(q.value(1)).toLower());
         }
@@ -160,7 +160,7 @@ public:
         for (int i = 0; i < binds.size(); ++i)
             q.bindValue(i, RecordStore::StoredValue(binds.at(i)));
         if (!q.exec())
-            throw TwError::fromSql(q.lastError(), kSource);
+            throw TwError::fromSql(q.lastError(), kMergeSource);
     }
 
     qint64 count(QSqlQuery &q, const QVariantList &binds)
@@ -176,7 +176,7 @@ private:
     {
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            throw TwError::fromSql(q.lastError(), kSource);
+            throw TwError::fromSql(q.lastError(), kMergeSource);
     }
 };
 
@@ -198,7 +198,7 @@ QList<StagedLead> markedLeads(const QSqlDatabase &db)
     QSqlQuery q = RecordStore::Select(db,
                                       QStringLiteral("SELECT leadid, fname, lname, address1, email FROM LEADTemp "
                                                      "WHERE marked <> 0 AND deleted = 0 AND setaside = 0 ORDER BY leadid"),
-                                      {}, kSource);
+                                      {}, kMergeSource);
     while (q.next())
         leads << StagedLead{q.value(0).toLongLong(), comparable(q.value(1)), comparable(q.value(2)),
                             comparable(q.value(3)), comparable(q.value(4))};
@@ -224,7 +224,7 @@ void takeCustomValues(Statements &st, QSqlQuery &q, AssignmentMatcher::LeadValue
 qint64 copiedLead(Statements &st, const StagedLead &lead, AssignmentMatcher::LeadValues *values)
 {
     if (!st.copyLead.next())
-        throw TwError(TwErr::Fail, kSource, QStringLiteral("The staged lead %1 was not copied.").arg(lead.id));
+        throw TwError(TwErr::Fail, kMergeSource, QStringLiteral("The staged lead %1 was not copied.").arg(lead.id));
     const qint64 newId = st.copyLead.value(0).toLongLong();
     if (values) {
         values->found = true;
@@ -253,7 +253,7 @@ AssignmentMatcher::LeadValues stagedValues(Statements &st, const StagedLead &lea
     AssignmentMatcher::LeadValues values;
     st.run(st.stagedLead, {lead.id});
     if (!st.stagedLead.next())
-        throw TwError(TwErr::Fail, kSource, QStringLiteral("The staged lead %1 was not found.").arg(lead.id));
+        throw TwError(TwErr::Fail, kMergeSource, QStringLiteral("The staged lead %1 was not found.").arg(lead.id));
     values.found = true;
     for (int i = 0; i < st.returned.size(); ++i)
         values.columns.insert(st.returned.at(i), st.stagedLead.value(i + 1));
@@ -293,7 +293,7 @@ void mergeOne(Statements &st, EngineAssignment::Assigner &assigner, const Staged
                 [&] {
                     st.kept.Execute(QStringLiteral("UPDATE Lead SET repid = (SELECT repid FROM LEADTemp WHERE leadid = ?) "
                                                    "WHERE leadid = ?"),
-                                    {lead.id, newId}, kSource);
+                                    {lead.id, newId}, kMergeSource);
                 },
                 !alone);
         } else {
@@ -313,15 +313,15 @@ void dropMerged(Statements &st, qint64 first, qint64 last)
 {
     const QString range = QStringLiteral("SELECT leadid FROM LEADTemp WHERE leadid BETWEEN ? AND ? AND marked <> 0 "
                                          "AND setaside = 0");
-    st.kept.Execute(QStringLiteral("DELETE FROM customdatatemp WHERE leadid IN (%1)").arg(range), {first, last}, kSource);
-    st.kept.Execute(QStringLiteral("DELETE FROM LEADTemp WHERE leadid IN (%1)").arg(range), {first, last}, kSource);
+    st.kept.Execute(QStringLiteral("DELETE FROM customdatatemp WHERE leadid IN (%1)").arg(range), {first, last}, kMergeSource);
+    st.kept.Execute(QStringLiteral("DELETE FROM LEADTemp WHERE leadid IN (%1)").arg(range), {first, last}, kMergeSource);
 }
 
 // A lead that failed would fail again on every call and keep its error in front of the
 // user; it stays staged, whole, for support to look at, and the others go on.
 void setAside(const QSqlDatabase &db, const StagedLead &lead, const TwError &failure)
 {
-    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET setaside = 1 WHERE leadid = ?"), {lead.id}, kSource);
+    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET setaside = 1 WHERE leadid = ?"), {lead.id}, kMergeSource);
     const QString name = QStringList{TrimBlanks(lead.fname), TrimBlanks(lead.lname)}.join(QLatin1Char(' ')).trimmed();
     Engine::LogMail(QStringLiteral("Error in CleanandMove: the staged lead %1 (%2) was set aside and stays staged: %3")
                         .arg(lead.id)
@@ -336,8 +336,8 @@ void CleanandMove()
     const QSqlDatabase db = EngineConnection::GetConnection();
     // Rows flagged for removal are leftovers; rows staged while this call runs wait for
     // the next one.
-    RecordStore::Execute(db, QStringLiteral("DELETE FROM LEADTemp WHERE deleted <> 0"), {}, kSource);
-    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET marked = 1 WHERE marked = 0"), {}, kSource);
+    RecordStore::Execute(db, QStringLiteral("DELETE FROM LEADTemp WHERE deleted <> 0"), {}, kMergeSource);
+    RecordStore::Execute(db, QStringLiteral("UPDATE LEADTemp SET marked = 1 WHERE marked = 0"), {}, kMergeSource);
     const QList<StagedLead> leads = markedLeads(db);
     if (leads.isEmpty())
         return;

@@ -79,7 +79,8 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
                 const MailResult header = mailbox.Header(item, raw);
                 if (!header.Ok())
                     return header;
-                const MailMessage head = MailMessage::Parse(*raw);
+                // A removal waiting for the session goes out while the header is read.
+                const MailMessage head = prefetch.ParseMeanwhile(*raw);
                 if (!sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())) {
                     *whole = false;
                     return header;

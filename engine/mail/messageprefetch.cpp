@@ -114,6 +114,47 @@ bool MessagePrefetch::lost() const
     }
 }
 
+void MessagePrefetch::runJob(std::function<void()> job)
+{
+    // A job that throws must neither end this thread (the caller would wait for its
+    // messages for ever) nor the program; the failure is the caller's to log.
+    try {
+        job();
+    } catch (...) {
+        Fail(QStringLiteral("Error obtaining leads: ") + failureText(std::current_exception()));
+    }
+    m_lost = lost();
+    if (m_lost) {
+        // Nothing more is downloaded once the connection dropped.
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+    }
+    m_changed.notify_all();
+}
+
+MailMessage MessagePrefetch::ParseMeanwhile(const QByteArray &raw)
+{
+    std::function<void()> job;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_jobs.empty()) {
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+    }
+    // With nothing to send meanwhile, handing the parse over would only add a wait.
+    if (!job)
+        return MailMessage::Parse(raw);
+    // The parse goes ahead of the whole messages waiting for the parsing thread; it is
+    // waited for below, so it may read the caller's bytes.
+    std::packaged_task<MailMessage()> parse([&raw] { return MailMessage::Parse(raw); });
+    std::future<MailMessage> parsed = parse.get_future();
+    m_parsers.start([&parse] { parse(); }, 1);
+    m_jobInDownload = true;
+    runJob(std::move(job));
+    return parsed.get();
+}
+
 void MessagePrefetch::Run()
 {
     pthread_setname_np(pthread_self(), "mail download");
@@ -140,31 +181,21 @@ void MessagePrefetch::Run()
         }
         jobLast = bool(job);
         if (job) {
-            // A job that throws must neither end this thread (the caller would wait for its
-            // messages for ever) nor the program; the failure is the caller's to log.
-            try {
-                job();
-            } catch (...) {
-                Fail(QStringLiteral("Error obtaining leads: ") + failureText(std::current_exception()));
-            }
-            m_lost = lost();
-            if (m_lost) {
-                // Nothing more is downloaded once the connection dropped.
-                const std::lock_guard<std::mutex> lock(m_mutex);
-                m_done = true;
-            }
-            m_changed.notify_all();
+            runJob(std::move(job));
             continue;
         }
 
         auto raw = std::make_shared<QByteArray>();
         bool whole = true;
         MailResult result;
+        m_jobInDownload = false;
         try {
             result = m_retrieve(next, raw.get(), &whole);
         } catch (...) {
             result = MailResult(MailResult::InUnspecified, failureText(std::current_exception()));
         }
+        // A job run within the download had its turn.
+        jobLast = m_jobInDownload;
         m_lost = lost();
         const qint64 bytes = raw->size();
         std::future<Message> message;

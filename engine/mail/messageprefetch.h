@@ -59,6 +59,10 @@ public:
     void Fail(const QString &failure);
     // The failures kept since the last call, in the order they came.
     QStringList TakeFailures();
+    // For Retrieve, on the download thread: parses a message's header while the next posted
+    // job, if there is one, uses the session, so that the parse costs the session no time.
+    // A parse that fails raises its error here.
+    MailMessage ParseMeanwhile(const QByteArray &raw);
     // True once the session's connection dropped (as seen after the last request).
     bool Lost() const { return m_lost.load(); }
     // Stops downloading, runs the jobs posted so far and waits for the thread: the session
@@ -72,6 +76,8 @@ public:
 private:
     void Run();
     bool lost() const;
+    // Runs a job taken from the queue on the download thread.
+    void runJob(std::function<void()> job);
 
     const int m_count;
     const Retrieve m_retrieve;
@@ -93,5 +99,6 @@ private:
     bool m_stop = false;
     bool m_finished = false; // Finish was called: no job is taken any more
     std::atomic<bool> m_lost{false};
+    bool m_jobInDownload = false; // the download thread's own: the last download ran a job
     std::thread m_thread;
 };

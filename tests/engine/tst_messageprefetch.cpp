@@ -65,6 +65,44 @@ private slots:
             QVERIFY2(job.endsWith(QLatin1String(": 1")), qPrintable(job));
     }
 
+    // A download that parses a header hands the parse over and sends the next posted job
+    // meanwhile: each job runs once, in the order posted, and each header reads right.
+    void headersParsedWhileJobsRun()
+    {
+        const int count = 5;
+        QSemaphore started, posted;
+        std::mutex mutex;
+        QStringList log;
+        MessagePrefetch prefetch(
+            count,
+            [&](int index, QByteArray *raw, bool *) {
+                if (index == 0) {
+                    started.release();
+                    posted.acquire();
+                }
+                *raw = message(index);
+                const MailMessage head = prefetch.ParseMeanwhile(*raw);
+                const std::lock_guard<std::mutex> lock(mutex);
+                log << QStringLiteral("header %1: ").arg(index) + head.Subject();
+                return MailResult();
+            },
+            [] { return false; });
+        started.acquire();
+        for (int job = 0; job < 3; ++job)
+            prefetch.Post([&, job] {
+                const std::lock_guard<std::mutex> lock(mutex);
+                log << QStringLiteral("job %1").arg(job);
+            });
+        posted.release();
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(prefetch.Take().message.Subject(), QStringLiteral("Lead %1").arg(i));
+        prefetch.Finish();
+        QCOMPARE(log, QStringList({QStringLiteral("job 0"), QStringLiteral("header 0: Lead 0"), QStringLiteral("job 1"),
+                                   QStringLiteral("header 1: Lead 1"), QStringLiteral("job 2"),
+                                   QStringLiteral("header 2: Lead 2"), QStringLiteral("header 3: Lead 3"),
+                                   QStringLiteral("header 4: Lead 4")}));
+    }
+
     // A failed download is reported and the next goes on; once the connection dropped no
     // further request is sent, the remaining messages come back failed, and posted jobs
     // still run (they see the loss themselves).

@@ -13,15 +13,6 @@ using namespace RecordStore;
 
 namespace {
 
-template <class Fn> auto withSource(const QString &source, Fn fn)
-{
-    try {
-        return fn();
-    } catch (const TwError &e) {
-        throw e.rethrownAs(e.number(), source);
-    }
-}
-
 } // namespace
 
 AssignmentWriter::AssignmentWriter(Options options) : m_options(std::move(options)) {}
@@ -34,7 +25,7 @@ void AssignmentWriter::step() const
 
 long AssignmentWriter::firstSetting(const QString &column, const QString &source) const
 {
-    return withSource(source, [&] {
+    return WithSource(source, [&] {
         QSqlQuery &q = m_statements.Select(QStringLiteral("SELECT %1 FROM GeneralInfo").arg(column), {}, source);
         const long value = q.next() ? long(Long(q.value(0))) : 0L;
         q.finish();

@@ -46,3 +46,14 @@ private:
     QString m_description;
     QByteArray m_what;
 };
+
+// Runs fn; an error it raises is raised again under `source`, so the user's error box names
+// the procedure that was asked for rather than the record deep below it.
+template <class Fn> auto WithSource(const QString &source, Fn &&fn)
+{
+    try {
+        return fn();
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), source);
+    }
+}

@@ -60,17 +60,6 @@ private:
     QList<EmailImportMap::DatabaseField> m_fields;
 };
 
-
-// Errors of a procedure carry its name, so the error box says where it happened.
-template <class F>
-void AsRoutine(const QString &name, F &&f)
-{
-    try {
-        f();
-    } catch (const TwError &e) {
-        throw e.rethrownAs(e.number(), name);
-    }
-}
 } // namespace
 
 frmImport::frmImport(QWidget *parent)
@@ -146,16 +135,16 @@ void frmImport::RunCommand(const QString &key)
 {
     MessageService::Guard(this, [&] {
         if (key == QLatin1String("OP")) {
-            AsRoutine(QStringLiteral("OpenMaps"), [this] { OpenMaps(); });
+            WithSource(QStringLiteral("OpenMaps"), [this] { OpenMaps(); });
         } else if (key == QLatin1String("SV")) {
             bool valid = false;
-            AsRoutine(QStringLiteral("IsValidSave"), [&] { valid = IsValidSave(); });
+            WithSource(QStringLiteral("IsValidSave"), [&] { valid = IsValidSave(); });
             if (valid)
-                AsRoutine(QStringLiteral("SaveMaps"), [this] { SaveMaps(); });
+                WithSource(QStringLiteral("SaveMaps"), [this] { SaveMaps(); });
         } else if (key == QLatin1String("RM")) {
             bool removed = false;
             try {
-                AsRoutine(QStringLiteral("RemoveMaps"), [&] { removed = RemoveMaps(); });
+                WithSource(QStringLiteral("RemoveMaps"), [&] { removed = RemoveMaps(); });
             } catch (...) {
                 SetEditMode(0);
                 throw;
@@ -172,7 +161,7 @@ void frmImport::RunCommand(const QString &key)
 
 void frmImport::ShowMap(qint64 mapId)
 {
-    MessageService::Guard(this, [&] { AsRoutine(QStringLiteral("OpenMaps"), [&] { LoadMap(mapId, false); }); });
+    MessageService::Guard(this, [&] { WithSource(QStringLiteral("OpenMaps"), [&] { LoadMap(mapId, false); }); });
 }
 
 void frmImport::InitGrid()
@@ -258,12 +247,7 @@ void frmImport::SelectCustomCampaign()
 
 void frmImport::LoadCampaigns()
 {
-    ui->cboCamp->clear();
-    Leadcampaigns campaigns;
-    campaigns.Load(Leadcampaigns::AllCampaigns, {});
-    for (const auto &c : campaigns)
-        ui->cboCamp->addItem(c->LeadCode());
-    ui->cboCamp->setCurrentIndex(-1);
+    FillCampaignCodes(ui->cboCamp);
 }
 
 void frmImport::LoadFolders()
@@ -474,7 +458,7 @@ void frmImport::Create()
         dlg.exec();
         if (!dlg.m_IsCancelled) {
             if (dlg.ChosenOption() == frmImportNew::CopyMap)
-                AsRoutine(QStringLiteral("Load Map"), [&] { LoadMap(dlg.SelectedMapId(), true); });
+                WithSource(QStringLiteral("Load Map"), [&] { LoadMap(dlg.SelectedMapId(), true); });
             else if (dlg.ChosenOption() == frmImportNew::CopyText)
                 LoadFieldsFromText(dlg.PastedText());
         }

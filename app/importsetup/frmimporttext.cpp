@@ -140,12 +140,7 @@ void frmImportText::AskToCancel()
 
 void frmImportText::LoadCampaigns()
 {
-    ui->cboCamp->clear();
-    Leadcampaigns campaigns;
-    campaigns.Load(Leadcampaigns::AllCampaigns, {});
-    for (const auto &c : campaigns)
-        ui->cboCamp->addItem(c->LeadCode());
-    ui->cboCamp->setCurrentIndex(-1);
+    FillCampaignCodes(ui->cboCamp);
 }
 
 void frmImportText::LoadMapList()

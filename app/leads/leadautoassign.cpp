@@ -14,15 +14,6 @@ using namespace RecordStore;
 
 namespace {
 
-template <class Fn> auto withSource(const QString &source, Fn fn)
-{
-    try {
-        return fn();
-    } catch (const TwError &e) {
-        throw e.rethrownAs(e.number(), source);
-    }
-}
-
 AssignmentWriter programWriter()
 {
     // Never yields to the event loop: runs over many leads go through the job runner, which
@@ -39,7 +30,7 @@ long Lead::GetAutoAssignType()
 
 qint64 Lead::GetUnassignedRep()
 {
-    return withSource(QStringLiteral("GetUnassignedRep"), [] {
+    return WithSource(QStringLiteral("GetUnassignedRep"), [] {
         QSqlQuery q = Select(GetConnection(), QStringLiteral("SELECT repid FROM Rep WHERE issystem <> 0 ORDER BY repid"),
                              {}, QStringLiteral("GetUnassignedRep"));
         return q.next() ? Long(q.value(0)) : qint64(0);
@@ -57,7 +48,7 @@ void Lead::FindAssignments(qint64 newLeadId)
 
 void Lead::UpdateRep(qint64 newRepId)
 {
-    withSource(QStringLiteral("UpdateRep"), [&] {
+    WithSource(QStringLiteral("UpdateRep"), [&] {
         Execute(GetConnection(), QStringLiteral("UPDATE Lead SET dateassigned = ?, repid = ? WHERE leadid = ?"),
                 {QDateTime::currentDateTime(), newRepId, m_leadId}, QStringLiteral("UpdateRep"));
     });
@@ -66,7 +57,7 @@ void Lead::UpdateRep(qint64 newRepId)
 void Lead::QueueLeadUpdate(bool sendToManager, const QString &email, bool hasTW, bool requestReceipt, qint64 repId,
                            qint64 leadId)
 {
-    withSource(QStringLiteral("QueueLeadUpdate"), [&] {
+    WithSource(QStringLiteral("QueueLeadUpdate"), [&] {
         const QVariant now = QDateTime::currentDateTime();
         // Subtype 2: the mail engine sends the row as a Lead Update message.
         Execute(GetConnection(),

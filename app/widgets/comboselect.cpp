@@ -1,5 +1,7 @@
 #include "comboselect.h"
 
+#include "leadcampaigns.h"
+
 #include <QComboBox>
 
 void SelectComboByItemData(QComboBox *combo, qint32 value)
@@ -25,4 +27,14 @@ void SelectComboByText(QComboBox *combo, const QString &text)
             return;
         }
     }
+}
+
+void FillCampaignCodes(QComboBox *combo)
+{
+    combo->clear();
+    Leadcampaigns campaigns;
+    campaigns.Load(Leadcampaigns::AllCampaigns, {});
+    for (const auto &c : campaigns)
+        combo->addItem(c->LeadCode());
+    combo->setCurrentIndex(-1);
 }

@@ -120,12 +120,17 @@ bool HasInternetConnection()
     return IsInternetConnected();
 }
 
-bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
-                     const QString &popServer, QString *protection)
+namespace {
+
+// Logs on to an incoming server off the window's thread and logs off again; the failure box
+// names the kind of server.
+template <class Session>
+bool testIncoming(QWidget *parent, const QString &account, const QString &password, const QString &server,
+                  QString *protection, const QString &failureTitle)
 {
     QString got;
     const MailResult r = offWindowThread(JobRunner::Job::ConnectionTest, parent, [&] {
-        Pop3Session session(popServer, account, password);
+        Session session(server, account, password);
         const MailResult result = session.LogOn();
         got = session.Protection();
         if (result.Ok())
@@ -136,30 +141,24 @@ bool TestPopSettings(QWidget *parent, const QString &account, const QString &pas
         *protection = got;
     if (r.Ok())
         return true;
-    showFailure(parent, QStringLiteral("There was an error connecting to your POP Server"),
-                r.IncomingMessage(MailResult::Wording::ConnectionTest));
+    showFailure(parent, failureTitle, r.IncomingMessage(MailResult::Wording::ConnectionTest));
     return false;
+}
+
+} // namespace
+
+bool TestPopSettings(QWidget *parent, const QString &account, const QString &password,
+                     const QString &popServer, QString *protection)
+{
+    return testIncoming<Pop3Session>(parent, account, password, popServer, protection,
+                                     QStringLiteral("There was an error connecting to your POP Server"));
 }
 
 bool TestImapSettings(QWidget *parent, const QString &account, const QString &password,
                       const QString &imapServer, QString *protection)
 {
-    QString got;
-    const MailResult r = offWindowThread(JobRunner::Job::ConnectionTest, parent, [&] {
-        ImapSession session(imapServer, account, password);
-        const MailResult result = session.LogOn();
-        got = session.Protection();
-        if (result.Ok())
-            session.LogOff();
-        return result;
-    });
-    if (protection)
-        *protection = got;
-    if (r.Ok())
-        return true;
-    showFailure(parent, QStringLiteral("There was an error connecting to your IMAP Server"),
-                r.IncomingMessage(MailResult::Wording::ConnectionTest));
-    return false;
+    return testIncoming<ImapSession>(parent, account, password, imapServer, protection,
+                                     QStringLiteral("There was an error connecting to your IMAP Server"));
 }
 
 bool TestSmtpSettings(QWidget *parent, const QString &, const QString &fromAddress,

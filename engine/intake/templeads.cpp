@@ -4,7 +4,7 @@
 #include "enginecall.h"
 #include "engineconnection.h"
 #include "installationmessages.h"
-#include "leadhistory.h"
+#include "enginehistory.h"
 #include "recordstore.h"
 #include "transaction.h"
 #include "twerror.h"

@@ -5,7 +5,7 @@
 #include "enginelog.h"
 #include "imail.h"
 #include "installationmessages.h"
-#include "leadhistory.h"
+#include "enginehistory.h"
 #include "recordstore.h"
 #include "transaction.h"
 #include "twerror.h"

@@ -1,4 +1,4 @@
-#include "leadhistory.h"
+#include "enginehistory.h"
 
 #include "engineconnection.h"
 #include "recordstore.h"

@@ -73,6 +73,21 @@ const char *const kFindSql =
     "SELECT l.leadid, l.regioncode, l.lname, l.fname, l.address1, l.city, l.state, l.zip, l.owneremail "
     "FROM Lead l WHERE l.fname LIKE 'Anna%' ORDER BY l.lname LIMIT 40";
 
+// The median of three runs of `run` after one that warms the caches.
+template <class Run> double warmMedian(Run &run)
+{
+    run();
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        times.push_back(t.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[1];
+}
+
 // The floor of the find: one screen of its matches on a connection that has run it once.
 double bareFind(const QString &path, int &rows)
 {
@@ -91,19 +106,11 @@ double bareFind(const QString &path, int &rows)
         }
         sqlite3_finalize(st);
     };
-    run();
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
+    const double median = warmMedian(run);
     sqlite3_close(db);
     if (sink == 42)
         std::printf(" ");
-    std::sort(times.begin(), times.end());
-    return times[1];
+    return median;
 }
 
 // The floor: on a connection that has run it once, the ids of the folder in order and the
@@ -131,19 +138,11 @@ double bareQuery(const QString &path, int &ids)
         }
         sqlite3_finalize(st);
     };
-    run();
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
+    const double median = warmMedian(run);
     sqlite3_close(db);
     if (sink == 42)
         std::printf(" ");
-    std::sort(times.begin(), times.end());
-    return times[1];
+    return median;
 }
 
 // Heap blocks in use, those the allocator maps on their own (large arrays) included.
@@ -270,22 +269,10 @@ Figure runChild(const QString &kind, const QString &root)
 // Fills a database in its own folder and prints every figure; false when an aim is missed.
 bool benchmark(int leadCount)
 {
-    // TW_BENCH_ROOT keeps the filled database in that folder (one per lead count) for the
-    // next run, to time the same database again or run one figure under a profiler.
-    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
-    const QString kept = qEnvironmentVariable("TW_BENCH_ROOT");
-    const QString root = kept.isEmpty() ? temporary.path() : kept + QStringLiteral("/%1").arg(leadCount);
-    QElapsedTimer t;
-    t.start();
-    const bool filled = !kept.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));
-    OpenBenchDatabase(root);
-    if (!filled)
-        FillBenchLeads(leadCount);
-    CloseConnection();
-    if (!kept.isEmpty())
-        QFile(root + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
-    std::printf("\n%d leads over %d users, %s in %.1f s\n", leadCount, kBenchReps, filled ? "kept" : "filled",
-                t.nsecsElapsed() / 1e9);
+    const BenchLeadFolder folder(leadCount);
+    const QString &root = folder.root;
+    std::printf("\n%d leads over %d users, %s in %.1f s\n", leadCount, kBenchReps, folder.kept ? "kept" : "filled",
+                folder.seconds);
 
     const Figure bare = runChild(QStringLiteral("bare"), root);
     std::printf("  floor: bare SQLite query of %d rows on screen plus %d ids  %.4f s\n", kScreenRows, bare.rows,

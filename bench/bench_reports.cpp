@@ -159,21 +159,10 @@ Figure runChild(const QString &entry, const QString &root)
 
 bool benchmark(int leadCount)
 {
-    // TW_BENCH_ROOT keeps the filled database in that folder (one per lead count).
-    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"));
-    const QString kept = qEnvironmentVariable("TW_BENCH_ROOT");
-    const QString root = kept.isEmpty() ? temporary.path() : kept + QStringLiteral("/%1").arg(leadCount);
-    QElapsedTimer t;
-    t.start();
-    const bool filled = !kept.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));
-    OpenBenchDatabase(root);
-    if (!filled)
-        FillBenchLeads(leadCount);
-    CloseConnection();
-    if (!kept.isEmpty())
-        QFile(root + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
+    const BenchLeadFolder folder(leadCount);
+    const QString &root = folder.root;
     std::printf("\n%d leads over %d users, %s in %.1f s; each report over all of them\n", leadCount, kBenchReps,
-                filled ? "kept" : "filled", t.nsecsElapsed() / 1e9);
+                folder.kept ? "kept" : "filled", folder.seconds);
     bool met = true;
     for (const QString &entry : ReportCatalogue::Entries()) {
         const Figure f = runChild(entry, root);

@@ -10,10 +10,14 @@
 #include "transaction.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -88,3 +92,33 @@ inline void FillBenchLeads(int leadCount)
     }
     tx.commit();
 }
+
+// The database of leadCount leads a benchmark times: in a temporary folder, or with
+// TW_BENCH_ROOT in that folder (one per lead count), filled once and kept for the next run,
+// to time the same database again or run one figure under a profiler.
+class BenchLeadFolder
+{
+public:
+    explicit BenchLeadFolder(int leadCount) : m_temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"))
+    {
+        const QString keep = qEnvironmentVariable("TW_BENCH_ROOT");
+        root = keep.isEmpty() ? m_temporary.path() : keep + QStringLiteral("/%1").arg(leadCount);
+        QElapsedTimer t;
+        t.start();
+        kept = !keep.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));
+        OpenBenchDatabase(root);
+        if (!kept)
+            FillBenchLeads(leadCount);
+        CloseConnection();
+        if (!keep.isEmpty())
+            QFile(root + QStringLiteral("/filled")).open(QIODevice::WriteOnly);
+        seconds = t.nsecsElapsed() / 1e9;
+    }
+
+    QString root;
+    bool kept = false;   // the database of an earlier run, not filled now
+    double seconds = 0;  // the time it took to fill or open
+
+private:
+    QTemporaryDir m_temporary;
+};

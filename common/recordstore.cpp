@@ -111,11 +111,14 @@ qint64 CountWhere(const QSqlDatabase &db, const QString &table, const QString &c
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
-                 const QString &source)
+namespace {
+
+// Prepares and runs one statement with its values bound in order; failures are raised.
+QSqlQuery runStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
+              bool forwardOnly)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
         throw TwError::fromSql(q.lastError(), source);
     for (const QVariant &v : binds)
@@ -125,17 +128,18 @@ QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList 
     return q;
 }
 
+} // namespace
+
+QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                 const QString &source)
+{
+    return runStatement(db, sql, binds, source, true);
+}
+
 int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
             const QString &source)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw TwError::fromSql(q.lastError(), source);
-    for (const QVariant &v : binds)
-        q.addBindValue(StoredValue(v));
-    if (!q.exec())
-        throw TwError::fromSql(q.lastError(), source);
-    return q.numRowsAffected();
+    return runStatement(db, sql, binds, source, false).numRowsAffected();
 }
 
 StatementCache::StatementCache(QSqlDatabase db) : m_db(std::move(db)) {}

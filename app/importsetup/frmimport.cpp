@@ -8,7 +8,6 @@
 #include "generalinfo.h"
 #include "importmap.h"
 #include "importmaps.h"
-#include "leadcampaigns.h"
 #include "maildiagnostics.h"
 #include "messageservice.h"
 #include "modsharedobject.h"

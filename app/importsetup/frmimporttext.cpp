@@ -7,7 +7,6 @@
 #include "importmapcolumns.h"
 #include "importmaps.h"
 #include "jobrunner.h"
-#include "leadcampaigns.h"
 #include "messageservice.h"
 #include "panelmgr.h"
 #include "systemhelpers.h"

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <poll.h>
 #include <sys/socket.h>
 #include <curl/curl.h>
 #include <mutex>
@@ -179,6 +180,8 @@ int MailConnection::OnOpenSocket(int family, int type, int protocol)
 void MailConnection::Disconnect()
 {
     m_protection.clear();
+    m_streaming = false;
+    m_streamEarly.clear();
     if (m_curl) {
         curl_easy_cleanup(m_curl);
         m_curl = nullptr;
@@ -245,6 +248,7 @@ void MailConnection::Prepare(const QByteArray &path)
         // The connect limit covers the greeting and the log-on too; a reply to a later
         // command, and data that stops flowing, wait the stall limit.
         const long stall = TimeLimit(UserSettings::Setting::MailStallSeconds);
+        m_stallSeconds = stall;
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(UserSettings::Setting::MailConnectSeconds));
         curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -306,6 +310,123 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     // second apart at most, a failure's at once.
     FlushLog(!result.Ok());
     return result;
+}
+
+MailResult MailConnection::OpenStream()
+{
+    if (!m_urlValid)
+        return MailResult(MailResult::InHostNotFound, QStringLiteral("no valid server address"));
+    if (m_user.isEmpty())
+        return MailResult(MailResult::InBadAccount, QStringLiteral("no user name"));
+    if (m_lost)
+        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+    if (Streaming())
+        return MailResult(0, QString());
+    Prepare(QByteArray());
+    // libcurl connects, reads the greeting and capabilities, takes TLS and logs on, and then
+    // hands the connection over.
+    curl_easy_setopt(m_curl, CURLOPT_CONNECT_ONLY, 1L);
+    const CURLcode rc = curl_easy_perform(m_curl);
+    long connects = 0;
+    curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
+    const MailResult result = CheckConnection(rc, connects, Outcome(rc));
+    m_streaming = result.Ok() && m_curl;
+    FlushLog(!result.Ok());
+    return result;
+}
+
+MailResult MailConnection::StreamFailed(int code, const QString &detail)
+{
+    m_lost = true;
+    Log("* ", detail.toUtf8());
+    Log("* ", "the connection to the server was lost");
+    FlushLog(true);
+    return MailResult(code, detail, m_host);
+}
+
+bool MailConnection::WaitFor(short events, short *ready)
+{
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+        return false;
+    pollfd fd{int(socket), events, 0};
+    const int waited = ::poll(&fd, 1, int(qMax(1L, m_stallSeconds) * 1000));
+    *ready = waited > 0 ? fd.revents : short(0);
+    return waited > 0;
+}
+
+MailResult MailConnection::StreamSend(const QByteArray &lines)
+{
+    if (!Streaming())
+        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+    m_replies.clear();
+    qsizetype from = 0;
+    while (from < lines.size()) {
+        const qsizetype end = lines.indexOf('\n', from);
+        const qsizetype stop = end < 0 ? lines.size() : end + 1;
+        QByteArray line = lines.mid(from, stop - from);
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        NoteClientLine(line);
+        from = stop;
+    }
+    size_t sent = 0;
+    while (sent < size_t(lines.size())) {
+        size_t n = 0;
+        const CURLcode rc = curl_easy_send(m_curl, lines.constData() + sent, size_t(lines.size()) - sent, &n);
+        if (rc == CURLE_OK) {
+            sent += n;
+            continue;
+        }
+        if (rc != CURLE_AGAIN)
+            return StreamFailed(MailResult::InConnectError, QString::fromUtf8(curl_easy_strerror(rc)));
+        // While the server's replies fill the way back it may stop reading our commands:
+        // what it sent is taken in meanwhile.
+        short ready = 0;
+        if (!WaitFor(POLLOUT | POLLIN, &ready))
+            return StreamFailed(MailResult::InNoAnswer, QStringLiteral("the server took no command for %1 s").arg(m_stallSeconds));
+        if (ready & POLLIN) {
+            const MailResult got = StreamReceive(&m_streamEarly);
+            if (!got.Ok())
+                return got;
+        }
+    }
+    FlushLog(false);
+    return MailResult(0, QString());
+}
+
+MailResult MailConnection::StreamReceive(QByteArray *into)
+{
+    if (!Streaming())
+        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+    if (!m_streamEarly.isEmpty() && into != &m_streamEarly) {
+        into->append(m_streamEarly);
+        m_streamEarly.clear();
+        return MailResult(0, QString());
+    }
+    constexpr qsizetype kChunk = 64 * 1024;
+    for (;;) {
+        const qsizetype had = into->size();
+        into->resize(had + kChunk);
+        size_t n = 0;
+        const CURLcode rc = curl_easy_recv(m_curl, into->data() + had, size_t(kChunk), &n);
+        into->resize(had + qsizetype(rc == CURLE_OK ? n : 0));
+        if (rc == CURLE_OK) {
+            if (n == 0)
+                return StreamFailed(MailResult::InConnectError, QStringLiteral("the server closed the connection"));
+            return MailResult(0, QString());
+        }
+        if (rc != CURLE_AGAIN)
+            return StreamFailed(MailResult::InConnectError, QString::fromUtf8(curl_easy_strerror(rc)));
+        short ready = 0;
+        if (!WaitFor(POLLIN, &ready))
+            return StreamFailed(MailResult::InNoAnswer, QStringLiteral("the server did not answer for %1 s").arg(m_stallSeconds));
+    }
+}
+
+void MailConnection::LogServerLine(const QByteArray &line)
+{
+    Log("S: ", line);
 }
 
 MailResult MailConnection::Upload(const QString &from, const QStringList &recipients, const QByteArray &message)

@@ -37,6 +37,20 @@ public:
     // the server sends as data. Connects and logs on first when not connected.
     MailResult Perform(const QByteArray &path, const QByteArray &command, bool expectBody, QByteArray *body);
 
+    // The connection as a byte stream, for a session that sends its commands ahead of the
+    // replies (POP3 pipelining) instead of one request per command. OpenStream connects,
+    // takes TLS and logs on as a request would, then leaves the connection to StreamSend
+    // and StreamReceive; Close ends it. A stream that broke or stayed silent for the stall
+    // limit counts as lost, as a dropped request does.
+    MailResult OpenStream();
+    bool Streaming() const { return m_streaming && m_curl && !m_lost; }
+    // Sends `lines` (each ending in CRLF) and logs them as client lines.
+    MailResult StreamSend(const QByteArray &lines);
+    // Appends what the server sent next to `into`, waiting for it at most the stall limit.
+    MailResult StreamReceive(QByteArray *into);
+    // Logs a server line of the stream (status lines only: message contents never).
+    void LogServerLine(const QByteArray &line);
+
     // Sends a message (SMTP): envelope sender and recipients are bare addresses.
     MailResult Upload(const QString &from, const QStringList &recipients, const QByteArray &message);
 
@@ -76,6 +90,10 @@ public:
 
 private:
     void Prepare(const QByteArray &path);
+    MailResult StreamFailed(int code, const QString &detail);
+    // Waits until the stream's socket is ready for `events` (poll flags) or the stall limit
+    // passed; false when it did not become ready.
+    bool WaitFor(short events, short *ready);
     void Disconnect();
     // After a request of a POP3 or IMAP session: notes a dropped or replaced connection.
     MailResult CheckConnection(int curlCode, long connects, MailResult result);
@@ -123,4 +141,7 @@ private:
     int m_connections = 0;
     bool m_longLines = true;
     long m_bufferSize = 0;     // CURLOPT_BUFFERSIZE as set on m_curl; 0 before it is set
+    long m_stallSeconds = 0;   // how long a server may stay silent
+    bool m_streaming = false;  // the connection was opened as a stream
+    QByteArray m_streamEarly;  // read while a send waited for room
 };

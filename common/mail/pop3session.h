@@ -2,6 +2,11 @@
 // One POP3 session: log on, list the messages with their unique ids, retrieve, mark for
 // deletion; the deletions take effect when the session logs off, which it always does
 // (at the latest when it is destroyed).
+//
+// After the log-on the session speaks POP3 over the connection itself. Where the server
+// offers pipelining, headers asked for ahead and batches of deletions go out together and
+// their replies are read in order as they come, so a receive does not wait a round trip
+// for each command; otherwise one command at a time.
 
 #include "mailresult.h"
 #include "pop3item.h"
@@ -9,7 +14,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
+#include <deque>
 #include <memory>
 
 class MailConnection;
@@ -28,16 +35,25 @@ public:
     MailResult LogOn();
     MailResult List(QList<Pop3Item> *items);
     MailResult Retrieve(int number, QByteArray *message);
+    // Asks for message `number` now, where the server takes commands ahead of replies, so
+    // that its Retrieve after the ones before it finds it on the way.
+    void RetrieveAhead(int number);
     // The header of message `number` alone (TOP n 0): unlike a retrieval it leaves the
     // message unread on most servers. TOP is optional; ask OffersTop first (an error reply
     // ends the connection, as any failed command of a session does).
     MailResult Header(int number, QByteArray *header);
+    // The same, and the headers of the messages `ahead` (the ones to be asked next, in that
+    // order) are asked for meanwhile where the server takes commands ahead of replies.
+    MailResult Header(int number, QByteArray *header, const QList<int> &ahead);
     // The server named TOP among its capabilities when the session was opened.
     bool OffersTop() const;
     // Marks message `number` for deletion after checking that it is the message with this
     // unique id: against the listing when it was taken on this connection (a session keeps
     // its numbers, and its connection is never silently replaced), else by asking the server.
     MailResult Delete(int number, const QString &uid);
+    // Marks each of these messages (number, unique id), in order, the commands sent together
+    // where the server allows; stops at the first that fails.
+    MailResult Delete(const QList<QPair<int, QString>> &messages);
     // Ends the session; the server then removes the marked messages. Fails when the server
     // did not confirm it (the marked messages may still be there).
     MailResult LogOff();
@@ -48,7 +64,39 @@ public:
     QString Protection() const;
 
 private:
+    struct Reply
+    {
+        bool ok = false;     // +OK
+        QByteArray status;   // the status line
+        QByteArray body;     // the lines of a multi-line reply, dot-stuffing undone
+    };
+    struct Sent
+    {
+        QByteArray command;
+        bool multiline = false;
+    };
+
+    MailResult Open();
+    bool Pipelining() const;
+    // Sends the commands not yet sent or answered; without pipelining only the first, and
+    // only when no reply is outstanding.
+    MailResult Send(const QList<Sent> &commands);
+    // The reply to `command`: read earlier, or read now after the replies sent before it.
+    MailResult Await(const QByteArray &command, Reply *reply);
+    MailResult ReadReply(const Sent &sent, Reply *reply);
+    // One line of the reply being read, without its line end; waits for more as needed.
+    MailResult ReadLine(QByteArray *line, bool *complete);
+    // Sends `command` (after the others pending) and reads its reply into `body`; a -ERR
+    // reply fails with the server's words.
+    MailResult Request(const QByteArray &command, bool multiline, QByteArray *body, QByteArray *status = nullptr);
+    static MailResult Refused(const QByteArray &command, const QByteArray &status);
+    void Forget();
+
     std::unique_ptr<MailConnection> m_connection;
+    std::deque<Sent> m_pending;       // sent, their replies not read yet
+    QHash<QByteArray, Reply> m_early; // replies read before they were asked for
+    QByteArray m_in;                  // received and not yet read
+    qsizetype m_inAt = 0;
     // The unique ids by number of the last listing, and the connection it was taken on.
     QHash<int, QString> m_listed;
     int m_listedOn = -1;

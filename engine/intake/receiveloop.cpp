@@ -66,24 +66,63 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
 
     // Where a header can be had alone (and reading the whole would mark the message read),
     // the user's own mail is told by its header and never downloaded whole.
+    QList<Mailbox::Item> reading;
+    reading.reserve(wanted.size());
+    for (const int i : std::as_const(wanted))
+        reading << items.at(i);
+    mailbox.WillRead(reading);
     std::optional<Engine::MessageSieve> sieve;
     if (mailbox.OffersHeaders())
         sieve.emplace(mailbox.FolderName());
     // The downloads run ahead on a thread of their own, which has the session to itself
     // until Finish: the removals are posted to it.
+    // What the header of the message after the one in hand said, read before waiting for
+    // the one in hand, so that its download is asked for meanwhile.
+    struct Decided
+    {
+        int index = -1;
+        QByteArray header;
+        bool mayBeLead = false;
+    } next;
     MessagePrefetch prefetch(
         int(wanted.size()),
         [&](int index, QByteArray *raw, bool *whole) {
             const Mailbox::Item &item = items.at(wanted.at(index));
             if (sieve) {
-                const MailResult header = mailbox.Header(item, raw);
-                if (!header.Ok())
-                    return header;
-                // A removal waiting for the session goes out while the header is read.
-                const MailMessage head = prefetch.ParseMeanwhile(*raw);
-                if (!sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())) {
-                    *whole = false;
-                    return header;
+                if (next.index == index) {
+                    next.index = -1;
+                    if (!next.mayBeLead) {
+                        *raw = std::move(next.header);
+                        *whole = false;
+                        return MailResult(0, QString());
+                    }
+                } else {
+                    const MailResult header = mailbox.Header(item, raw);
+                    if (!header.Ok())
+                        return header;
+                    // A removal waiting for the session goes out while the header is read.
+                    const MailMessage head = prefetch.ParseMeanwhile(*raw);
+                    if (!sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())) {
+                        *whole = false;
+                        return header;
+                    }
+                }
+                // The next message's header has mostly arrived by now: where it may be a
+                // lead, its download goes out before this one is waited for.
+                if (index + 1 < wanted.size()) {
+                    const Mailbox::Item &following = items.at(wanted.at(index + 1));
+                    QByteArray header;
+                    if (mailbox.Header(following, &header).Ok()) {
+                        try {
+                            const MailMessage head = MailMessage::Parse(header);
+                            next = {index + 1, std::move(header),
+                                    sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())};
+                            if (next.mayBeLead)
+                                mailbox.FetchAhead(following);
+                        } catch (...) {
+                            // Its own turn reads it again and reports what is wrong with it.
+                        }
+                    }
                 }
             }
             return mailbox.Fetch(item, raw);
@@ -194,7 +233,14 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
         return outcome;
     }
     const MailResult loggedOff = mailbox.LogOff();
-    if (!loggedOff.Ok() && removed > 0) {
+    // A connection that broke at the log-off is a lost session like any other.
+    const bool lostAtLogOff = loggedOff.Code() == MailResult::InConnectError || loggedOff.Code() == MailResult::InNoAnswer;
+    if (!loggedOff.Ok() && removed > 0 && lostAtLogOff) {
+        Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
+                                       "the messages handled so far leave the mailbox at the next receive"),
+                        true);
+        outcome.lost = outcome.failed = true;
+    } else if (!loggedOff.Ok() && removed > 0) {
         Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
                                        "at the next receive")
                             .arg(loggedOff.Detail()),

@@ -44,6 +44,11 @@ public:
         return MailResult(MailResult::InUnspecified, QStringLiteral("the mailbox gives no headers alone"));
     }
     virtual MailResult Fetch(const Item &item, QByteArray *message) = 0;
+    // The messages whose headers (or contents) will be asked for, in that order: a mailbox
+    // may ask the server for the next ones while the caller handles one.
+    virtual void WillRead(const QList<Item> &items) { Q_UNUSED(items) }
+    // The message will be fetched after the one fetched next: a mailbox may ask for it now.
+    virtual void FetchAhead(const Item &item) { Q_UNUSED(item) }
     // Takes handled messages out of the mailbox; called only after what they carried is
     // committed. At most RemoveAtOnce() of them in one call.
     virtual MailResult Remove(const QList<Item> &items) = 0;

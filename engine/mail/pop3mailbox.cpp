@@ -49,9 +49,29 @@ bool Pop3Mailbox::OffersHeaders() const
     return m_session.OffersTop();
 }
 
+void Pop3Mailbox::WillRead(const QList<Item> &items)
+{
+    m_reading.clear();
+    m_readingAt.clear();
+    m_reading.reserve(items.size());
+    for (const Item &item : items) {
+        m_readingAt.insert(m_numbers.value(item.id), m_reading.size());
+        m_reading.append(m_numbers.value(item.id));
+    }
+}
+
 MailResult Pop3Mailbox::Header(const Item &item, QByteArray *header)
 {
-    return m_session.Header(m_numbers.value(item.id), header);
+    // The headers of the next messages are asked for while this one is handled.
+    constexpr qsizetype kAhead = 16;
+    const int number = m_numbers.value(item.id);
+    const qsizetype at = m_readingAt.value(number, -1);
+    return m_session.Header(number, header, at < 0 ? QList<int>() : m_reading.mid(at + 1, kAhead));
+}
+
+void Pop3Mailbox::FetchAhead(const Item &item)
+{
+    m_session.RetrieveAhead(m_numbers.value(item.id));
 }
 
 MailResult Pop3Mailbox::Fetch(const Item &item, QByteArray *message)
@@ -61,13 +81,11 @@ MailResult Pop3Mailbox::Fetch(const Item &item, QByteArray *message)
 
 MailResult Pop3Mailbox::Remove(const QList<Item> &items)
 {
-    MailResult result;
-    for (const Item &item : items) {
-        result = m_session.Delete(m_numbers.value(item.id), item.id);
-        if (!result.Ok())
-            return result;
-    }
-    return result;
+    QList<QPair<int, QString>> messages;
+    messages.reserve(items.size());
+    for (const Item &item : items)
+        messages.append({m_numbers.value(item.id), item.id});
+    return m_session.Delete(messages);
 }
 
 MailResult Pop3Mailbox::LogOff()

@@ -21,7 +21,10 @@ public:
     bool OffersHeaders() const override;
     MailResult Header(const Item &item, QByteArray *header) override;
     MailResult Fetch(const Item &item, QByteArray *message) override;
+    void WillRead(const QList<Item> &items) override;
+    void FetchAhead(const Item &item) override;
     MailResult Remove(const QList<Item> &items) override;
+    int RemoveAtOnce() const override { return 50; }
     MailResult LogOff() override;
     bool Lost() const override;
 
@@ -32,4 +35,6 @@ private:
     QString m_user;
     QString m_account;
     QHash<QString, int> m_numbers; // of the listing, by UIDL
+    QList<int> m_reading;          // the numbers WillRead named, in order
+    QHash<int, qsizetype> m_readingAt; // where each number is in m_reading
 };

@@ -174,6 +174,70 @@ private slots:
         QVERIFY(!log.contains("starts with a dot"));
     }
 
+    // Commands sent ahead of their replies (the server offers pipelining), in the clear and
+    // over TLS: headers asked for ahead, a retrieval asked for before it is read, a refused
+    // command among them, and deletions sent together that stop at a changed message.
+    void pop3Pipelined_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
+    void pop3Pipelined()
+    {
+        QFETCH(bool, tls);
+        QByteArray longBody;
+        for (int i = 0; i < 20000; ++i)
+            longBody += "Line " + QByteArray::number(i) + "\r\n" + (i % 1000 == 0 ? ".dotted\r\n" : "");
+        Deliver(Message(QStringLiteral("first")));
+        Deliver(Message(QStringLiteral("second"), longBody));
+        Deliver(Message(QStringLiteral("third")));
+        if (tls)
+            UserSettings::Save(UserSettings::Setting::MailCertificateFile,
+                               TestSupport::MailFixture(QStringLiteral("paths/certificate")));
+        const QString server = tls ? QStringLiteral("pop3s://localhost:") + TestSupport::MailFixture(QStringLiteral("servers/pop3tls"))
+                                   : Pop3Server();
+        {
+            Pop3Session session(server, QLatin1String(User), QLatin1String(Password));
+            const MailResult logOn = session.LogOn();
+            UserSettings::Delete(UserSettings::Setting::MailCertificateFile);
+            QVERIFY2(logOn.Ok(), qPrintable(logOn.Detail()));
+            QCOMPARE(session.Protection().startsWith(QLatin1String("TLS (")), tls);
+            QList<Pop3Item> items;
+            QVERIFY(session.List(&items).Ok());
+            QCOMPARE(items.size(), 3);
+            QHash<QString, Pop3Item> bySubject;
+            for (const Pop3Item &item : std::as_const(items)) {
+                QByteArray header;
+                QVERIFY(session.Header(item.number, &header, {1, 2, 3, 99}).Ok());
+                bySubject.insert(MailMessage::Parse(header).Subject(), item);
+            }
+            const Pop3Item second = bySubject.value(QStringLiteral("second"));
+            const Pop3Item third = bySubject.value(QStringLiteral("third"));
+            session.RetrieveAhead(third.number);
+            // A refused command among those sent ahead fails alone.
+            QByteArray none;
+            QVERIFY(!session.Header(99, &none).Ok());
+            QVERIFY(!session.Lost());
+            QByteArray raw;
+            QVERIFY(session.Retrieve(second.number, &raw).Ok());
+            QCOMPARE(raw.size(), second.size);
+            QCOMPARE(MailMessage::Parse(raw).TextBody(),
+                     QString::fromLatin1(longBody).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+            QVERIFY(session.Retrieve(third.number, &raw).Ok());
+            QCOMPARE(MailMessage::Parse(raw).Subject(), QStringLiteral("third"));
+            const Pop3Item first = bySubject.value(QStringLiteral("first"));
+            const MailResult deleted = session.Delete(
+                {{first.number, first.uid}, {second.number, second.uid}, {third.number, QStringLiteral("changed")}});
+            QVERIFY(!deleted.Ok());
+            QVERIFY2(deleted.Detail().contains(QLatin1String("no longer")), qPrintable(deleted.Detail()));
+            QVERIFY(session.LogOff().Ok());
+        }
+        Pop3Session after(Pop3Server(), QLatin1String(User), QLatin1String(Password));
+        QCOMPARE(Subjects(after), QStringList{QStringLiteral("third")});
+    }
+
     void pop3DestroyedSessionLogsOff()
     {
         Deliver(Message(QStringLiteral("gone")));

@@ -331,6 +331,9 @@ MailResult MailConnection::OpenStream()
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     const MailResult result = CheckConnection(rc, connects, Outcome(rc));
     m_streaming = result.Ok() && m_curl;
+    // From here the session logs its own lines; libcurl would add a remark to each read.
+    if (m_streaming)
+        curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 0L);
     FlushLog(!result.Ok());
     return result;
 }

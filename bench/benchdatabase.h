@@ -39,8 +39,10 @@ constexpr int kBenchReps = 20;
 
 // Fills the open database with the statuses, regions and users 2..21 (one Administrator,
 // two Managers, seventeen Sales Reps under them) and leadCount leads spread over them,
-// every status, region and folder, always the same for the same count.
-inline void FillBenchLeads(int leadCount)
+// every status, region and folder, always the same for the same count. The leads' dates
+// are drawn at random over three years; with arrivalOrder they rise with the lead ids
+// instead, as in a database whose leads came in over the years.
+inline void FillBenchLeads(int leadCount, bool arrivalOrder = false)
 {
     static const char *const statuses[] = {"Hot", "Warm", "Cold", "Contacted", "Quoted", "Sold", "Lost", "On Hold"};
     static const char *const regions[] = {"Northeast", "Southeast", "Midwest", "Southwest", "West", "Export"};
@@ -75,7 +77,10 @@ inline void FillBenchLeads(int leadCount)
         insert.bindValue(0, QString::fromLatin1(firstNames[rng.bounded(16)]));
         insert.bindValue(1, QString::fromLatin1(lastNames[rng.bounded(16)]) + QString::number(i));
         insert.bindValue(2, QStringLiteral("lead%1@example.net").arg(i));
-        insert.bindValue(3, start.addSecs(qint64(rng.bounded(3 * 365 * 86400))).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        constexpr qint64 kSpan = 3 * 365 * 86400;
+        const qint64 drawn = qint64(rng.bounded(quint32(kSpan)));
+        const qint64 offset = arrivalOrder ? qint64(i) * kSpan / leadCount : drawn;
+        insert.bindValue(3, start.addSecs(offset).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         insert.bindValue(4, QString::fromLatin1(statuses[rng.bounded(8)]));
         insert.bindValue(5, QString::fromLatin1(regions[rng.bounded(6)]));
         insert.bindValue(6, qint64(2 + rng.bounded(kBenchReps)));

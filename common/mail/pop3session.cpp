@@ -80,35 +80,40 @@ MailResult Pop3Session::Send(const QList<Sent> &commands)
     return out.isEmpty() ? MailResult(0, QString()) : m_connection->StreamSend(out);
 }
 
-MailResult Pop3Session::ReadLine(QByteArray *line, bool *complete)
+MailResult Pop3Session::NextLineEnd(qsizetype *end)
 {
+    // Bytes searched once are not searched again: a long line costs its length once.
+    qsizetype from = m_inAt;
     for (;;) {
-        const qsizetype end = m_in.indexOf('\n', m_inAt);
-        if (end >= 0) {
-            qsizetype stop = end;
-            if (stop > m_inAt && m_in.at(stop - 1) == '\r')
-                --stop;
-            *line = m_in.mid(m_inAt, stop - m_inAt);
-            *complete = true;
-            m_inAt = end + 1;
+        *end = m_in.indexOf('\n', from);
+        if (*end >= 0)
             return MailResult(0, QString());
-        }
         // What was read is dropped before more is taken in.
+        from = m_in.size() - m_inAt;
         m_in.remove(0, m_inAt);
         m_inAt = 0;
         const MailResult got = m_connection->StreamReceive(&m_in);
-        if (!got.Ok()) {
-            *complete = false;
+        if (!got.Ok())
             return got;
-        }
     }
+}
+
+MailResult Pop3Session::ReadLine(QByteArray *line)
+{
+    qsizetype end = 0;
+    const MailResult result = NextLineEnd(&end);
+    if (!result.Ok())
+        return result;
+    const qsizetype stop = end > m_inAt && m_in.at(end - 1) == '\r' ? end - 1 : end;
+    *line = m_in.mid(m_inAt, stop - m_inAt);
+    m_inAt = end + 1;
+    return result;
 }
 
 MailResult Pop3Session::ReadReply(const Sent &sent, Reply *reply)
 {
-    bool complete = false;
     QByteArray line;
-    MailResult result = ReadLine(&line, &complete);
+    MailResult result = ReadLine(&line);
     if (!result.Ok())
         return result;
     m_connection->LogServerLine(line);
@@ -120,27 +125,20 @@ MailResult Pop3Session::ReadReply(const Sent &sent, Reply *reply)
     // The lines up to the one holding a dot alone, each kept with its line end; a line the
     // server began with an extra dot gets it back off.
     for (;;) {
-        qsizetype end = m_in.indexOf('\n', m_inAt);
-        if (end < 0) {
-            m_in.remove(0, m_inAt);
-            m_inAt = 0;
-            result = m_connection->StreamReceive(&m_in);
-            if (!result.Ok())
-                return result;
-            continue;
-        }
+        qsizetype end = 0;
+        result = NextLineEnd(&end);
+        if (!result.Ok())
+            return result;
         const qsizetype length = end + 1 - m_inAt;
         const char *at = m_in.constData() + m_inAt;
+        m_inAt = end + 1;
         if (at[0] == '.') {
-            if (length == 2 || (length == 3 && at[1] == '\r')) {
-                m_inAt = end + 1;
+            if (length == 2 || (length == 3 && at[1] == '\r'))
                 return result;
-            }
             reply->body.append(at + 1, length - 1);
         } else {
             reply->body.append(at, length);
         }
-        m_inAt = end + 1;
     }
 }
 

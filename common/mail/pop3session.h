@@ -84,8 +84,10 @@ private:
     // The reply to `command`: read earlier, or read now after the replies sent before it.
     MailResult Await(const QByteArray &command, Reply *reply);
     MailResult ReadReply(const Sent &sent, Reply *reply);
-    // One line of the reply being read, without its line end; waits for more as needed.
-    MailResult ReadLine(QByteArray *line, bool *complete);
+    // Where the next whole line received ends (its line feed); waits for more as needed.
+    MailResult NextLineEnd(qsizetype *end);
+    // One line of the reply being read, without its line end.
+    MailResult ReadLine(QByteArray *line);
     // Sends `command` (after the others pending) and reads its reply into `body`; a -ERR
     // reply fails with the server's words.
     MailResult Request(const QByteArray &command, bool multiline, QByteArray *body, QByteArray *status = nullptr);

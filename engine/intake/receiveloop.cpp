@@ -239,7 +239,7 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
         Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
                                        "the messages handled so far leave the mailbox at the next receive"),
                         true);
-        outcome.lost = outcome.failed = true;
+        outcome.failed = true;
     } else if (!loggedOff.Ok() && removed > 0) {
         Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
                                        "at the next receive")

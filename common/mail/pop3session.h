@@ -39,8 +39,8 @@ public:
     // that its Retrieve after the ones before it finds it on the way.
     void RetrieveAhead(int number);
     // The header of message `number` alone (TOP n 0): unlike a retrieval it leaves the
-    // message unread on most servers. TOP is optional; ask OffersTop first (an error reply
-    // ends the connection, as any failed command of a session does).
+    // message unread on most servers. TOP is optional; ask OffersTop first. A command the
+    // server refuses fails alone: the session goes on.
     MailResult Header(int number, QByteArray *header);
     // The same, and the headers of the messages `ahead` (the ones to be asked next, in that
     // order) are asked for meanwhile where the server takes commands ahead of replies.

@@ -50,6 +50,11 @@ bool Pop3Session::Pipelining() const
     return m_connection->Capabilities().contains("PIPELINING");
 }
 
+bool Pop3Session::Pending(const QByteArray &command) const
+{
+    return std::any_of(m_pending.begin(), m_pending.end(), [&](const Sent &s) { return s.command == command; });
+}
+
 MailResult Pop3Session::LogOn()
 {
     return Open();
@@ -63,13 +68,9 @@ MailResult Pop3Session::Refused(const QByteArray &command, const QByteArray &sta
 
 MailResult Pop3Session::Send(const QList<Sent> &commands)
 {
-    const auto waiting = [this](const QByteArray &command) {
-        return m_early.contains(command)
-               || std::any_of(m_pending.begin(), m_pending.end(), [&](const Sent &s) { return s.command == command; });
-    };
     QByteArray out;
     for (const Sent &c : commands) {
-        if (waiting(c.command))
+        if (m_early.contains(c.command) || Pending(c.command))
             continue;
         // A server without pipelining gets a command only when it answered the last one.
         if (!Pipelining() && !m_pending.empty())
@@ -172,7 +173,7 @@ MailResult Pop3Session::Request(const QByteArray &command, bool multiline, QByte
     if (!result.Ok())
         return result;
     // Without pipelining the replies outstanding come first.
-    const bool pending = std::any_of(m_pending.begin(), m_pending.end(), [&](const Sent &s) { return s.command == command; });
+    const bool pending = Pending(command);
     while (!Pipelining() && !pending && !m_pending.empty()) {
         const Sent front = m_pending.front();
         Reply got;
@@ -252,11 +253,6 @@ void Pop3Session::RetrieveAhead(int number)
     // A failure to send shows at the Retrieve.
     if (m_connection->Streaming() && Pipelining())
         Send({{"RETR " + QByteArray::number(number), true}});
-}
-
-MailResult Pop3Session::Header(int number, QByteArray *header)
-{
-    return Header(number, header, {});
 }
 
 MailResult Pop3Session::Header(int number, QByteArray *header, const QList<int> &ahead)

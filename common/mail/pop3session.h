@@ -41,10 +41,9 @@ public:
     // The header of message `number` alone (TOP n 0): unlike a retrieval it leaves the
     // message unread on most servers. TOP is optional; ask OffersTop first. A command the
     // server refuses fails alone: the session goes on.
-    MailResult Header(int number, QByteArray *header);
-    // The same, and the headers of the messages `ahead` (the ones to be asked next, in that
-    // order) are asked for meanwhile where the server takes commands ahead of replies.
-    MailResult Header(int number, QByteArray *header, const QList<int> &ahead);
+    // The headers of the messages `ahead` (the ones to be asked next, in that order) are
+    // asked for meanwhile where the server takes commands ahead of replies.
+    MailResult Header(int number, QByteArray *header, const QList<int> &ahead = {});
     // The server named TOP among its capabilities when the session was opened.
     bool OffersTop() const;
     // Marks message `number` for deletion after checking that it is the message with this
@@ -78,6 +77,8 @@ private:
 
     MailResult Open();
     bool Pipelining() const;
+    // `command` was sent and its reply is not read yet.
+    bool Pending(const QByteArray &command) const;
     // Sends the commands not yet sent or answered; without pipelining only the first, and
     // only when no reply is outstanding.
     MailResult Send(const QList<Sent> &commands);

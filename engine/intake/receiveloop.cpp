@@ -17,6 +17,15 @@
 
 namespace {
 const QString kLoopSource = QStringLiteral("GetLeads");
+
+// A session that dropped: what it handled stays in the mailbox, and the next receive takes
+// it out without storing it again.
+void logLost()
+{
+    Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
+                                   "the messages handled so far leave the mailbox at the next receive"),
+                    true);
+}
 } // namespace
 
 bool ReceiveLoop::IsLeadKind(long kind)
@@ -33,9 +42,7 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
     if (!listed.Ok()) {
         outcome.lost = outcome.failed = mailbox.Lost();
         if (outcome.lost)
-            Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
-                                           "the messages handled so far leave the mailbox at the next receive"),
-                            true);
+            logLost();
         else
             Engine::LogMail(QStringLiteral("Error obtaining leads: %1: %2")
                                 .arg(where, listed.IncomingMessage(MailResult::Wording::Engine)),
@@ -226,25 +233,20 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
     // when it did not happen the handled messages stay and the next receive takes them out
     // without storing them again.
     if (mailbox.Lost()) {
-        Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
-                                       "the messages handled so far leave the mailbox at the next receive"),
-                        true);
+        logLost();
         outcome.lost = outcome.failed = true;
         return outcome;
     }
     const MailResult loggedOff = mailbox.LogOff();
-    // A connection that broke at the log-off is a lost session like any other.
-    const bool lostAtLogOff = loggedOff.Code() == MailResult::InConnectError || loggedOff.Code() == MailResult::InNoAnswer;
-    if (!loggedOff.Ok() && removed > 0 && lostAtLogOff) {
-        Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
-                                       "the messages handled so far leave the mailbox at the next receive"),
-                        true);
-        outcome.failed = true;
-    } else if (!loggedOff.Ok() && removed > 0) {
-        Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
-                                       "at the next receive")
-                            .arg(loggedOff.Detail()),
-                        true);
+    if (!loggedOff.Ok() && removed > 0) {
+        // A connection that broke at the log-off is a lost session like any other.
+        if (loggedOff.Code() == MailResult::InConnectError || loggedOff.Code() == MailResult::InNoAnswer)
+            logLost();
+        else
+            Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
+                                           "at the next receive")
+                                .arg(loggedOff.Detail()),
+                            true);
         outcome.failed = true;
     }
     return outcome;

@@ -1047,7 +1047,9 @@ private slots:
     {
         setUp(2, QString(), QString(), QString());
         const QString smtpDir = TestSupport::MailFixture(QStringLiteral("paths/smtp"));
-        const int before = QDir(smtpDir).entryList({QStringLiteral("*.env")}, QDir::Files).size();
+        // Other test programs of the run send to the same sink meanwhile: this test's own
+        // envelopes are the new ones that name its recipients.
+        const QStringList before = QDir(smtpDir).entryList({QStringLiteral("*.env")}, QDir::Files);
         QString err = QStringLiteral("untouched");
         INetMail pop;
         QVERIFY(pop.SendMail(QStringLiteral("Subject one"), QStringLiteral("Body one"), QStringLiteral("to@x.example"), err));
@@ -1055,14 +1057,21 @@ private slots:
         QVERIFY(imap.SendMail(QStringLiteral("Subject two"), QStringLiteral("Body two"), QStringLiteral("to@y.example"), err));
         QVERIFY(!imap.SendMail(QStringLiteral("s"), QStringLiteral("b"), QStringLiteral("nobody"), err));
         QCOMPARE(err, QStringLiteral("untouched"));
-        const QStringList envs = QDir(smtpDir).entryList({QStringLiteral("*.env")}, QDir::Files, QDir::Time | QDir::Reversed);
-        QCOMPARE(envs.size(), before + 2);
         QString envelopes;
-        for (const QString &e : envs) {
+        int mine = 0;
+        for (const QString &e : QDir(smtpDir).entryList({QStringLiteral("*.env")}, QDir::Files)) {
+            if (before.contains(e))
+                continue;
             QFile f(smtpDir + QLatin1Char('/') + e);
             QVERIFY(f.open(QIODevice::ReadOnly));
-            envelopes += QString::fromUtf8(f.readAll());
+            const QString envelope = QString::fromUtf8(f.readAll());
+            if (!envelope.contains(QLatin1String("\nto: to@x.example\n")) && !envelope.contains(QLatin1String("\nto: to@y.example\n"))
+                && !envelope.contains(QLatin1String("\nto: nobody\n")))
+                continue;
+            ++mine;
+            envelopes += envelope;
         }
+        QCOMPARE(mine, 2);
         QVERIFY(envelopes.contains(QStringLiteral("to@x.example")));
         QVERIFY(envelopes.contains(QStringLiteral("to@y.example")));
         QVERIFY(envelopes.contains(kOwnerUs));

@@ -244,7 +244,8 @@ private slots:
         }
         for (int round = 0; round < kRoundsPerPhase && !engineSaid("merged", 0); ++round)
             windowRound(lastSeen, known, shown, w);
-        QVERIFY(engine.waitForFinished(240000));
+        // The engine may have ended while its output was awaited above.
+        QVERIFY(engine.state() == QProcess::NotRunning || engine.waitForFinished(240000));
         // One round after the engine ended sees every merged lead.
         windowRound(lastSeen, known, shown, w);
         qInfo("%d window rounds while receiving and %d while merging in %lld ms; %d rounds found new leads",

@@ -15,6 +15,13 @@ QString NoAnswer(const QString &server)
                             "Tarnwick Email settings, or try again later");
 }
 
+QString OverLimit(const QString &server)
+{
+    return ServerName(server)
+           + QStringLiteral(" sent a reply longer than Tarnwick reads, so Tarnwick ended the session. If this happens "
+                            "again, please tell the server's administrator");
+}
+
 QString Certificate(const QString &server)
 {
     return QStringLiteral("The certificate of the mail server")
@@ -33,6 +40,8 @@ QString NoEncryption(const QString &server)
 
 QString MailResult::IncomingMessage(Wording wording, const QString &account) const
 {
+    if (m_code == InRefused && !m_detail.isEmpty())
+        return ServerName(m_server) + QStringLiteral(" refused ") + m_detail;
     return IncomingText(m_code, wording, account, m_server);
 }
 
@@ -67,6 +76,8 @@ QString MailResult::IncomingText(int code, Wording wording, const QString &accou
     case InNoAnswer: return NoAnswer(server);
     case InCertificate: return Certificate(server);
     case InNoEncryption: return NoEncryption(server);
+    case InRefused: return ServerName(server) + QStringLiteral(" refused the request");
+    case InOverLimit: return OverLimit(server);
     default: return QStringLiteral("Unspecified error occurred retrieving leads from server");
     }
 }
@@ -102,6 +113,7 @@ QString MailResult::SendText(int code, Wording wording, const QString &account, 
     case SendNoAnswer: return NoAnswer(server);
     case SendCertificate: return Certificate(server);
     case SendNoEncryption: return NoEncryption(server);
+    case SendOverLimit: return OverLimit(server);
     default: return QString();
     }
 }

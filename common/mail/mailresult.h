@@ -14,7 +14,10 @@ public:
         InNoThread = 128, InNoAuthMode = 1024,
         // Our own: the server took the connection and then stayed silent; its certificate
         // failed verification; it offered no encryption for a log-on that asks for it.
-        InNoAnswer = 33, InCertificate = 34, InNoEncryption = 35
+        InNoAnswer = 33, InCertificate = 34, InNoEncryption = 35,
+        // It refused one request (the detail holds the request and the server's words); it
+        // sent a reply over the bounds of maillimits.h, which ended the session.
+        InRefused = 36, InOverLimit = 37
     };
     // Codes of sending (SMTP).
     enum SendCode {
@@ -22,7 +25,7 @@ public:
         SendUnspecified = 5, SendAlreadyConnected = 6, SendBadFrom = 7, SendBadRecipient = 8,
         SendHostNotFound = 11, SendSocketError = 16, SendNoConnection = 17, SendAuthFailed = 24,
         SendNoAuthMode = 1024,
-        SendNoAnswer = 18, SendCertificate = 19, SendNoEncryption = 20
+        SendNoAnswer = 18, SendCertificate = 19, SendNoEncryption = 20, SendOverLimit = 21
     };
     // Which caller's wording: the mail engine, the account's connection test, the support mail.
     enum class Wording { Engine, ConnectionTest, SupportMail };
@@ -40,7 +43,7 @@ public:
     const QString &Server() const { return m_server; }
 
     // The texts below for this result, with the server named where the text has a place
-    // for it. A send code without a text of its own gets ours, so no failure goes
+    // for it; a refused request adds what was refused and the server's words. A send code without a text of its own gets ours, so no failure goes
     // without a reason.
     QString IncomingMessage(Wording wording, const QString &account = QString()) const;
     QString SendMessage(Wording wording, const QString &account = QString()) const;

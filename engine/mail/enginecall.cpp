@@ -69,6 +69,11 @@ bool Requested()
 {
     return g_stop.load() || (t_quit && t_quit->load());
 }
+
+std::function<bool()> Check()
+{
+    return [quit = t_quit] { return g_stop.load() || (quit && quit->load()); };
+}
 } // namespace EngineStop
 
 namespace CallCache {

@@ -37,6 +37,9 @@ namespace EngineStop {
 void Set(bool stop);
 // Set, or the running call's object was told to quit.
 bool Requested();
+// Requested as the calling thread sees it, to be asked on another thread (a session waiting
+// for its server on a download thread); valid while the running call lasts.
+std::function<bool()> Check();
 } // namespace EngineStop
 
 // What the engine reads again and again while one operation runs (the debug switch, the

@@ -5,6 +5,8 @@
 // A handled message is recorded in the transaction that stores what it carried, so a
 // receive cut off at any moment neither loses a message nor stores it twice.
 
+#include "maillimits.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,7 +19,7 @@ public:
     enum class State { Unknown = -1, Handled = 0, TooLarge = 1 };
 
     // The largest message a receive downloads; a larger one stays in the mailbox.
-    static constexpr qint64 MaxMessageBytes = 10 * 1024 * 1024;
+    static constexpr qint64 MaxMessageBytes = MailLimits::MessageBytes;
 
     // `folder` is the IMAP folder's path, empty for POP3.
     HandledMessages(QSqlDatabase db, QString account, QString folder);

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class Mailbox
 {
 public:
@@ -53,6 +55,13 @@ public:
     // committed. At most RemoveAtOnce() of them in one call.
     virtual MailResult Remove(const QList<Item> &items) = 0;
     virtual int RemoveAtOnce() const { return 1; }
+    // Remove, with the result of each message in the order of `items`: a mailbox whose
+    // server answers each removal on its own says which it refused; otherwise the one
+    // result stands for all.
+    virtual QList<MailResult> RemoveEach(const QList<Item> &items)
+    {
+        return QList<MailResult>(items.size(), Remove(items));
+    }
     // Handled messages that the listing no longer shows though the mailbox may still hold
     // them (flagged deleted by a receive that ended before they were gone): taken out now.
     virtual void RemoveUnlisted(const QStringList &ids) { Q_UNUSED(ids) }
@@ -61,4 +70,15 @@ public:
     virtual MailResult LogOff() = 0;
     // The connection dropped: every later request fails.
     virtual bool Lost() const = 0;
+    // Why, once Lost(): dropped (InConnectError), stalled (InNoAnswer), stopped
+    // (InCancelled) or a reply over the bounds of maillimits.h (InOverLimit).
+    virtual MailResult LostBecause() const
+    {
+        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+    }
+    // The id of the message whose reply was being read when the connection was lost; empty
+    // when it was none's.
+    virtual QString LostAt() const { return {}; }
+    // Asked while the session waits for the server: true ends it there, as a lost one.
+    virtual void SetStopCheck(std::function<bool()> stopped) { Q_UNUSED(stopped) }
 };

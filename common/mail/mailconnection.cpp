@@ -1,14 +1,18 @@
 #include "mailconnection.h"
 
+#include "maillimits.h"
 #include "privatefiles.h"
 #include "usersettings.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <curl/curl.h>
@@ -160,6 +164,7 @@ void MailConnection::Close()
     Disconnect();
     m_sessionOpen = false;
     m_lost = false;
+    m_lostBecause = MailResult();
     m_refusedReconnect = false;
 }
 
@@ -180,6 +185,12 @@ int MailConnection::OnOpenSocket(int family, int type, int protocol)
 void MailConnection::Disconnect()
 {
     m_protection.clear();
+    // A stream given up in the middle of a reply is closed without a word: libcurl would
+    // send its log-off and wait for an answer that comes after the rest of the reply.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (m_curl && m_streaming && m_lost && curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK
+        && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
     m_streaming = false;
     m_streamEarly.clear();
     if (m_curl) {
@@ -208,6 +219,7 @@ MailResult MailConnection::CheckConnection(int curlCode, long connects, MailResu
     // mailbox that would drop every deletion of the session so far while the receive went
     // on as if nothing happened.
     m_lost = true;
+    m_lostBecause = MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"), m_host);
     Log("* ", "the connection to the server was lost");
     if (m_curl && connects > 0) {
         // The new connection holds nothing of ours: it logs off without deleting anything.
@@ -331,6 +343,7 @@ MailResult MailConnection::OpenStream()
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     const MailResult result = CheckConnection(rc, connects, Outcome(rc));
     m_streaming = result.Ok() && m_curl;
+    StreamReplyRead();
     // From here the session logs its own lines; libcurl would add a remark to each read.
     if (m_streaming)
         curl_easy_setopt(m_curl, CURLOPT_VERBOSE, 0L);
@@ -341,27 +354,86 @@ MailResult MailConnection::OpenStream()
 MailResult MailConnection::StreamFailed(int code, const QString &detail)
 {
     m_lost = true;
+    m_lostBecause = MailResult(code, detail, m_host);
     Log("* ", detail.toUtf8());
     Log("* ", "the connection to the server was lost");
     FlushLog(true);
-    return MailResult(code, detail, m_host);
+    return m_lostBecause;
 }
 
-bool MailConnection::WaitFor(short events, short *ready)
+MailResult MailConnection::Abandon(const MailResult &why)
 {
+    if (!m_lost) {
+        m_lost = true;
+        m_lostBecause = MailResult(why.Code(), why.Detail(), why.Server().isEmpty() ? m_host : why.Server());
+        Log("* ", why.Detail().toUtf8());
+        Log("* ", "the session was ended without a log-off");
+        FlushLog(true);
+    }
+    // The rest of the reply is never read: the connection goes now.
+    Disconnect();
+    return m_lostBecause;
+}
+
+void MailConnection::Progressed(qint64 bytes)
+{
+    m_progressBytes += bytes;
+    if (m_progressBytes >= MailLimits::ProgressBytes) {
+        m_waitedMs = 0;
+        m_progressBytes = 0;
+    }
+}
+
+void MailConnection::StreamReplyRead()
+{
+    m_waitedMs = 0;
+    m_progressBytes = 0;
+    m_replyWaitedMs = 0;
+}
+
+MailResult MailConnection::WaitFor(short events, short *ready)
+{
+    *ready = 0;
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
-        return false;
-    pollfd fd{int(socket), events, 0};
-    const int waited = ::poll(&fd, 1, int(qMax(1L, m_stallSeconds) * 1000));
-    *ready = waited > 0 ? fd.revents : short(0);
-    return waited > 0;
+        return StreamFailed(MailResult::InConnectError, QStringLiteral("the connection has no socket"));
+    const qint64 limit = qMax(1L, m_stallSeconds) * 1000;
+    // The wait is cut into slices so that a stop is seen within a fraction of a second; only
+    // the time spent waiting counts, not the time the session took for its own work.
+    constexpr qint64 kSlice = 200;
+    constexpr qint64 kStopAfter = 1000;
+    for (;;) {
+        if ((m_waitedMs >= kStopAfter || m_replyWaitedMs >= limit) && m_stopped && m_stopped())
+            return StreamFailed(MailResult::InCancelled, QStringLiteral("the session was stopped while the server answered"));
+        if (m_waitedMs >= limit) {
+            return StreamFailed(MailResult::InNoAnswer,
+                                m_progressBytes == 0
+                                    ? QStringLiteral("the server did not answer for %1 s").arg(m_stallSeconds)
+                                    : QStringLiteral("the server sent %1 bytes in %2 s and then no more: it stalled")
+                                          .arg(m_progressBytes)
+                                          .arg(m_stallSeconds));
+        }
+        pollfd fd{int(socket), events, 0};
+        QElapsedTimer waited;
+        waited.start();
+        const int got = ::poll(&fd, 1, int(qMin(kSlice, limit - m_waitedMs)));
+        const qint64 elapsed = qMax<qint64>(1, waited.elapsed());
+        m_waitedMs += elapsed;
+        m_replyWaitedMs += elapsed;
+        if (got > 0) {
+            *ready = fd.revents;
+            return MailResult(0, QString());
+        }
+        if (got < 0 && errno != EINTR)
+            return StreamFailed(MailResult::InConnectError, QString::fromLocal8Bit(strerror(errno)));
+    }
 }
 
 MailResult MailConnection::StreamSend(const QByteArray &lines)
 {
     if (!Streaming())
-        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+        return m_lost ? m_lostBecause
+                      : MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
     m_replies.clear();
     qsizetype from = 0;
     while (from < lines.size()) {
@@ -379,16 +451,22 @@ MailResult MailConnection::StreamSend(const QByteArray &lines)
         const CURLcode rc = curl_easy_send(m_curl, lines.constData() + sent, size_t(lines.size()) - sent, &n);
         if (rc == CURLE_OK) {
             sent += n;
+            Progressed(qint64(n));
             continue;
         }
         if (rc != CURLE_AGAIN)
             return StreamFailed(MailResult::InConnectError, QString::fromUtf8(curl_easy_strerror(rc)));
         // While the server's replies fill the way back it may stop reading our commands:
-        // what it sent is taken in meanwhile.
+        // what it sent is taken in meanwhile (however much: the session bounds what it
+        // reads of m_streamEarly as it reads the rest).
         short ready = 0;
-        if (!WaitFor(POLLOUT | POLLIN, &ready))
-            return StreamFailed(MailResult::InNoAnswer, QStringLiteral("the server took no command for %1 s").arg(m_stallSeconds));
+        const MailResult waited = WaitFor(POLLOUT | POLLIN, &ready);
+        if (!waited.Ok())
+            return waited;
         if (ready & POLLIN) {
+            if (m_streamEarly.size() > MailLimits::ReplyBytes)
+                return Abandon(MailResult(MailResult::InOverLimit,
+                                          QStringLiteral("the server sent more than a reply may hold while it took no commands")));
             const MailResult got = StreamReceive(&m_streamEarly);
             if (!got.Ok())
                 return got;
@@ -398,32 +476,37 @@ MailResult MailConnection::StreamSend(const QByteArray &lines)
     return MailResult(0, QString());
 }
 
-MailResult MailConnection::StreamReceive(QByteArray *into)
+MailResult MailConnection::StreamReceive(QByteArray *into, qsizetype most)
 {
     if (!Streaming())
-        return MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+        return m_lost ? m_lostBecause
+                      : MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"));
+    most = qMax<qsizetype>(1, most);
     if (!m_streamEarly.isEmpty() && into != &m_streamEarly) {
-        into->append(m_streamEarly);
-        m_streamEarly.clear();
+        const qsizetype n = qMin(most, m_streamEarly.size());
+        into->append(m_streamEarly.constData(), n);
+        m_streamEarly.remove(0, n);
         return MailResult(0, QString());
     }
-    constexpr qsizetype kChunk = 64 * 1024;
+    const qsizetype chunk = qMin<qsizetype>(most, 64 * 1024);
     for (;;) {
         const qsizetype had = into->size();
-        into->resize(had + kChunk);
+        into->resize(had + chunk);
         size_t n = 0;
-        const CURLcode rc = curl_easy_recv(m_curl, into->data() + had, size_t(kChunk), &n);
+        const CURLcode rc = curl_easy_recv(m_curl, into->data() + had, size_t(chunk), &n);
         into->resize(had + qsizetype(rc == CURLE_OK ? n : 0));
         if (rc == CURLE_OK) {
             if (n == 0)
                 return StreamFailed(MailResult::InConnectError, QStringLiteral("the server closed the connection"));
+            Progressed(qint64(n));
             return MailResult(0, QString());
         }
         if (rc != CURLE_AGAIN)
             return StreamFailed(MailResult::InConnectError, QString::fromUtf8(curl_easy_strerror(rc)));
         short ready = 0;
-        if (!WaitFor(POLLIN, &ready))
-            return StreamFailed(MailResult::InNoAnswer, QStringLiteral("the server did not answer for %1 s").arg(m_stallSeconds));
+        const MailResult waited = WaitFor(POLLIN, &ready);
+        if (!waited.Ok())
+            return waited;
     }
 }
 

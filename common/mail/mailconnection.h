@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 typedef void CURL;
 
 class MailConnection
@@ -40,14 +42,32 @@ public:
     // The connection as a byte stream, for a session that sends its commands ahead of the
     // replies (POP3 pipelining) instead of one request per command. OpenStream connects,
     // takes TLS and logs on as a request would, then leaves the connection to StreamSend
-    // and StreamReceive; Close ends it. A stream that broke or stayed silent for the stall
-    // limit counts as lost, as a dropped request does.
+    // and StreamReceive; Close ends it. A stream that broke, stalled (the progress rule of
+    // maillimits.h), was stopped or was abandoned counts as lost, as a dropped request does;
+    // LostBecause says which.
     MailResult OpenStream();
     bool Streaming() const { return m_streaming && m_curl && !m_lost; }
     // Sends `lines` (each ending in CRLF) and logs them as client lines.
     MailResult StreamSend(const QByteArray &lines);
-    // Appends what the server sent next to `into`, waiting for it at most the stall limit.
-    MailResult StreamReceive(QByteArray *into);
+    // Appends what the server sent next to `into`, at most `most` bytes, waiting for it as
+    // long as the server keeps making progress (MailLimits::ProgressBytes within every
+    // stall limit of waiting, or a reply finished).
+    MailResult StreamReceive(QByteArray *into, qsizetype most = 64 * 1024);
+    // The session read a whole reply: the progress rule counts anew.
+    void StreamReplyRead();
+    // Ends the stream without a further word to the server, for a reply that cannot be read
+    // to its end (over the bounds of maillimits.h): the session counts as lost for `why`,
+    // which is returned.
+    MailResult Abandon(const MailResult &why);
+    // Asked while a stream waits for the server, a few times a second: true ends the session
+    // there (InCancelled), so a stop ends a session waiting inside a reply; it may be asked
+    // on whichever thread runs the session. A server that keeps answering finishes its
+    // reply first (a stop ends a wait once the server made no progress for a second, or
+    // the reply took the stall limit of waiting in all), so that a session stopped while
+    // all goes well can still log off.
+    void SetStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
+    // Why the connection was lost, once Lost().
+    const MailResult &LostBecause() const { return m_lostBecause; }
     // Logs a server line of the stream (status lines only: message contents never).
     void LogServerLine(const QByteArray &line);
 
@@ -80,6 +100,9 @@ public:
     // long as this stays the same.
     int Connections() const { return m_connections; }
 
+    // The server's host, as the failure texts name it.
+    const QString &Host() const { return m_host; }
+
     // The protection the open connection got: "TLS (version / cipher)", "none", or empty
     // before a connection.
     QString Protection() const { return QString::fromUtf8(m_protection); }
@@ -91,9 +114,11 @@ public:
 private:
     void Prepare(const QByteArray &path);
     MailResult StreamFailed(int code, const QString &detail);
-    // Waits until the stream's socket is ready for `events` (poll flags) or the stall limit
-    // passed; false when it did not become ready.
-    bool WaitFor(short events, short *ready);
+    // Waits until the stream's socket is ready for `events` (poll flags); fails when the
+    // server stalled (the progress rule) or the session was stopped meanwhile.
+    MailResult WaitFor(short events, short *ready);
+    // Counts bytes that went either way towards the progress rule.
+    void Progressed(qint64 bytes);
     void Disconnect();
     // After a request of a POP3 or IMAP session: notes a dropped or replaced connection.
     MailResult CheckConnection(int curlCode, long connects, MailResult result);
@@ -144,4 +169,9 @@ private:
     long m_stallSeconds = 0;   // how long a server may stay silent
     bool m_streaming = false;  // the connection was opened as a stream
     QByteArray m_streamEarly;  // read while a send waited for room
+    qint64 m_waitedMs = 0;        // waited for the server since the progress rule counted anew
+    qint64 m_progressBytes = 0;   // that went either way meanwhile
+    qint64 m_replyWaitedMs = 0;   // waited since the last whole reply
+    std::function<bool()> m_stopped;
+    MailResult m_lostBecause;
 };

@@ -14,9 +14,9 @@ namespace MailLimits {
 constexpr qsizetype StatusLineBytes = 8 * 1024;
 
 // One line of a message's content. RFC 5322 allows 998 octets, but mail written by
-// programs (HTML without line breaks) runs far longer; this is only a bound for a server
-// that sends no line end at all.
-constexpr qsizetype MessageLineBytes = 1024 * 1024;
+// programs (HTML or a form's text without line breaks) runs far longer, a megabyte and
+// more; this is only a bound for a server that sends no line end at all.
+constexpr qsizetype MessageLineBytes = 4 * 1024 * 1024;
 
 // The largest message a receive reads; a larger one stays in the mailbox unread.
 constexpr qint64 MessageBytes = 10 * 1024 * 1024;

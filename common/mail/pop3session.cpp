@@ -1,7 +1,9 @@
 #include "pop3session.h"
 
 #include "mailconnection.h"
+#include "maillimits.h"
 
+#include <QLocale>
 #include <QMap>
 
 #include <algorithm>
@@ -29,6 +31,11 @@ void Pop3Session::SetLogFile(const QString &path)
     m_connection->SetLogFile(path);
 }
 
+void Pop3Session::SetStopCheck(std::function<bool()> stopped)
+{
+    m_connection->SetStopCheck(std::move(stopped));
+}
+
 void Pop3Session::Forget()
 {
     m_pending.clear();
@@ -41,8 +48,32 @@ MailResult Pop3Session::Open()
 {
     if (m_connection->Streaming())
         return MailResult(0, QString());
+    if (m_connection->Lost())
+        return m_connection->LostBecause();
     Forget();
+    m_lostAt = 0;
     return m_connection->OpenStream();
+}
+
+Pop3Session::Sent Pop3Session::Command(const QByteArray &command, bool multiline) const
+{
+    Sent sent{command, multiline, 0, MailLimits::StatusLineBytes, MailLimits::ReplyBytes};
+    const QList<QByteArray> words = command.split(' ');
+    if (words.first() == "RETR" || words.first() == "TOP") {
+        sent.message = words.value(1).toInt();
+        sent.lineBytes = MailLimits::MessageLineBytes;
+        sent.replyBytes = MailLimits::ListedReplyBytes(m_sizes.value(sent.message, -1));
+        if (words.first() == "TOP")
+            sent.replyBytes = qMin(sent.replyBytes, MailLimits::HeaderBytes);
+    }
+    return sent;
+}
+
+MailResult Pop3Session::OverLimit(const Sent &sent, const QString &what)
+{
+    m_lostAt = sent.message;
+    return m_connection->Abandon(MailResult(
+        MailResult::InOverLimit, QStringLiteral("the reply to %1 %2").arg(QString::fromLatin1(sent.command), what)));
 }
 
 bool Pop3Session::Pipelining() const
@@ -60,10 +91,11 @@ MailResult Pop3Session::LogOn()
     return Open();
 }
 
-MailResult Pop3Session::Refused(const QByteArray &command, const QByteArray &status)
+MailResult Pop3Session::Refused(const QByteArray &command, const QByteArray &status) const
 {
-    return MailResult(MailResult::InUnspecified, QStringLiteral("the server refused %1: %2")
-                                                     .arg(QString::fromLatin1(command), QString::fromUtf8(status)));
+    return MailResult(MailResult::InRefused,
+                      QStringLiteral("%1: %2").arg(QString::fromLatin1(command), QString::fromUtf8(status)),
+                      m_connection->Host());
 }
 
 MailResult Pop3Session::Send(const QList<Sent> &commands)
@@ -81,15 +113,18 @@ MailResult Pop3Session::Send(const QList<Sent> &commands)
     return out.isEmpty() ? MailResult(0, QString()) : m_connection->StreamSend(out);
 }
 
-MailResult Pop3Session::NextLineEnd(qsizetype *end)
+MailResult Pop3Session::NextLineEnd(qsizetype most, qsizetype *end)
 {
     // Bytes searched once are not searched again: a long line costs its length once.
     qsizetype from = m_inAt;
     for (;;) {
         *end = m_in.indexOf('\n', from);
-        if (*end >= 0)
+        if (*end >= 0 && *end - m_inAt <= most)
             return MailResult(0, QString());
-        // What was read is dropped before more is taken in.
+        if (*end >= 0 || m_in.size() - m_inAt > most)
+            return MailResult(MailResult::InOverLimit, QString());
+        // What was read is dropped before more is taken in, so the buffer holds one line
+        // and a read at most.
         from = m_in.size() - m_inAt;
         m_in.remove(0, m_inAt);
         m_inAt = 0;
@@ -99,47 +134,59 @@ MailResult Pop3Session::NextLineEnd(qsizetype *end)
     }
 }
 
-MailResult Pop3Session::ReadLine(QByteArray *line)
-{
-    qsizetype end = 0;
-    const MailResult result = NextLineEnd(&end);
-    if (!result.Ok())
-        return result;
-    const qsizetype stop = end > m_inAt && m_in.at(end - 1) == '\r' ? end - 1 : end;
-    *line = m_in.mid(m_inAt, stop - m_inAt);
-    m_inAt = end + 1;
-    return result;
-}
-
 MailResult Pop3Session::ReadReply(const Sent &sent, Reply *reply)
 {
-    QByteArray line;
-    MailResult result = ReadLine(&line);
-    if (!result.Ok())
+    const auto failed = [&](const MailResult &result) {
+        if (result.Code() == MailResult::InOverLimit)
+            return OverLimit(sent, QStringLiteral("has a line longer than %1 bytes")
+                                       .arg(QLocale::c().toString(sent.lineBytes + 0LL)));
+        if (m_connection->Lost())
+            m_lostAt = sent.message;
         return result;
+    };
+    // The status line, without its line end.
+    qsizetype end = 0;
+    MailResult result = NextLineEnd(MailLimits::StatusLineBytes, &end);
+    if (!result.Ok()) {
+        if (result.Code() == MailResult::InOverLimit)
+            return OverLimit(sent, QStringLiteral("has a status line longer than %1 bytes")
+                                       .arg(QLocale::c().toString(MailLimits::StatusLineBytes + 0LL)));
+        return failed(result);
+    }
+    const qsizetype stop = end > m_inAt && m_in.at(end - 1) == '\r' ? end - 1 : end;
+    const QByteArray line = m_in.mid(m_inAt, stop - m_inAt);
+    m_inAt = end + 1;
     m_connection->LogServerLine(line);
     reply->status = line;
     reply->ok = line.startsWith("+OK");
     reply->body.clear();
-    if (!reply->ok || !sent.multiline)
+    if (!reply->ok || !sent.multiline) {
+        m_connection->StreamReplyRead();
         return result;
+    }
     // The lines up to the one holding a dot alone, each kept with its line end; a line the
     // server began with an extra dot gets it back off.
     for (;;) {
-        qsizetype end = 0;
-        result = NextLineEnd(&end);
+        result = NextLineEnd(sent.lineBytes, &end);
         if (!result.Ok())
-            return result;
+            return failed(result);
         const qsizetype length = end + 1 - m_inAt;
         const char *at = m_in.constData() + m_inAt;
         m_inAt = end + 1;
-        if (at[0] == '.') {
-            if (length == 2 || (length == 3 && at[1] == '\r'))
-                return result;
-            reply->body.append(at + 1, length - 1);
-        } else {
-            reply->body.append(at, length);
+        if (at[0] == '.' && (length == 2 || (length == 3 && at[1] == '\r'))) {
+            m_connection->StreamReplyRead();
+            return result;
         }
+        const qsizetype skip = at[0] == '.' ? 1 : 0;
+        if (reply->body.size() + length - skip > sent.replyBytes) {
+            reply->body.clear();
+            const qint64 listed = m_sizes.value(sent.message, -1);
+            return OverLimit(sent, sent.message > 0 && listed >= 0
+                                       ? QStringLiteral("went over %1 bytes, though the message was listed with %2")
+                                             .arg(QLocale::c().toString(sent.replyBytes), QLocale::c().toString(listed))
+                                       : QStringLiteral("went over %1 bytes").arg(QLocale::c().toString(sent.replyBytes)));
+        }
+        reply->body.append(at + skip, length - skip);
     }
 }
 
@@ -183,7 +230,7 @@ MailResult Pop3Session::Request(const QByteArray &command, bool multiline, QByte
         m_pending.pop_front();
         m_early.insert(front.command, std::move(got));
     }
-    result = Send({{command, multiline}});
+    result = Send({Command(command, multiline)});
     if (!result.Ok())
         return result;
     Reply reply;
@@ -203,13 +250,14 @@ MailResult Pop3Session::List(QList<Pop3Item> *items)
 {
     items->clear();
     m_listed.clear();
+    m_sizes.clear();
     m_listedOn = -1;
     MailResult result = Open();
     if (!result.Ok())
         return result;
     m_early.clear();
     // Both listings go out together where the server allows.
-    result = Send({{"LIST", true}, {"UIDL", true}});
+    result = Send({Command("LIST", true), Command("UIDL", true)});
     if (!result.Ok())
         return result;
     QByteArray sizes, uids;
@@ -220,10 +268,14 @@ MailResult Pop3Session::List(QList<Pop3Item> *items)
     if (!result.Ok())
         return result;
     QMap<int, QString> uidOf;
+    QHash<QString, int> uses;
     for (const QByteArray &line : uids.split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
-        if (words.size() >= 2)
-            uidOf.insert(words.at(0).toInt(), QString::fromLatin1(words.at(1)));
+        if (words.size() >= 2) {
+            const QString uid = QString::fromLatin1(words.at(1));
+            uidOf.insert(words.at(0).toInt(), uid);
+            ++uses[uid];
+        }
     }
     for (const QByteArray &line : sizes.split('\n')) {
         const QList<QByteArray> words = line.trimmed().split(' ');
@@ -236,7 +288,11 @@ MailResult Pop3Session::List(QList<Pop3Item> *items)
         item.size = words.size() > 1 ? words.at(1).toLongLong() : 0;
         item.uid = uidOf.value(number);
         items->append(item);
-        m_listed.insert(number, item.uid);
+        m_sizes.insert(number, item.size);
+        // A message without an id of its own cannot be told from another: nothing is
+        // deleted by its number on this listing's word.
+        if (!item.uid.isEmpty() && uses.value(item.uid) == 1)
+            m_listed.insert(number, item.uid);
     }
     m_listedOn = m_connection->Connections();
     return result;
@@ -252,7 +308,7 @@ void Pop3Session::RetrieveAhead(int number)
 {
     // A failure to send shows at the Retrieve.
     if (m_connection->Streaming() && Pipelining())
-        Send({{"RETR " + QByteArray::number(number), true}});
+        Send({Command("RETR " + QByteArray::number(number), true)});
 }
 
 MailResult Pop3Session::Header(int number, QByteArray *header, const QList<int> &ahead)
@@ -260,11 +316,11 @@ MailResult Pop3Session::Header(int number, QByteArray *header, const QList<int> 
     header->clear();
     const QByteArray command = "TOP " + QByteArray::number(number) + " 0";
     if (!ahead.isEmpty() && m_connection->Streaming() && Pipelining()) {
-        QList<Sent> commands{{command, true}};
+        QList<Sent> commands{Command(command, true)};
         for (const int next : ahead) {
             if (m_pending.size() + size_t(commands.size()) >= kWindow)
                 break;
-            commands.append({"TOP " + QByteArray::number(next) + " 0", true});
+            commands.append(Command("TOP " + QByteArray::number(next) + " 0", true));
         }
         const MailResult sent = Send(commands);
         if (!sent.Ok())
@@ -283,50 +339,67 @@ MailResult Pop3Session::Delete(int number, const QString &uid)
     return Delete(QList<QPair<int, QString>>{{number, uid}});
 }
 
-MailResult Pop3Session::Delete(const QList<QPair<int, QString>> &messages)
+MailResult Pop3Session::Delete(const QList<QPair<int, QString>> &messages, QList<MailResult> *each)
 {
+    QList<MailResult> results(messages.size(), MailResult(0, QString()));
+    MailResult first(0, QString());
+    const auto note = [&](qsizetype i, const MailResult &result) {
+        results[i] = result;
+        if (first.Ok() && !result.Ok())
+            first = result;
+    };
     const auto mismatch = [](int number, const QString &uid) {
         return MailResult(MailResult::InUnspecified,
                           QStringLiteral("message %1 is no longer the message %2").arg(number).arg(uid));
     };
     MailResult result = Open();
-    if (!result.Ok())
-        return result;
-    // The numbers of a listing taken on this connection still name the same messages.
-    if (m_listedOn == m_connection->Connections()) {
+    if (!result.Ok()) {
+        for (qsizetype i = 0; i < messages.size(); ++i)
+            note(i, result);
+    } else if (m_listedOn == m_connection->Connections()) {
+        // The numbers of a listing taken on this connection still name the same messages.
         QList<Sent> deletions;
-        qsizetype checked = 0;
-        for (; checked < messages.size(); ++checked) {
-            if (m_listed.value(messages.at(checked).first) != messages.at(checked).second)
-                break;
-            deletions.append({"DELE " + QByteArray::number(messages.at(checked).first), false});
+        QList<qsizetype> asked; // which message each deletion is for
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const auto &[number, uid] = messages.at(i);
+            if (uid.isEmpty() || m_listed.value(number) != uid) {
+                note(i, mismatch(number, uid));
+                continue;
+            }
+            deletions.append(Command("DELE " + QByteArray::number(number), false));
+            asked.append(i);
         }
-        result = Send(deletions);
-        if (!result.Ok())
-            return result;
-        for (const Sent &deletion : std::as_const(deletions)) {
-            result = Request(deletion.command, false, nullptr);
-            if (!result.Ok())
-                return result;
+        const MailResult sent = Send(deletions);
+        for (qsizetype k = 0; k < deletions.size(); ++k) {
+            // Each deletion has its reply; one refused leaves the others as the server did.
+            if (!sent.Ok())
+                note(asked.at(k), sent);
+            else
+                note(asked.at(k), Lost() ? LostBecause() : Request(deletions.at(k).command, false, nullptr));
         }
-        if (checked < messages.size())
-            return mismatch(messages.at(checked).first, messages.at(checked).second);
-        return result;
+    } else {
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const auto &[number, uid] = messages.at(i);
+            if (Lost()) {
+                note(i, LostBecause());
+                continue;
+            }
+            // The single-line answer is "+OK <number> <uid>".
+            QByteArray status;
+            result = Request("UIDL " + QByteArray::number(number), false, nullptr, &status);
+            if (result.Ok()) {
+                const QList<QByteArray> words = status.trimmed().split(' ');
+                if (uid.isEmpty() || words.size() < 3 || QString::fromLatin1(words.at(2)) != uid)
+                    result = mismatch(number, uid);
+                else
+                    result = Request("DELE " + QByteArray::number(number), false, nullptr);
+            }
+            note(i, result);
+        }
     }
-    for (const auto &[number, uid] : messages) {
-        // The single-line answer is "+OK <number> <uid>".
-        QByteArray status;
-        result = Request("UIDL " + QByteArray::number(number), false, nullptr, &status);
-        if (!result.Ok())
-            return result;
-        const QList<QByteArray> words = status.trimmed().split(' ');
-        if (words.size() < 3 || QString::fromLatin1(words.at(2)) != uid)
-            return mismatch(number, uid);
-        result = Request("DELE " + QByteArray::number(number), false, nullptr);
-        if (!result.Ok())
-            return result;
-    }
-    return result;
+    if (each)
+        *each = results;
+    return first;
 }
 
 MailResult Pop3Session::LogOff()
@@ -339,6 +412,7 @@ MailResult Pop3Session::LogOff()
     m_connection->Close();
     Forget();
     m_listed.clear();
+    m_sizes.clear();
     m_listedOn = -1;
     return result;
 }
@@ -346,6 +420,11 @@ MailResult Pop3Session::LogOff()
 bool Pop3Session::Lost() const
 {
     return m_connection->Lost();
+}
+
+MailResult Pop3Session::LostBecause() const
+{
+    return m_connection->LostBecause();
 }
 
 QString Pop3Session::Protection() const

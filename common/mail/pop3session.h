@@ -7,6 +7,12 @@
 // offers pipelining, headers asked for ahead and batches of deletions go out together and
 // their replies are read in order as they come, so a receive does not wait a round trip
 // for each command; otherwise one command at a time.
+//
+// Every reply is read within the bounds of maillimits.h: a status line, a message line, a
+// whole reply (a message's at most its listed size and a margin). A reply that goes beyond
+// cannot be read to its end, so the session ends there as lost (InOverLimit), as it does
+// when the server stalls (InNoAnswer) or the stop check says stop (InCancelled); LostAt
+// names the message whose reply it was.
 
 #include "mailresult.h"
 #include "pop3item.h"
@@ -17,6 +23,7 @@
 #include <QPair>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class MailConnection;
@@ -30,6 +37,8 @@ public:
     ~Pop3Session();
 
     void SetLogFile(const QString &path);
+    // See MailConnection::SetStopCheck.
+    void SetStopCheck(std::function<bool()> stopped);
 
     // Result codes: MailResult::IncomingCode.
     MailResult LogOn();
@@ -51,14 +60,21 @@ public:
     // its numbers, and its connection is never silently replaced), else by asking the server.
     MailResult Delete(int number, const QString &uid);
     // Marks each of these messages (number, unique id), in order, the commands sent together
-    // where the server allows; stops at the first that fails.
-    MailResult Delete(const QList<QPair<int, QString>> &messages);
+    // where the server allows. Each command has its own result (in `each` when asked, in the
+    // order of `messages`): one the server refused, or a message whose id no longer matches,
+    // fails alone. Returns the first failure.
+    MailResult Delete(const QList<QPair<int, QString>> &messages, QList<MailResult> *each = nullptr);
     // Ends the session; the server then removes the marked messages. Fails when the server
     // did not confirm it (the marked messages may still be there).
     MailResult LogOff();
     // The session's connection dropped: every later request fails, and the messages marked
     // for deletion so far stay in the mailbox.
     bool Lost() const;
+    // Why the session was lost: dropped, stalled, stopped, or a reply over its bounds.
+    MailResult LostBecause() const;
+    // The number of the message whose reply was being read when the session was lost; 0
+    // when it was none's.
+    int LostAt() const { return m_lostAt; }
     // The protection the session's connection got: "TLS (...)" or "none".
     QString Protection() const;
 
@@ -73,9 +89,16 @@ private:
     {
         QByteArray command;
         bool multiline = false;
+        int message = 0;              // the message a RETR or TOP asks for
+        qsizetype lineBytes = 0;      // the longest line of its reply
+        qint64 replyBytes = 0;        // the most its reply's lines may hold together
     };
 
     MailResult Open();
+    // The command with the bounds of its reply.
+    Sent Command(const QByteArray &command, bool multiline) const;
+    // Ends the session for a reply over its bounds.
+    MailResult OverLimit(const Sent &sent, const QString &what);
     bool Pipelining() const;
     // `command` was sent and its reply is not read yet.
     bool Pending(const QByteArray &command) const;
@@ -86,13 +109,13 @@ private:
     MailResult Await(const QByteArray &command, Reply *reply);
     MailResult ReadReply(const Sent &sent, Reply *reply);
     // Where the next whole line received ends (its line feed); waits for more as needed.
-    MailResult NextLineEnd(qsizetype *end);
-    // One line of the reply being read, without its line end.
-    MailResult ReadLine(QByteArray *line);
+    // Fails with InOverLimit, having read no more than about `most` bytes of the line, when
+    // the line is longer.
+    MailResult NextLineEnd(qsizetype most, qsizetype *end);
     // Sends `command` (after the others pending) and reads its reply into `body`; a -ERR
     // reply fails with the server's words.
     MailResult Request(const QByteArray &command, bool multiline, QByteArray *body, QByteArray *status = nullptr);
-    static MailResult Refused(const QByteArray &command, const QByteArray &status);
+    MailResult Refused(const QByteArray &command, const QByteArray &status) const;
     void Forget();
 
     std::unique_ptr<MailConnection> m_connection;
@@ -101,6 +124,10 @@ private:
     QByteArray m_in;                  // received and not yet read
     qsizetype m_inAt = 0;
     // The unique ids by number of the last listing, and the connection it was taken on.
+    // Numbers of messages whose id is missing or repeated are left out: they are never
+    // deleted on this listing's word.
     QHash<int, QString> m_listed;
+    QHash<int, qint64> m_sizes;       // by number, as the listing gave them
     int m_listedOn = -1;
+    int m_lostAt = 0;
 };

@@ -169,9 +169,7 @@ bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const 
     return handled;
 }
 
-// A message a receive cannot read stays in the mailbox, with one error row and a record
-// that keeps later receives from trying it again.
-static void LeaveUnread(HandledMessages &known, const QString &messageId, const QString &text)
+void LeaveUnread(HandledMessages &known, const QString &messageId, const QString &text)
 {
     Transaction tx(EngineConnection::GetConnection());
     // A message without an id cannot be remembered: its row at least is written only once.

@@ -23,6 +23,10 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
 bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const QString &leadCode,
                        HandledMessages &known, const QString &messageId);
 
+// A message a receive cannot read stays in the mailbox: one mail-log row, `text`, and a
+// record that keeps later receives from trying it again, in one transaction.
+void LeaveUnread(HandledMessages &known, const QString &messageId, const QString &text);
+
 // A message over the size limit stays in the mailbox unread: one mail-log row (`where`
 // names its mailbox), and it is remembered so later receives do not download it.
 void LeaveTooLarge(HandledMessages &known, const QString &messageId, qint64 size, const QString &where);

@@ -13,18 +13,58 @@
 #include "twerror.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <atomic>
 #include <optional>
 
 namespace {
 const QString kLoopSource = QStringLiteral("GetLeads");
+const QString kLeaveNext = QStringLiteral("; the messages handled so far leave the mailbox at the next receive");
 
-// A session that dropped: what it handled stays in the mailbox, and the next receive takes
-// it out without storing it again.
-void logLost()
+// What a failed request says in the mail log: a refusal names the request and the server's
+// words, a failure of ours its own detail.
+QString failureText(const MailResult &result)
 {
-    Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost; "
-                                   "the messages handled so far leave the mailbox at the next receive"),
-                    true);
+    if (result.Code() == MailResult::InUnspecified && !result.Detail().isEmpty())
+        return result.Detail();
+    return result.IncomingMessage(MailResult::Wording::Engine);
+}
+
+// A session that ended early: what it handled stays in the mailbox, and the next receive
+// takes it out without storing it again. A message whose reply went over the bounds stays
+// unread for good (a server that sent it so once will again), named in the one row; a stop
+// the user asked for is no error.
+void logLost(const MailResult &why, const QString &at, const QString &where, const QList<Mailbox::Item> &items,
+             HandledMessages *known)
+{
+    QString name = at;
+    for (const Mailbox::Item &item : items)
+        if (item.id == at)
+            name = item.name;
+    switch (why.Code()) {
+    case MailResult::InCancelled:
+        Engine::DebugLog(kLoopSource, QStringLiteral("Stopped while the server was answering") + kLeaveNext);
+        return;
+    case MailResult::InOverLimit: {
+        const QString text = QStringLiteral("%1 (%2)").arg(why.IncomingMessage(MailResult::Wording::Engine), why.Detail());
+        if (at.isEmpty() || !known)
+            Engine::LogMail(QStringLiteral("Error obtaining leads: ") + text + kLeaveNext, true);
+        else
+            Engine::LeaveUnread(*known, at,
+                                QStringLiteral("Error obtaining leads: message %1 in %2 stays in the mailbox unread: ")
+                                        .arg(name, where)
+                                    + text + kLeaveNext);
+        return;
+    }
+    case MailResult::InNoAnswer:
+        Engine::LogMail(QStringLiteral("Error obtaining leads: ") + why.IncomingMessage(MailResult::Wording::Engine)
+                            + (at.isEmpty() ? QString() : QStringLiteral(" (while message %1 in %2 was read)").arg(name, where))
+                            + kLeaveNext,
+                        true);
+        return;
+    default:
+        Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost") + kLeaveNext, true);
+    }
 }
 } // namespace
 
@@ -42,7 +82,7 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
     if (!listed.Ok()) {
         outcome.lost = outcome.failed = mailbox.Lost();
         if (outcome.lost)
-            logLost();
+            logLost(mailbox.LostBecause(), mailbox.LostAt(), where, {}, nullptr);
         else
             Engine::LogMail(QStringLiteral("Error obtaining leads: %1: %2")
                                 .arg(where, listed.IncomingMessage(MailResult::Wording::Engine)),
@@ -78,6 +118,13 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
     for (const int i : std::as_const(wanted))
         reading << items.at(i);
     mailbox.WillRead(reading);
+    // A stop ends a download waiting for its server, not only the walk between messages;
+    // the removals and the log-off after a stop still go out, so that what was stored
+    // leaves the mailbox now.
+    std::atomic<bool> downloading{false};
+    mailbox.SetStopCheck([&downloading, stopped = EngineStop::Check()] { return downloading && stopped(); });
+    // Both are this walk's: the session may outlive it.
+    const auto unhook = qScopeGuard([&mailbox] { mailbox.SetStopCheck({}); });
     std::optional<Engine::MessageSieve> sieve;
     if (mailbox.OffersHeaders())
         sieve.emplace(mailbox.FolderName());
@@ -94,6 +141,8 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
     MessagePrefetch prefetch(
         int(wanted.size()),
         [&](int index, QByteArray *raw, bool *whole) {
+            downloading = true;
+            const auto done = qScopeGuard([&downloading] { downloading = false; });
             const Mailbox::Item &item = items.at(wanted.at(index));
             if (sieve) {
                 if (next.index == index) {
@@ -156,17 +205,21 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
                 QList<Mailbox::Item> out;
                 for (const auto &message : messages)
                     out << message.first;
-                const MailResult result = mailbox.Remove(out);
-                if (result.Ok()) {
-                    removed += int(out.size());
-                    return;
-                }
-                if (mailbox.Lost())
-                    return;
-                for (const auto &[item, subject] : messages)
+                // Each message has its own result: a refusal blames only what it refused.
+                const QList<MailResult> results = mailbox.RemoveEach(out);
+                for (qsizetype i = 0; i < messages.size(); ++i) {
+                    const MailResult &result = results.value(i);
+                    if (result.Ok()) {
+                        ++removed;
+                        continue;
+                    }
+                    if (mailbox.Lost())
+                        return;
+                    const auto &[item, subject] = messages.at(i);
                     prefetch.Fail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be "
                                                  "removed: %2")
-                                      .arg(subject.isEmpty() ? item.id : subject, result.Detail()));
+                                      .arg(subject.isEmpty() ? item.id : subject, failureText(result)));
+                }
             });
         }
     });
@@ -200,9 +253,15 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
             continue;
         }
         MessagePrefetch::Message got = prefetch.Take();
+        if (!got.result.Ok()) {
+            // One that ended the session is told below, with why.
+            if (!prefetch.Lost())
+                Engine::LogMail(QStringLiteral("Error obtaining leads: message %1 in %2: %3")
+                                    .arg(item.name, where, failureText(got.result)),
+                                true);
+            continue;
+        }
         try {
-            if (!got.result.Ok())
-                throw TwError(got.result.Code(), kLoopSource, got.result.IncomingMessage(MailResult::Wording::Engine));
             if (!got.whole)
                 continue; // none of the engine's, going by its header
             const MailMessage message = std::move(got.message);
@@ -233,15 +292,17 @@ ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
     // when it did not happen the handled messages stay and the next receive takes them out
     // without storing them again.
     if (mailbox.Lost()) {
-        logLost();
+        logLost(mailbox.LostBecause(), mailbox.LostAt(), where, items, &known);
         outcome.lost = outcome.failed = true;
         return outcome;
     }
     const MailResult loggedOff = mailbox.LogOff();
     if (!loggedOff.Ok() && removed > 0) {
         // A connection that broke at the log-off is a lost session like any other.
-        if (loggedOff.Code() == MailResult::InConnectError || loggedOff.Code() == MailResult::InNoAnswer)
-            logLost();
+        const int code = loggedOff.Code();
+        if (code == MailResult::InConnectError || code == MailResult::InNoAnswer || code == MailResult::InCancelled
+            || code == MailResult::InOverLimit)
+            logLost(loggedOff, QString(), where, items, &known);
         else
             Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
                                            "at the next receive")

@@ -4,6 +4,18 @@
 #include "enginesettings.h"
 #include "handledmessages.h"
 
+namespace {
+// "3, 7 and 9"
+QString Numbers(const QList<int> &numbers)
+{
+    QStringList texts;
+    for (const int n : numbers)
+        texts << QString::number(n);
+    const QString last = texts.takeLast();
+    return texts.isEmpty() ? last : texts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+} // namespace
+
 Pop3Mailbox::Pop3Mailbox(const QString &server, const QString &user, const QString &password)
     : m_session(server, user, password), m_user(user),
       m_account(HandledMessages::Account(QStringLiteral("pop3"), user, server))
@@ -36,11 +48,36 @@ MailResult Pop3Mailbox::List(QList<Item> *items)
     const MailResult result = m_session.List(&listed);
     if (!result.Ok())
         return result;
+    QHash<QString, QList<int>> numbersOf;
+    for (const Pop3Item &item : std::as_const(listed))
+        numbersOf[item.uid].append(item.number);
+    // Ids that name more than one message, or none: what such a message is cannot be told
+    // at the next receive, so it is neither read nor removed.
+    QStringList unusable;
+    if (numbersOf.contains(QString())) {
+        const QList<int> &numbers = numbersOf.value(QString());
+        unusable << (numbers.size() == 1 ? QStringLiteral("message %1 has no unique id")
+                                         : QStringLiteral("messages %1 have no unique id"))
+                        .arg(Numbers(numbers));
+    }
     items->reserve(listed.size());
     for (const Pop3Item &item : std::as_const(listed)) {
+        const QList<int> &numbers = numbersOf.value(item.uid);
+        if (item.uid.isEmpty())
+            continue;
+        if (numbers.size() > 1) {
+            if (numbers.first() == item.number)
+                unusable << QStringLiteral("messages %1 share the unique id \"%2\"").arg(Numbers(numbers), item.uid);
+            continue;
+        }
         items->append({item.uid, item.size, QStringLiteral("UIDL ") + item.uid});
         m_numbers.insert(item.uid, item.number);
     }
+    if (!unusable.isEmpty())
+        Engine::LogMail(QStringLiteral("Error obtaining leads: the mail server lists messages in %1 that cannot be told "
+                                       "apart, so they stay there untouched: %2")
+                            .arg(Where(), unusable.join(QStringLiteral("; "))),
+                        true);
     return result;
 }
 
@@ -88,6 +125,17 @@ MailResult Pop3Mailbox::Remove(const QList<Item> &items)
     return m_session.Delete(messages);
 }
 
+QList<MailResult> Pop3Mailbox::RemoveEach(const QList<Item> &items)
+{
+    QList<QPair<int, QString>> messages;
+    messages.reserve(items.size());
+    for (const Item &item : items)
+        messages.append({m_numbers.value(item.id), item.id});
+    QList<MailResult> each;
+    m_session.Delete(messages, &each);
+    return each;
+}
+
 MailResult Pop3Mailbox::LogOff()
 {
     return m_session.LogOff();
@@ -96,4 +144,20 @@ MailResult Pop3Mailbox::LogOff()
 bool Pop3Mailbox::Lost() const
 {
     return m_session.Lost();
+}
+
+MailResult Pop3Mailbox::LostBecause() const
+{
+    return m_session.LostBecause();
+}
+
+QString Pop3Mailbox::LostAt() const
+{
+    const int number = m_session.LostAt();
+    return number > 0 ? m_numbers.key(number) : QString();
+}
+
+void Pop3Mailbox::SetStopCheck(std::function<bool()> stopped)
+{
+    m_session.SetStopCheck(std::move(stopped));
 }

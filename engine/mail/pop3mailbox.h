@@ -1,6 +1,8 @@
 #pragma once
 // The account's POP3 mailbox, on a session of its own: messages by their UIDL, headers by
 // TOP where the server offers it, removals as DELE, which take effect at the log-off.
+// Messages whose UIDL is missing or repeated cannot be told apart across sessions: they
+// are left out of the listing, untouched, with one mail-log row naming them.
 
 #include "mailbox.h"
 #include "pop3session.h"
@@ -24,9 +26,13 @@ public:
     void WillRead(const QList<Item> &items) override;
     void FetchAhead(const Item &item) override;
     MailResult Remove(const QList<Item> &items) override;
+    QList<MailResult> RemoveEach(const QList<Item> &items) override;
     int RemoveAtOnce() const override { return 50; }
     MailResult LogOff() override;
     bool Lost() const override;
+    MailResult LostBecause() const override;
+    QString LostAt() const override;
+    void SetStopCheck(std::function<bool()> stopped) override;
 
 private:
     Pop3Mailbox(const QString &server, const QString &user, const QString &password);
@@ -34,7 +40,7 @@ private:
     Pop3Session m_session;
     QString m_user;
     QString m_account;
-    QHash<QString, int> m_numbers; // of the listing, by UIDL
+    QHash<QString, int> m_numbers; // of the listing, by UIDL; only ids that name one message
     QList<int> m_reading;          // the numbers WillRead named, in order
     QHash<int, qsizetype> m_readingAt; // where each number is in m_reading
 };

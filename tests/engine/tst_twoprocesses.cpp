@@ -317,13 +317,12 @@ private slots:
         }
 
         const QStringList errors = TestSupport::Column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
-        // The one that comes second may find a message gone that the other removed: its
-        // session ends there, as any failed request ends it, and says so.
+        // The one that comes second may find a message gone that the other removed: the
+        // row names the message and what the server said.
         for (const QString &error : errors)
             QVERIFY2(error == QLatin1String("Error obtaining leads: the connection to the mail server was lost; the messages "
                                             "handled so far leave the mailbox at the next receive")
-                         || error == QLatin1String("Error obtaining leads: Unspecified error occurred retrieving leads from "
-                                                   "server"),
+                         || error.startsWith(QLatin1String("Error obtaining leads: message ")),
                      qPrintable(error));
         const qint64 staged = TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp"));
         qInfo("%lld messages staged by the two receivers", staged);

@@ -66,6 +66,303 @@ void logLost(const MailResult &why, const QString &at, const QString &where, con
         Engine::LogMail(QStringLiteral("Error obtaining leads: the connection to the mail server was lost") + kLeaveNext, true);
     }
 }
+
+// One walk of one mailbox, in its steps: plan what the listing asks for, read ahead on the
+// download thread, store what was read in batches, remove a committed batch's messages,
+// log off.
+class MailboxWalk
+{
+public:
+    explicit MailboxWalk(Mailbox &mailbox) : m_mailbox(mailbox), m_where(mailbox.Where()) {}
+
+    ReceiveLoop::Outcome Run()
+    {
+        if (!PlanListing())
+            return m_outcome;
+        // A stop ends a download waiting for its server, not only the walk between
+        // messages; the removals and the log-off after a stop still go out, so that what
+        // was stored leaves the mailbox now. The check is this walk's: the session may
+        // outlive it.
+        m_mailbox.SetStopCheck([this, stopped = EngineStop::Check()] { return m_downloading && stopped(); });
+        const auto unhook = qScopeGuard([this] { m_mailbox.SetStopCheck({}); });
+        // The downloads run ahead on a thread of their own, which has the session to
+        // itself until Finish: the removals are posted to it.
+        // It starts at once: the downloads get it as their own argument.
+        MessagePrefetch prefetch(
+            int(m_wanted.size()),
+            [this, &prefetch](int index, QByteArray *raw, bool *whole) { return ReadAhead(prefetch, index, raw, whole); },
+            [this] { return m_mailbox.Lost(); });
+        m_prefetch = &prefetch;
+        // Messages are read in batches and what they carried committed together; a batch's
+        // messages leave the mailbox only after its commit.
+        ReceiveBatch batch(EngineConnection::GetConnection(), [this](const QStringList &handled) { RemoveBatch(handled); });
+        for (const Mailbox::Item &item : std::as_const(m_items)) {
+            // A stop between messages: what was read is stored and leaves the mailbox below.
+            if (prefetch.Lost() || EngineStop::Requested())
+                break;
+            Store(item, batch);
+        }
+        batch.Commit();
+        prefetch.Finish();
+        LogUnremoved();
+        LogOff();
+        return m_outcome;
+    }
+
+private:
+    // Lists the mailbox, forgets the handled messages it no longer holds and chooses the
+    // ones to download; false when the listing failed (logged).
+    bool PlanListing()
+    {
+        const MailResult listed = m_mailbox.List(&m_items);
+        if (!listed.Ok()) {
+            m_outcome.lost = m_outcome.failed = m_mailbox.Lost();
+            if (m_outcome.lost)
+                logLost(m_mailbox.LostBecause(), m_mailbox.LostAt(), m_where, {}, nullptr);
+            else
+                Engine::LogMail(QStringLiteral("Error obtaining leads: %1: %2")
+                                    .arg(m_where, listed.IncomingMessage(MailResult::Wording::Engine)),
+                                true);
+            return false;
+        }
+        Engine::DebugLog(kLoopSource, QStringLiteral("(%1) Messages found in %2").arg(m_items.size()).arg(m_where));
+
+        HandledMessages &known = m_known.emplace(EngineConnection::GetConnection(), m_mailbox.Account(), m_mailbox.Folder());
+        QStringList present;
+        present.reserve(m_items.size());
+        for (const Mailbox::Item &item : std::as_const(m_items))
+            present << item.id;
+        // A receive that ended between taking a handled message out and the server
+        // confirming it may have left it there, out of the listing: it goes now, before
+        // its record does.
+        m_mailbox.RemoveUnlisted(known.HandledUnlisted(present));
+        known.Prune(present);
+
+        // The messages to download, in the mailbox's order; one handled before (by a
+        // receive that ended before it left the mailbox) is taken out unread.
+        QList<Mailbox::Item> reading;
+        for (int i = 0; i < m_items.size(); ++i) {
+            const Mailbox::Item &item = m_items.at(i);
+            if (known.StateOf(item.id) == HandledMessages::State::Unknown && item.size != 0
+                && item.size <= HandledMessages::MaxMessageBytes) {
+                m_wanted << i;
+                reading << item;
+            }
+        }
+        m_mailbox.WillRead(reading);
+        // Where a header can be had alone (and reading the whole would mark the message
+        // read), the user's own mail is told by its header and never downloaded whole.
+        if (m_mailbox.OffersHeaders())
+            m_sieve.emplace(m_mailbox.FolderName());
+        return true;
+    }
+
+    // On the download thread: the index-th wanted message, or its header alone where that
+    // says it is none of the engine's.
+    MailResult ReadAhead(MessagePrefetch &prefetch, int index, QByteArray *raw, bool *whole)
+    {
+        m_downloading = true;
+        const auto done = qScopeGuard([this] { m_downloading = false; });
+        if (m_sieve) {
+            bool mayBeLead = true;
+            const MailResult header = ReadHeader(prefetch, index, raw, &mayBeLead);
+            if (!header.Ok())
+                return header;
+            if (!mayBeLead) {
+                *whole = false;
+                return header;
+            }
+            AskNextAhead(index);
+        }
+        return m_mailbox.Fetch(m_items.at(m_wanted.at(index)), raw);
+    }
+
+    // The header of the index-th wanted message, read now or already by AskNextAhead, and
+    // whether it may be a lead's.
+    MailResult ReadHeader(MessagePrefetch &prefetch, int index, QByteArray *raw, bool *mayBeLead)
+    {
+        if (m_next.index == index) {
+            m_next.index = -1;
+            *mayBeLead = m_next.mayBeLead;
+            if (!*mayBeLead)
+                *raw = std::move(m_next.header);
+            return MailResult(0, QString());
+        }
+        const MailResult header = m_mailbox.Header(m_items.at(m_wanted.at(index)), raw);
+        if (!header.Ok())
+            return header;
+        // A removal waiting for the session goes out while the header is read.
+        const MailMessage head = prefetch.ParseMeanwhile(*raw);
+        *mayBeLead = m_sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName());
+        return header;
+    }
+
+    // The next message's header has mostly arrived by now: where it may be a lead, its
+    // download goes out before the one in hand is waited for.
+    void AskNextAhead(int index)
+    {
+        if (index + 1 >= m_wanted.size())
+            return;
+        const Mailbox::Item &following = m_items.at(m_wanted.at(index + 1));
+        QByteArray header;
+        if (!m_mailbox.Header(following, &header).Ok())
+            return;
+        try {
+            const MailMessage head = MailMessage::Parse(header);
+            m_next = {index + 1, std::move(header), m_sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())};
+            if (m_next.mayBeLead)
+                m_mailbox.FetchAhead(following);
+        } catch (...) {
+            // Its own turn reads it again and reports what is wrong with it.
+        }
+    }
+
+    // One message of the listing into the batch: passed by, taken out unread, left with a
+    // row, or downloaded and classified, its handler run at the batch's commit.
+    void Store(const Mailbox::Item &item, ReceiveBatch &batch)
+    {
+        HandledMessages &known = *m_known;
+        const HandledMessages::State state = known.StateOf(item.id);
+        if (state == HandledMessages::State::TooLarge)
+            return;
+        batch.Next(state == HandledMessages::State::Unknown && item.size > 0 ? item.size : 0);
+        if (state == HandledMessages::State::Handled) {
+            ++m_outcome.leads;
+            m_toRemove.insert(item.id, {item, QString()});
+            batch.Add(item.id, 0, {});
+            return;
+        }
+        if (item.size > HandledMessages::MaxMessageBytes || item.size == 0) {
+            batch.Add(item.id, 0, [&known, where = m_where, item] {
+                if (item.size == 0)
+                    Engine::LeaveEmpty(known, item.id, item.name, where);
+                else
+                    Engine::LeaveTooLarge(known, item.id, item.size, where);
+                return false;
+            });
+            return;
+        }
+        MessagePrefetch::Message got = m_prefetch->Take();
+        if (!got.result.Ok()) {
+            // One that ended the session is told at the log-off, with why.
+            if (!m_prefetch->Lost())
+                Engine::LogMail(QStringLiteral("Error obtaining leads: message %1 in %2: %3")
+                                    .arg(item.name, m_where, failureText(got.result)),
+                                true);
+            return;
+        }
+        if (!got.whole)
+            return; // none of the engine's, going by its header
+        try {
+            const MailMessage message = std::move(got.message);
+            long mapId = 0;
+            QString leadCode;
+            const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
+                                                      m_mailbox.FolderName(), mapId, leadCode);
+            Engine::DebugLog(kLoopSource, QStringLiteral("%1 returned for the mail from ").arg(kind) + message.SenderAddress()
+                                              + QStringLiteral(" | ") + message.Subject());
+            if (!ReceiveLoop::IsLeadKind(kind))
+                return;
+            ++m_outcome.leads;
+            batch.Add(item.id, got.bytes, [this, &known, item, message, kind, mapId, leadCode] {
+                if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.id))
+                    return false;
+                m_toRemove.insert(item.id, {item, message.Subject()});
+                return true;
+            });
+        } catch (const TwError &e) {
+            if (!m_prefetch->Lost())
+                Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
+        }
+    }
+
+    // A batch was committed: its handled messages leave the mailbox, as many at once as the
+    // mailbox takes, posted to the session's thread.
+    void RemoveBatch(const QStringList &handled)
+    {
+        LogUnremoved();
+        const qsizetype slice = qMax(1, m_mailbox.RemoveAtOnce());
+        for (qsizetype from = 0; from < handled.size(); from += slice) {
+            QList<QPair<Mailbox::Item, QString>> messages;
+            for (const QString &id : handled.mid(from, slice))
+                messages.append(m_toRemove.take(id));
+            m_prefetch->Post([this, messages] { RemoveNow(messages); });
+        }
+    }
+
+    // On the download thread: each message has its own result, so a refusal blames only
+    // what it refused.
+    void RemoveNow(const QList<QPair<Mailbox::Item, QString>> &messages)
+    {
+        if (m_mailbox.Lost())
+            return;
+        QList<Mailbox::Item> out;
+        for (const auto &message : messages)
+            out << message.first;
+        const QList<MailResult> results = m_mailbox.RemoveEach(out);
+        for (qsizetype i = 0; i < messages.size(); ++i) {
+            const MailResult &result = results.value(i);
+            if (result.Ok()) {
+                ++m_removed;
+                continue;
+            }
+            if (m_mailbox.Lost())
+                return;
+            const auto &[item, subject] = messages.at(i);
+            m_prefetch->Fail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be removed: %2")
+                                 .arg(subject.isEmpty() ? item.id : subject, failureText(result)));
+        }
+    }
+
+    void LogUnremoved()
+    {
+        for (const QString &failure : m_prefetch->TakeFailures())
+            Engine::LogMail(failure, true);
+    }
+
+    // The removals take effect at the log-off where the mailbox is a session of its own;
+    // when it did not happen the handled messages stay and the next receive takes them
+    // out without storing them again.
+    void LogOff()
+    {
+        if (m_mailbox.Lost()) {
+            logLost(m_mailbox.LostBecause(), m_mailbox.LostAt(), m_where, m_items, &*m_known);
+            m_outcome.lost = m_outcome.failed = true;
+            return;
+        }
+        const MailResult loggedOff = m_mailbox.LogOff();
+        if (loggedOff.Ok() || m_removed == 0)
+            return;
+        // A connection that broke at the log-off is a lost session like any other.
+        const int code = loggedOff.Code();
+        if (code == MailResult::InConnectError || code == MailResult::InNoAnswer || code == MailResult::InCancelled
+            || code == MailResult::InOverLimit)
+            logLost(loggedOff, QString(), m_where, m_items, &*m_known);
+        else
+            Engine::LogMail(QStringLiteral("Error obtaining leads: ") + loggedOff.Detail() + kLeaveNext, true);
+        m_outcome.failed = true;
+    }
+
+    Mailbox &m_mailbox;
+    const QString m_where;
+    ReceiveLoop::Outcome m_outcome;
+    QList<Mailbox::Item> m_items;
+    QList<int> m_wanted; // where in m_items the messages to download are, in order
+    std::optional<HandledMessages> m_known;
+    std::optional<Engine::MessageSieve> m_sieve;
+    // What the header of the message after the one in hand said, read before waiting for
+    // the one in hand, so that its download is asked for meanwhile (download thread).
+    struct Decided
+    {
+        int index = -1;
+        QByteArray header;
+        bool mayBeLead = false;
+    } m_next;
+    std::atomic<bool> m_downloading{false};
+    MessagePrefetch *m_prefetch = nullptr;
+    QHash<QString, QPair<Mailbox::Item, QString>> m_toRemove; // by id: the message, its subject
+    int m_removed = 0; // on the download thread until Finish
+};
 } // namespace
 
 bool ReceiveLoop::IsLeadKind(long kind)
@@ -75,240 +372,5 @@ bool ReceiveLoop::IsLeadKind(long kind)
 
 ReceiveLoop::Outcome ReceiveLoop::Walk(Mailbox &mailbox)
 {
-    Outcome outcome;
-    const QString where = mailbox.Where();
-    QList<Mailbox::Item> items;
-    const MailResult listed = mailbox.List(&items);
-    if (!listed.Ok()) {
-        outcome.lost = outcome.failed = mailbox.Lost();
-        if (outcome.lost)
-            logLost(mailbox.LostBecause(), mailbox.LostAt(), where, {}, nullptr);
-        else
-            Engine::LogMail(QStringLiteral("Error obtaining leads: %1: %2")
-                                .arg(where, listed.IncomingMessage(MailResult::Wording::Engine)),
-                            true);
-        return outcome;
-    }
-    Engine::DebugLog(kLoopSource, QStringLiteral("(%1) Messages found in %2").arg(items.size()).arg(where));
-
-    HandledMessages known(EngineConnection::GetConnection(), mailbox.Account(), mailbox.Folder());
-    QStringList present;
-    present.reserve(items.size());
-    for (const Mailbox::Item &item : std::as_const(items))
-        present << item.id;
-    // A receive that ended between taking a handled message out and the server confirming
-    // it may have left it there, out of the listing: it goes now, before its record does.
-    mailbox.RemoveUnlisted(known.HandledUnlisted(present));
-    known.Prune(present);
-
-    const auto readable = [](const Mailbox::Item &item) {
-        return item.size != 0 && item.size <= HandledMessages::MaxMessageBytes;
-    };
-    // The messages to download, in the mailbox's order; one handled before (by a receive
-    // that ended before it left the mailbox) is taken out unread.
-    QList<int> wanted;
-    for (int i = 0; i < items.size(); ++i)
-        if (known.StateOf(items.at(i).id) == HandledMessages::State::Unknown && readable(items.at(i)))
-            wanted << i;
-
-    // Where a header can be had alone (and reading the whole would mark the message read),
-    // the user's own mail is told by its header and never downloaded whole.
-    QList<Mailbox::Item> reading;
-    reading.reserve(wanted.size());
-    for (const int i : std::as_const(wanted))
-        reading << items.at(i);
-    mailbox.WillRead(reading);
-    // A stop ends a download waiting for its server, not only the walk between messages;
-    // the removals and the log-off after a stop still go out, so that what was stored
-    // leaves the mailbox now.
-    std::atomic<bool> downloading{false};
-    mailbox.SetStopCheck([&downloading, stopped = EngineStop::Check()] { return downloading && stopped(); });
-    // Both are this walk's: the session may outlive it.
-    const auto unhook = qScopeGuard([&mailbox] { mailbox.SetStopCheck({}); });
-    std::optional<Engine::MessageSieve> sieve;
-    if (mailbox.OffersHeaders())
-        sieve.emplace(mailbox.FolderName());
-    // The downloads run ahead on a thread of their own, which has the session to itself
-    // until Finish: the removals are posted to it.
-    // What the header of the message after the one in hand said, read before waiting for
-    // the one in hand, so that its download is asked for meanwhile.
-    struct Decided
-    {
-        int index = -1;
-        QByteArray header;
-        bool mayBeLead = false;
-    } next;
-    MessagePrefetch prefetch(
-        int(wanted.size()),
-        [&](int index, QByteArray *raw, bool *whole) {
-            downloading = true;
-            const auto done = qScopeGuard([&downloading] { downloading = false; });
-            const Mailbox::Item &item = items.at(wanted.at(index));
-            if (sieve) {
-                if (next.index == index) {
-                    next.index = -1;
-                    if (!next.mayBeLead) {
-                        *raw = std::move(next.header);
-                        *whole = false;
-                        return MailResult(0, QString());
-                    }
-                } else {
-                    const MailResult header = mailbox.Header(item, raw);
-                    if (!header.Ok())
-                        return header;
-                    // A removal waiting for the session goes out while the header is read.
-                    const MailMessage head = prefetch.ParseMeanwhile(*raw);
-                    if (!sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())) {
-                        *whole = false;
-                        return header;
-                    }
-                }
-                // The next message's header has mostly arrived by now: where it may be a
-                // lead, its download goes out before this one is waited for.
-                if (index + 1 < wanted.size()) {
-                    const Mailbox::Item &following = items.at(wanted.at(index + 1));
-                    QByteArray header;
-                    if (mailbox.Header(following, &header).Ok()) {
-                        try {
-                            const MailMessage head = MailMessage::Parse(header);
-                            next = {index + 1, std::move(header),
-                                    sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())};
-                            if (next.mayBeLead)
-                                mailbox.FetchAhead(following);
-                        } catch (...) {
-                            // Its own turn reads it again and reports what is wrong with it.
-                        }
-                    }
-                }
-            }
-            return mailbox.Fetch(item, raw);
-        },
-        [&] { return mailbox.Lost(); });
-    const auto logUnremoved = [&] {
-        for (const QString &failure : prefetch.TakeFailures())
-            Engine::LogMail(failure, true);
-    };
-    int removed = 0;
-    QHash<QString, QPair<Mailbox::Item, QString>> toRemove; // by id: the message, its subject
-    // Messages are read in batches and what they carried committed together; a batch's
-    // messages leave the mailbox only after its commit.
-    ReceiveBatch batch(EngineConnection::GetConnection(), [&](const QStringList &handled) {
-        logUnremoved();
-        const qsizetype slice = qMax(1, mailbox.RemoveAtOnce());
-        for (qsizetype from = 0; from < handled.size(); from += slice) {
-            QList<QPair<Mailbox::Item, QString>> messages;
-            for (const QString &id : handled.mid(from, slice))
-                messages.append(toRemove.take(id));
-            prefetch.Post([&mailbox, &prefetch, &removed, messages] {
-                if (mailbox.Lost())
-                    return;
-                QList<Mailbox::Item> out;
-                for (const auto &message : messages)
-                    out << message.first;
-                // Each message has its own result: a refusal blames only what it refused.
-                const QList<MailResult> results = mailbox.RemoveEach(out);
-                for (qsizetype i = 0; i < messages.size(); ++i) {
-                    const MailResult &result = results.value(i);
-                    if (result.Ok()) {
-                        ++removed;
-                        continue;
-                    }
-                    if (mailbox.Lost())
-                        return;
-                    const auto &[item, subject] = messages.at(i);
-                    prefetch.Fail(QStringLiteral("Error obtaining leads: the handled message \"%1\" could not be "
-                                                 "removed: %2")
-                                      .arg(subject.isEmpty() ? item.id : subject, failureText(result)));
-                }
-            });
-        }
-    });
-
-    for (const Mailbox::Item &item : std::as_const(items)) {
-        // A stop between messages: what was read is stored and leaves the mailbox below.
-        if (prefetch.Lost() || EngineStop::Requested())
-            break;
-        const HandledMessages::State state = known.StateOf(item.id);
-        if (state == HandledMessages::State::TooLarge)
-            continue;
-        batch.Next(state == HandledMessages::State::Unknown && item.size > 0 ? item.size : 0);
-        if (state == HandledMessages::State::Handled) {
-            ++outcome.leads;
-            toRemove.insert(item.id, {item, QString()});
-            batch.Add(item.id, 0, {});
-            continue;
-        }
-        if (item.size > HandledMessages::MaxMessageBytes) {
-            batch.Add(item.id, 0, [&known, &where, item] {
-                Engine::LeaveTooLarge(known, item.id, item.size, where);
-                return false;
-            });
-            continue;
-        }
-        if (item.size == 0) {
-            batch.Add(item.id, 0, [&known, &where, item] {
-                Engine::LeaveEmpty(known, item.id, item.name, where);
-                return false;
-            });
-            continue;
-        }
-        MessagePrefetch::Message got = prefetch.Take();
-        if (!got.result.Ok()) {
-            // One that ended the session is told below, with why.
-            if (!prefetch.Lost())
-                Engine::LogMail(QStringLiteral("Error obtaining leads: message %1 in %2: %3")
-                                    .arg(item.name, where, failureText(got.result)),
-                                true);
-            continue;
-        }
-        try {
-            if (!got.whole)
-                continue; // none of the engine's, going by its header
-            const MailMessage message = std::move(got.message);
-            long mapId = 0;
-            QString leadCode;
-            const long kind = Engine::ClassifyMessage(message.SenderAddress(), message.Subject(), message.SenderName(),
-                                                      mailbox.FolderName(), mapId, leadCode);
-            Engine::DebugLog(kLoopSource, QStringLiteral("%1 returned for the mail from ").arg(kind) + message.SenderAddress()
-                                          + QStringLiteral(" | ") + message.Subject());
-            if (!IsLeadKind(kind))
-                continue;
-            ++outcome.leads;
-            batch.Add(item.id, got.bytes, [&known, &toRemove, item, message, kind, mapId, leadCode] {
-                if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.id))
-                    return false;
-                toRemove.insert(item.id, {item, message.Subject()});
-                return true;
-            });
-        } catch (const TwError &e) {
-            if (!prefetch.Lost())
-                Engine::LogMail(QStringLiteral("Error obtaining leads: ") + e.description(), true);
-        }
-    }
-    batch.Commit();
-    prefetch.Finish();
-    logUnremoved();
-    // The removals take effect at the log-off where the mailbox is a session of its own;
-    // when it did not happen the handled messages stay and the next receive takes them out
-    // without storing them again.
-    if (mailbox.Lost()) {
-        logLost(mailbox.LostBecause(), mailbox.LostAt(), where, items, &known);
-        outcome.lost = outcome.failed = true;
-        return outcome;
-    }
-    const MailResult loggedOff = mailbox.LogOff();
-    if (!loggedOff.Ok() && removed > 0) {
-        // A connection that broke at the log-off is a lost session like any other.
-        const int code = loggedOff.Code();
-        if (code == MailResult::InConnectError || code == MailResult::InNoAnswer || code == MailResult::InCancelled
-            || code == MailResult::InOverLimit)
-            logLost(loggedOff, QString(), where, items, &known);
-        else
-            Engine::LogMail(QStringLiteral("Error obtaining leads: %1; the messages handled so far leave the mailbox "
-                                           "at the next receive")
-                                .arg(loggedOff.Detail()),
-                            true);
-        outcome.failed = true;
-    }
-    return outcome;
+    return MailboxWalk(mailbox).Run();
 }

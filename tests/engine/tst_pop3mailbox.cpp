@@ -149,6 +149,8 @@ class TestPop3Mailbox : public QObject
             return on("RETR 2", refuse);
         if (script == QLatin1String("refused TOP"))
             return on("TOP 2 0", refuse);
+        if (script == QLatin1String("refused UIDL"))
+            return on("UIDL", refuse);
         if (script == QLatin1String("stop in a reply"))
             return on("RETR 2", stopThen([&engine] { engine.Stop(true); }));
         if (script == QLatin1String("window closed in a reply"))
@@ -161,8 +163,8 @@ class TestPop3Mailbox : public QObject
 private slots:
     void initTestCase()
     {
-        // A stall shows within a second; connecting stays generous for a busy machine.
-        UserSettings::Save(UserSettings::Setting::MailStallSeconds, QStringLiteral("1"));
+        // A stall shows within seconds (set per case); connecting stays generous for a busy
+        // machine.
         UserSettings::Save(UserSettings::Setting::MailConnectSeconds, QStringLiteral("10"));
     }
 
@@ -222,6 +224,11 @@ private slots:
                                                   "server 127.0.0.1 refused %1 2%2: -ERR message is locked")
                                        .arg(QLatin1String(command), QLatin1String(qstrcmp(command, "TOP") ? "" : " 0"))}
                     << three << lunch;
+            QTest::addRow("refused UIDL, %s", how)
+                << QStringLiteral("refused UIDL") << pipelining << QStringList() << all
+                << QStringList{"Error obtaining leads: the mailbox of ann: The mail server 127.0.0.1 refused UIDL: -ERR "
+                               "message is locked"}
+                << three << lunch;
             // A stop is no error; it is seen inside a reply that makes no progress, long before
             // the stall limit.
             for (const char *script : {"stop in a reply", "window closed in a reply"})
@@ -258,7 +265,7 @@ private slots:
         // A stop ends a wait after a second without progress: the stall limit is longer
         // there, so that only the stop can end it.
         const bool stop = script.contains(QLatin1String("in a reply"));
-        UserSettings::Save(UserSettings::Setting::MailStallSeconds, stop ? QStringLiteral("10") : QStringLiteral("1"));
+        UserSettings::Save(UserSettings::Setting::MailStallSeconds, stop ? QStringLiteral("10") : QStringLiteral("2"));
 
         receive(server, script);
         if (stagedFirst != QStringList{"?"})

@@ -1,5 +1,6 @@
 #include "assignmentwriter.h"
 
+#include "leadqueuewriter.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
 #include "transaction.h"
@@ -54,34 +55,36 @@ AssignmentWriter::Settings AssignmentWriter::ReadSettings() const
     return s;
 }
 
-void AssignmentWriter::Assign(qint64 leadId)
+AssignmentWriter::Sending AssignmentWriter::Assign(qint64 leadId)
 {
-    Assign(leadId, ReadSettings());
+    return Assign(leadId, ReadSettings());
 }
 
-void AssignmentWriter::Assign(qint64 leadId, const Settings &settings)
+AssignmentWriter::Sending AssignmentWriter::Assign(qint64 leadId, const Settings &settings)
 {
     // Only the rules look at the lead's values.
     const bool byRule = settings.mode != 0 && settings.mode != 1 && !settings.rules.isEmpty();
-    Assign(leadId, settings,
+    return Assign(leadId, settings,
            byRule ? AssignmentMatcher::ReadLeadValues(m_options.db, leadId, m_options.source)
                   : AssignmentMatcher::LeadValues{});
 }
 
-void AssignmentWriter::Assign(qint64 leadId, const Settings &settings, const AssignmentMatcher::LeadValues &values)
+AssignmentWriter::Sending AssignmentWriter::Assign(qint64 leadId, const Settings &settings,
+                                                  const AssignmentMatcher::LeadValues &values)
 {
     if (settings.mode == 0)
-        return;
+        return Sending::None;
     if (settings.mode == 1) {
         assignByGlobalLimit(leadId, settings.limit);
-        return;
+        return Sending::None;
     }
     if (settings.rules.isEmpty())
-        return;
+        return Sending::None;
     step();
     const RuleChoice choice = ChooseByRule(settings, values);
     if (choice.rule >= 0 && choice.rep.repId > 0)
-        WriteRuleAssignment(leadId, settings.rules.at(choice.rule), choice.rep, true);
+        return WriteRuleAssignment(leadId, settings.rules.at(choice.rule), choice.rep, true);
+    return Sending::None;
 }
 
 AssignmentWriter::RuleChoice AssignmentWriter::ChooseByRule(const Settings &settings,
@@ -292,19 +295,15 @@ AssignmentWriter::RuleRep AssignmentWriter::ruleRep(const AssignmentMatcher::Rul
     return rep;
 }
 
-void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep,
-                                           bool setLeadRep, bool undoneByCaller) const
+AssignmentWriter::Sending AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule,
+                                                               const RuleRep &rep, bool setLeadRep,
+                                                               bool undoneByCaller) const
 {
     // The queue row, the rep, the counter and the notes stand or fall together, so a
     // failure never leaves a counter raised for a lead that was not given.
     std::optional<Transaction> tx;
     if (!undoneByCaller)
         tx.emplace(m_options.db);
-    if (m_options.queueRuleLead)
-        m_statements.Execute(
-            QStringLiteral("INSERT INTO OutboundLeadQueue (transid, leadid, repid, recipientsemail, recipienthastw) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {NewGuidString(), leadId, rep.repId, rep.email, rep.hasTW ? 1 : 0}, m_options.source);
     if (setLeadRep)
         m_statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE leadid = ?"), {rep.repId, leadId},
                              m_options.source);
@@ -314,6 +313,19 @@ void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatche
     addNote(QStringLiteral("Lead assigned based on ") + rule.name, leadId, m_options.typedRuleNotes);
     addNote(QStringLiteral("Lead assigned to ") + rep.first + QLatin1Char(' ') + rep.last, leadId,
             m_options.typedRuleNotes);
+    // Queued after the notes, so the lead's history reads in the order things happened.
+    Sending sending = Sending::None;
+    if (m_options.queueRuleLead) {
+        if (m_options.queueNeedsAddress && rep.email.trimmed().isEmpty()) {
+            sending = Sending::NoAddress;
+        } else {
+            const LeadQueueWriter::Row row{.leadId = leadId, .repId = rep.repId, .recipient = rep.email,
+                                           .recipientHasTW = rep.hasTW, .subtype = 1, .transId = NewGuidString()};
+            sending = LeadQueueWriter(m_statements).Queue(row, m_options.source) == LeadQueueWriter::Result::Queued
+                          ? Sending::Queued
+                          : Sending::AlreadyWaiting;
+        }
+    }
     if (tx)
         tx->commit();
     const auto kept = m_kept.ruleReps.find(rule.id);
@@ -323,4 +335,5 @@ void AssignmentWriter::WriteRuleAssignment(qint64 leadId, const AssignmentMatche
                 ++r.assigned; // as the update raises every row of the rule and rep
         }
     }
+    return sending;
 }

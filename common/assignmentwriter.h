@@ -22,9 +22,13 @@ public:
         QSqlDatabase db{};
         QString source = QStringLiteral("FindAssignments");   // of every failure raised
         AssignmentMatcher::Options match{};
-        // The engine sends a lead a rule gave to its rep: an outbound queue row, written with
-        // the assignment.
+        // A lead a rule gave to its rep is sent to him: an outbound queue row (and its
+        // history note), written with the assignment. The engine does so for every lead it
+        // receives; the program when the user asks for the leads to be sent.
         bool queueRuleLead = false;
+        // The program queues a lead only for a rep with an address, as a forward does; the
+        // engine queues it all the same, and the send leaves its reason on the row.
+        bool queueNeedsAddress = false;
         // The program types its rule notes as automatic assignments (2); the engine leaves
         // the table's default. Global-limit notes are always typed.
         bool typedRuleNotes = true;
@@ -44,15 +48,23 @@ public:
 
     explicit AssignmentWriter(Options options);
 
+    // What an assignment did about sending the lead (Options::queueRuleLead).
+    enum class Sending {
+        None,            // not given to a rep by a rule, or not to be sent
+        Queued,
+        AlreadyWaiting,  // it waits in the queue for that rep already
+        NoAddress,       // the rep has no address: not queued
+    };
+
     // Assigns the lead; a lead without a row is left alone. Everything the rules look at is
     // read before anything is decided, and each assignment is one transaction, so a failure
     // (raised as TwError) assigns nothing.
-    void Assign(qint64 leadId);
-    void Assign(qint64 leadId, const Settings &settings);
+    Sending Assign(qint64 leadId);
+    Sending Assign(qint64 leadId, const Settings &settings);
     // As above, on the lead's values as the caller holds them (the row it has just
     // written): at least the columns and custom values AssignmentMatcher::ColumnsRead and
     // ReadsCustomValues name for the settings' rules.
-    void Assign(qint64 leadId, const Settings &settings, const AssignmentMatcher::LeadValues &values);
+    Sending Assign(qint64 leadId, const Settings &settings, const AssignmentMatcher::LeadValues &values);
 
     // The rep a rule gives a lead: the rule's active rep who has had the fewest of its
     // leads (repId 0 for none), with what the assignment writes of him.
@@ -76,8 +88,8 @@ public:
     // with the lead (setLeadRep false), the rule's counter and the notes. A caller that
     // undoes its whole transaction when this fails passes undoneByCaller, and no savepoint
     // of its own is taken.
-    void WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep, bool setLeadRep,
-                             bool undoneByCaller = false) const;
+    Sending WriteRuleAssignment(qint64 leadId, const AssignmentMatcher::Rule &rule, const RuleRep &rep, bool setLeadRep,
+                                bool undoneByCaller = false) const;
 
     Settings ReadSettings() const;
 

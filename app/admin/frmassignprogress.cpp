@@ -2,6 +2,7 @@
 
 #include "jobrunner.h"
 #include "lead.h"
+#include "leadcommands.h"
 #include "leads.h"
 #include "messageservice.h"
 #include "modconnection.h"
@@ -63,6 +64,8 @@ void frmAssignProgress::Run()
 
     QString failure;
     int total = 0;
+    LeadCommands::ForwardResult sending;
+    const bool send = bool(m_send);
     qint64 systemRepId = 0;
     JobRunner &runner = JobRunner::Instance();
     // The window shows each step the job reports; the job itself runs on the runner's thread.
@@ -91,7 +94,7 @@ void frmAssignProgress::Run()
                 one.Load(Leads::ById, {ids.at(i - 1)});
                 if (one.Count() > 0) {
                     const auto lead = one.Item(1);
-                    lead->FindAssignments(lead->LeadID());
+                    sending.Add(lead->FindAssignments(lead->LeadID(), send));
                 }
                 if (job.Cancelled() && i < total) {
                     stopped = true;
@@ -126,5 +129,12 @@ void frmAssignProgress::Run()
     else if (m_cancelled)
         MessageService::Information(this, QStringLiteral("Tarnwick"),
                                     QStringLiteral("The assignment was cancelled. ") + count);
+    // What the run queued stays queued however it ended, and goes now.
+    if (send && total > 0) {
+        const LeadCommands::Box box = LeadCommands::AssignAndSendBox(sending);
+        MessageService::Show(this, {QMessageBox::Information, box.title, box.text, QMessageBox::Ok});
+        if (sending.ToSend())
+            m_send();
+    }
     accept();
 }

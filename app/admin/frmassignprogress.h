@@ -21,6 +21,9 @@ public:
     // What shows the leads again (the main window's lead list); run after every run,
     // finished, cancelled or failed.
     void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+    // Assign and Send: each lead a rule gives to a rep is queued for him, the outcome is
+    // told as a forward's, and `send` sends the queue once the run is over.
+    void SetSend(std::function<void()> send) { m_send = std::move(send); }
 
     // The run the window starts by itself once it is on screen; then it closes.
     void Run();
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<Ui::frmAssignProgress> ui;
     QTimer m_timer;
     std::function<void()> m_refresh;
+    std::function<void()> m_send;
     bool m_running = false;
     bool m_ran = false;
     bool m_cancelRequested = false;

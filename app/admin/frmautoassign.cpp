@@ -100,7 +100,7 @@ frmAutoAssign::frmAutoAssign(QWidget *parent)
 
 frmAutoAssign::~frmAutoAssign() = default;
 
-void frmAutoAssign::Open(QWidget *parent, const std::function<void()> &refresh)
+void frmAutoAssign::Open(QWidget *parent, const std::function<void()> &refresh, const std::function<void()> &send)
 {
     if (GetSystemRepId() == 0) {
         MessageService::Show(parent, {QMessageBox::NoIcon, QStringLiteral("Tarnwick"),
@@ -110,6 +110,7 @@ void frmAutoAssign::Open(QWidget *parent, const std::function<void()> &refresh)
     }
     frmAutoAssign dlg(parent);
     dlg.SetRefresh(refresh);
+    dlg.SetSend(send);
     dlg.exec();
 }
 
@@ -463,8 +464,11 @@ void frmAutoAssign::SaveRule()
                                                    "currently in the database"),
                                     QMessageBox::Yes | QMessageBox::No})
         == QMessageBox::Yes) {
+        // The question offers to send: the leads the rules give to reps are queued for
+        // them and the queue is sent, as the engine does with the leads it receives.
         frmAssignProgress progress(this);
         progress.SetRefresh(m_refresh);
+        progress.SetSend(m_send ? m_send : [] {});
         progress.exec();
     }
     ResetRule();

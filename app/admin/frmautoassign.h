@@ -24,10 +24,12 @@ public:
     ~frmAutoAssign() override;
 
     // Shows the window modally; without a system rep it only says that the profile comes
-    // first. refresh reloads the main window's leads after a re-assignment run.
-    static void Open(QWidget *parent, const std::function<void()> &refresh);
+    // first. refresh reloads the main window's leads after a re-assignment run; send sends
+    // the outbound lead queue (the run queues each lead a rule gives to a rep).
+    static void Open(QWidget *parent, const std::function<void()> &refresh, const std::function<void()> &send = {});
 
     void SetRefresh(std::function<void()> refresh) { m_refresh = std::move(refresh); }
+    void SetSend(std::function<void()> send) { m_send = std::move(send); }
 
 private:
     enum class Check { Valid, Refused, CloseWithMode };
@@ -56,4 +58,5 @@ private:
     QButtonGroup *m_options = nullptr;
     std::shared_ptr<Generalinfo> m_info;
     std::function<void()> m_refresh;
+    std::function<void()> m_send;
 };

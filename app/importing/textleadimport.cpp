@@ -146,7 +146,7 @@ struct Source
 };
 
 void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
-                 const TextLeadImport::MapSettings &map, bool assign,
+                 const TextLeadImport::MapSettings &map, bool assign, bool send,
                  TextLeadImport::Outcome &outcome, const TextLeadImport::Progress &progress,
                  const TextLeadImport::Stop &stop)
 {
@@ -243,11 +243,13 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
                 throttle.Tell(dataLabel, shownData, reader.bytesRead(), total);
             for (const auto &[customId, value] : customValues)
                 writer.InsertCustomValue(leadId, customId, value);
+            AssignmentWriter::Sending sending = AssignmentWriter::Sending::None;
             if (assign) {
                 throttle.Tell(assignLabel, QString(), reader.bytesRead(), total);
-                assigner.FindAssignments(leadId);
+                sending = assigner.FindAssignments(leadId, send);
             }
             ++outcome.imported;
+            outcome.sending.Add(sending);
         } catch (const TwError &) {
             if (leadId > 0)
                 writer.RemoveLead(leadId);
@@ -392,7 +394,7 @@ void TextLeadImport::ApplyMapColumns(QList<FieldRow> &rows, const QList<std::pai
 
 TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QChar delimiter,
                                                const MapSettings &map, bool justMap, bool assign,
-                                               const Progress &progress, const Stop &stop)
+                                               const Progress &progress, const Stop &stop, bool send)
 {
     Outcome outcome;
     // What a stopped import did is taken back with its transaction; the counts go with it.
@@ -401,13 +403,14 @@ TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QCha
         outcome.stopped = true;
         return outcome;
     };
+    outcome.send = send && assign && !justMap;
     if (!justMap)
         CheckWholeFile(map.path, delimiter, progress, stop);
     if (StopAsked(stop))
         return stopped();
     Transaction transaction(GetConnection());
     if (!justMap)
-        ImportLeads(rows, delimiter, map, assign, outcome, progress, stop);
+        ImportLeads(rows, delimiter, map, assign, send && assign, outcome, progress, stop);
     if (outcome.stopped)
         return stopped();
     outcome.mapId = SaveTextMap(rows, map);
@@ -419,9 +422,12 @@ TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QCha
 
 QString TextLeadImport::ResultText(const Outcome &outcome)
 {
-    if (outcome.skipped == 0)
-        return QStringLiteral("Leads Imported Successfully");
-    return QStringLiteral("%1 lead(s) imported; %2 line(s) of the file could not be stored and were skipped.")
-        .arg(outcome.imported)
-        .arg(outcome.skipped);
+    const QString imported = outcome.skipped == 0
+        ? QStringLiteral("Leads Imported Successfully")
+        : QStringLiteral("%1 lead(s) imported; %2 line(s) of the file could not be stored and were skipped.")
+              .arg(outcome.imported)
+              .arg(outcome.skipped);
+    if (!outcome.send)
+        return imported;
+    return imported + QStringLiteral("\r\n\r\n") + LeadCommands::AssignAndSendBox(outcome.sending).text;
 }

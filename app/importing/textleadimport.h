@@ -3,6 +3,8 @@
 // matching of file columns to lead and custom fields, writing one lead per line of the
 // file with its custom values, and the text map that remembers the matching.
 
+#include "leadcommands.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -76,6 +78,8 @@ public:
         qint64 skipped = 0;     // lines the database refused
         qint64 mapId = 0;
         bool stopped = false;   // stop asked for: nothing was stored
+        bool send = false;      // the assigned leads were to be sent to their reps
+        LeadCommands::ForwardResult sending;  // what their assignment placed into the Outbox
     };
 
     // Told at most ten times a second: a label for the user, bytes read and file size.
@@ -86,15 +90,16 @@ public:
 
     // Finish: unless justMap, one lead per data line of the file (lines the database
     // refuses are skipped and counted) with its custom values and, when assign, its
-    // assignment; then the text map with one pair per matched heading (unchanged pairs keep
+    // assignment (with send, a lead a rule gives to a rep is also queued for him); then the text map with one pair per matched heading (unchanged pairs keep
     // their stored rows, and pairs for fields the table does not list stay). All of it is one
     // transaction: a failure raises a TwError and nothing is stored. The whole file is read
     // once before the transaction, so a file the reader refuses stores nothing at all.
     // Values of lead and custom fields are one line each: a line break becomes a blank.
     // Runs on any thread, through that thread's connection.
     static Outcome Finish(const QList<FieldRow> &rows, QChar delimiter, const MapSettings &map,
-                          bool justMap, bool assign, const Progress &progress = {}, const Stop &stop = {});
+                          bool justMap, bool assign, const Progress &progress = {}, const Stop &stop = {},
+                          bool send = false);
 
-    // The end message's text for an import.
+    // The end message's text for an import; with sending, what was placed into the Outbox.
     static QString ResultText(const Outcome &outcome);
 };

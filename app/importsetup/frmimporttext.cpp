@@ -412,11 +412,13 @@ void frmImportText::Finish()
     // A stored map whose file is gone, or whose file holds no data line, is saved, not
     // imported: nothing would be imported, and saying so would report a failure as success.
     const bool justMap = ui->chkJustMap->isChecked() || ui->SGGrid2->rowCount() == 0;
-    bool assign = false;
+    // The question is whether to send: the imported leads are assigned either way, as every
+    // new lead is, and Yes also queues each lead a rule gave to a rep for him.
+    bool send = false;
     if (!justMap)
-        assign = MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Assign and Send"),
-                                             QStringLiteral("If you have Lead Assignmnents set, would you like to send these leads to sales reps?"),
-                                             QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
+        send = MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Assign and Send"),
+                                           QStringLiteral("If you have Lead Assignmnents set, would you like to send these leads to sales reps?"),
+                                           QMessageBox::Yes | QMessageBox::No}) == QMessageBox::Yes;
     TextLeadImport::MapSettings map;
     map.mapId = m_lMapID;
     map.description = ui->txtDesc->text();
@@ -433,12 +435,12 @@ void frmImportText::Finish()
     auto outcome = std::make_shared<TextLeadImport::Outcome>();
     const bool started = JobRunner::Instance().Start(
         JobRunner::Job::TextImport,
-        [this, rows, delimiter = Delimiter(), map, justMap, assign, outcome](JobContext &job) {
+        [this, rows, delimiter = Delimiter(), map, justMap, send, outcome](JobContext &job) {
             // Waits until the window has shown the start, so a stop asked for meanwhile is
             // seen before the first line.
             job.Progress(0, 100);
             *outcome = TextLeadImport::Finish(
-                rows, delimiter, map, justMap, assign,
+                rows, delimiter, map, justMap, true,
                 [this, &job](const QString &label, qint64 done, qint64 total) {
                     const int permille = total > 0 ? int(done * 1000 / total) : 0;
                     // Told from inside the transaction: posted, never waited for.
@@ -450,7 +452,7 @@ void frmImportText::Finish()
                         ui->prgImport->setValue(permille);
                     }, Qt::QueuedConnection);
                 },
-                [&job] { return job.Cancelled(); });
+                [&job] { return job.Cancelled(); }, send);
         },
         [this, outcome, justMap](const JobOutcome &result) {
             if (!m_ending)
@@ -483,6 +485,7 @@ void frmImportText::ImportEnded(const TextLeadImport::Outcome &outcome, const QS
         return;
     }
     // An import that ended before the stop came is kept, and told as such.
+    m_leadsToSend = outcome.send && outcome.sending.ToSend();
     if (!justMap)
         MessageService::Information(this, QStringLiteral("Tarnwick Text Import Function"),
                                     TextLeadImport::ResultText(outcome));

@@ -28,6 +28,10 @@ public:
     // line picks the delimiter, and the file is read.
     void OpenTextFile(const QString &path);
 
+    // After an import answered Yes to sending: the leads it placed into the Outbox (or found
+    // waiting there) are to be sent now, by whoever holds the mail engine.
+    bool LeadsToSend() const { return m_leadsToSend; }
+
 protected:
     void reject() override;
 
@@ -66,6 +70,7 @@ private:
     QStringList m_headings;
     QList<TextLeadImport::FieldRow> m_rows;
     bool m_running = false;
+    bool m_leadsToSend = false;
     bool m_stopAsked = false;
     bool m_ending = false;
 };

@@ -3,6 +3,7 @@
 // and phone numbers, keep dates to the second, and raise a changed flag that only
 // ClearDirtyFlag lowers; the lead's first status and stage are remembered for the workflow.
 
+#include "assignmentwriter.h"
 #include "customdatas.h"
 #include "leadnotes.h"
 #include "recordstore.h"
@@ -51,8 +52,10 @@ public:
     bool Delete();
 
     // Hands the lead row of that id, held by the system rep, to a rep by the installation's
-    // assignment mode. Works on the database only: this object keeps its RepID.
-    void FindAssignments(qint64 newLeadId);
+    // assignment mode. Works on the database only: this object keeps its RepID. With send,
+    // a lead a rule gives to a rep is queued for him, as the engine does for the leads it
+    // receives; a rep without an address gets nothing queued (NoAddress).
+    AssignmentWriter::Sending FindAssignments(qint64 newLeadId, bool send = false);
     // The installation's assignment mode: 0 none, 1 global limit, any other rules.
     long GetAutoAssignType();
     // The system rep that holds unassigned leads; 0 when there is none.

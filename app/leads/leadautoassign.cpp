@@ -4,6 +4,7 @@
 #include "lead.h"
 
 #include "assignmentwriter.h"
+#include "leadqueuewriter.h"
 #include "modconnection.h"
 #include "recordstore.h"
 #include "transaction.h"
@@ -14,11 +15,14 @@ using namespace RecordStore;
 
 namespace {
 
-AssignmentWriter programWriter()
+AssignmentWriter programWriter(bool send = false)
 {
     // Never yields to the event loop: runs over many leads go through the job runner, which
     // keeps the window live between leads, outside any transaction.
-    return AssignmentWriter({.db = GetConnection(), .match = AssignmentMatcher::ProgramOptions()});
+    return AssignmentWriter({.db = GetConnection(),
+                             .match = AssignmentMatcher::ProgramOptions(),
+                             .queueRuleLead = send,
+                             .queueNeedsAddress = true});
 }
 
 } // namespace
@@ -37,10 +41,10 @@ qint64 Lead::GetUnassignedRep()
     });
 }
 
-void Lead::FindAssignments(qint64 newLeadId)
+AssignmentWriter::Sending Lead::FindAssignments(qint64 newLeadId, bool send)
 {
     try {
-        programWriter().Assign(newLeadId);
+        return programWriter(send).Assign(newLeadId);
     } catch (const TwError &e) {
         throw TwError(e.number(), e.source(), QStringLiteral("Error in FindLeads function: ") + e.description());
     }
@@ -57,15 +61,15 @@ void Lead::UpdateRep(qint64 newRepId)
 void Lead::QueueLeadUpdate(bool sendToManager, const QString &email, bool hasTW, bool requestReceipt, qint64 repId,
                            qint64 leadId)
 {
+    Q_UNUSED(sendToManager); // no reader of the queue looks at it; the row stores false
     WithSource(QStringLiteral("QueueLeadUpdate"), [&] {
-        const QVariant now = QDateTime::currentDateTime();
-        // Subtype 2: the mail engine sends the row as a Lead Update message.
-        Execute(GetConnection(),
-                QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, origdate, sendtomanager, repid, recipientsemail, "
-                               "recipienthastw, lastsubmission, reqrecpt, subtype) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 2)"),
-                {leadId, now, sendToManager ? 1 : 0, repId, email, hasTW ? 1 : 0, now,
-                 requestReceipt ? 1 : 0},
-                QStringLiteral("QueueLeadUpdate"));
+        StatementCache statements(GetConnection());
+        // Subtype 2: the mail engine sends the row as a Lead Update message, built from the
+        // lead as it is then, so one waiting row tells the rep every change. The workflow
+        // item writes its own note.
+        const LeadQueueWriter::Row row{.leadId = leadId, .repId = repId, .recipient = email, .recipientHasTW = hasTW,
+                                       .subtype = 2, .receiptRequested = requestReceipt};
+        LeadQueueWriter(statements).Queue(row, QStringLiteral("QueueLeadUpdate"), false);
     });
 }
 

@@ -26,28 +26,108 @@ LeadCommands::ForwardResult LeadCommands::ForwardToRep(Leads &leads, const QList
             continue;
         }
         const auto rep = reps.Item(1);
-        leads.SendLeadtoRep(rep->Email(), rep->HasTW(), false, repId, leadId);
-        ++result.queued;
+        if (leads.SendLeadtoRep(rep->Email(), rep->HasTW(), false, repId, leadId))
+            ++result.queued;
+        else
+            ++result.waiting;
     }
     return result;
 }
 
-LeadCommands::Box LeadCommands::ForwardBox(int selectedCount, bool failed, int unassigned)
+void LeadCommands::ForwardResult::Add(AssignmentWriter::Sending sending)
+{
+    switch (sending) {
+    case AssignmentWriter::Sending::Queued: ++queued; break;
+    case AssignmentWriter::Sending::AlreadyWaiting: ++waiting; break;
+    case AssignmentWriter::Sending::NoAddress:
+        ++notQueued;
+        failed = true;
+        break;
+    case AssignmentWriter::Sending::None: break;
+    }
+}
+
+namespace {
+
+// What a box says of the leads that already waited for their reps.
+QString waitingText(int selectedCount, int waiting)
+{
+    if (waiting == 0)
+        return {};
+    if (selectedCount == 1)
+        return QStringLiteral("This Lead already waits in the Outbox for its Sales Rep; it was not placed there again.");
+    if (waiting == selectedCount)
+        return QStringLiteral("The selected leads already wait in the Outbox for their Sales Reps; they were not "
+                              "placed there again.");
+    if (waiting == 1)
+        return QStringLiteral("One of the selected leads already waits in the Outbox for its Sales Rep; it was not "
+                              "placed there again.");
+    return QStringLiteral("%1 of the selected leads already wait in the Outbox for their Sales Reps; they were not "
+                          "placed there again.")
+        .arg(waiting);
+}
+
+QString paragraphs(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &p : parts) {
+        if (!p.isEmpty())
+            kept << p;
+    }
+    return kept.join(QStringLiteral("\r\n\r\n"));
+}
+
+} // namespace
+
+LeadCommands::Box LeadCommands::ForwardBox(int selectedCount, bool failed, int unassigned, int waiting)
 {
     // A lead that has no Sales Rep yet cannot go anywhere: say what to do about it.
     const QString assignFirst = unassigned == 0 ? QString()
-        : selectedCount == 1 ? QStringLiteral("\r\n\r\nThis lead is not assigned to a Sales Rep. Assign it first (Assign), then forward it.")
-        : unassigned == 1    ? QStringLiteral("\r\n\r\nOne of the selected leads is not assigned to a Sales Rep. Assign it first (Assign), then forward it.")
-                             : QStringLiteral("\r\n\r\n%1 of the selected leads are not assigned to a Sales Rep. Assign them first (Assign), then forward them.")
+        : selectedCount == 1 ? QStringLiteral("This lead is not assigned to a Sales Rep. Assign it first (Assign), then forward it.")
+        : unassigned == 1    ? QStringLiteral("One of the selected leads is not assigned to a Sales Rep. Assign it first (Assign), then forward it.")
+                             : QStringLiteral("%1 of the selected leads are not assigned to a Sales Rep. Assign them first (Assign), then forward them.")
                                    .arg(unassigned);
+    // A lead forwarded again while it waits is not queued twice, and the box says so
+    // instead of reporting it placed into the Outbox once more.
+    const QString alreadyWaiting = waitingText(selectedCount, waiting);
     const QString programTitle = QStringLiteral("Tarnwick");
+    if (failed)
+        return {paragraphs({selectedCount == 1
+                                ? QStringLiteral("This Lead could NOT be sent because either invalid Sales Rep OR email address")
+                                : QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address"),
+                            assignFirst, alreadyWaiting}),
+                programTitle};
+    if (waiting > 0 && waiting == selectedCount)
+        return {alreadyWaiting, programTitle};
     if (selectedCount == 1)
-        return failed ? Box{QStringLiteral("This Lead could NOT be sent because either invalid Sales Rep OR email address") + assignFirst,
-                            programTitle}
-                      : Box{QStringLiteral("Lead placed into Outbox for submission"), QStringLiteral("Lead Sent")};
-    return failed ? Box{QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address") + assignFirst,
-                        programTitle}
-                  : Box{QStringLiteral("Leads placed into Outbox for submission"), QStringLiteral("Leads Sent")};
+        return {QStringLiteral("Lead placed into Outbox for submission"), QStringLiteral("Lead Sent")};
+    return {paragraphs({QStringLiteral("Leads placed into Outbox for submission"), alreadyWaiting}),
+            QStringLiteral("Leads Sent")};
+}
+
+LeadCommands::Box LeadCommands::AssignAndSendBox(const ForwardResult &result)
+{
+    const QString programTitle = QStringLiteral("Tarnwick");
+    QStringList parts;
+    if (result.queued == 1)
+        parts << QStringLiteral("1 Lead placed into Outbox for submission");
+    else if (result.queued > 1)
+        parts << QStringLiteral("%1 Leads placed into Outbox for submission").arg(result.queued);
+    if (result.waiting == 1)
+        parts << QStringLiteral("1 Lead already waits in the Outbox for its Sales Rep; it was not placed there again.");
+    else if (result.waiting > 1)
+        parts << QStringLiteral("%1 Leads already wait in the Outbox for their Sales Reps; they were not placed there "
+                                "again.")
+                     .arg(result.waiting);
+    if (result.notQueued > 0)
+        parts << QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address");
+    if (parts.isEmpty())
+        return {QStringLiteral("No lead was placed into the Outbox: the assignment rules gave none of the leads to a "
+                               "Sales Rep."),
+                programTitle};
+    return {paragraphs(parts), result.failed ? programTitle
+                               : result.queued + result.waiting == 1 ? QStringLiteral("Lead Sent")
+                                                                     : QStringLiteral("Leads Sent")};
 }
 
 void LeadCommands::SetDeletionMark(Leads &, const QList<qint64> &leadIds, bool unmark,

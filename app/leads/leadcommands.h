@@ -4,6 +4,7 @@
 // and out of the archive, delete them. Marking, archiving and deleting change all the
 // leads in one transaction or, on a failure, none; a forward queues each lead it can.
 
+#include "assignmentwriter.h"
 #include "leadbatch.h"
 
 #include <QList>
@@ -20,10 +21,18 @@ public:
         int queued = 0;       // rows placed into the outbound lead queue
         bool failed = false;  // some lead could not be queued
         int unassigned = 0;   // of those, leads without a Sales Rep
+        int waiting = 0;      // leads that already waited for their rep: nothing added
+        int notQueued = 0;    // leads that could not be queued (of an assignment's sending)
+
+        // Counts what an assignment with sending did about one lead.
+        void Add(AssignmentWriter::Sending sending);
+        // Whether the queue has anything of these leads to send.
+        bool ToSend() const { return queued > 0 || waiting > 0; }
     };
     // Queues each lead for its rep. A lead of the system rep, of a rep without an e-mail
     // address, or whose lead or rep row is gone is not queued and counts as failed; the
-    // others are queued all the same.
+    // others are queued all the same, each once: a lead that already waits for its rep is
+    // counted as waiting.
     static ForwardResult ForwardToRep(Leads &leads, const QList<qint64> &leadIds);
 
     // The one box that reports a forward: its text and its title.
@@ -32,8 +41,13 @@ public:
         QString text;
         QString title;
     };
-    // With `unassigned` leads among the failed ones, the text says to assign them first.
-    static Box ForwardBox(int selectedCount, bool failed, int unassigned = 0);
+    // With `unassigned` leads among the failed ones, the text says to assign them first;
+    // with `waiting` leads, that they already wait in the Outbox.
+    static Box ForwardBox(int selectedCount, bool failed, int unassigned = 0, int waiting = 0);
+    // The box that reports what an assignment with sending queued (Assign and Send after a
+    // text import or a rule): the leads placed into the Outbox, those that already waited,
+    // those whose rep has no address; or that the rules gave none to a rep.
+    static Box AssignAndSendBox(const ForwardResult &result);
 
     // unmark false: the deleted flag with the history note "Marked: [Deleted]"; true: the
     // flag cleared, no note.

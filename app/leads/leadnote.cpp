@@ -55,6 +55,17 @@ void Leadnote::queue(const QString &ownerAddress)
         return;
     const QString trackingId = Text(q.value(0));
     q.finish();
+    // A note is forwarded once: saved again while its forward waits, the waiting one takes
+    // the note as it then reads. One already on its way took the note as it was, so the
+    // change goes in a forward of its own.
+    QSqlQuery waiting = Select(GetConnection(),
+                               QStringLiteral("SELECT sendto FROM OutboundNoteQueue "
+                                              "WHERE noteid = ? AND notes IS NULL AND status <> 'Sending'"),
+                               {m_leadnoteid}, QStringLiteral("ForwardNote"));
+    while (waiting.next()) {
+        if (Text(waiting.value(0)).trimmed().compare(ownerAddress.trimmed(), Qt::CaseInsensitive) == 0)
+            return;
+    }
     Execute(GetConnection(),
             QStringLiteral("INSERT INTO OutboundNoteQueue (leadtrackingid, noteid, sendto, leadid) "
                            "VALUES (?, ?, ?, ?)"),

@@ -25,7 +25,9 @@ public:
     void UpdateStatus(const QString &status, qint64 leadId);
     void UpdateRegion(const QString &regionCode, qint64 leadId);
     void UpdateAdCampaign(const QString &regionCode, const QString &campaignCode);
-    void SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool receiptRequested,
+    // Queues the lead for its rep with the history note "Lead queued for " and the address;
+    // false, and nothing written, when the lead already waits in the queue for that rep.
+    bool SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool receiptRequested,
                        qint64 repId, qint64 leadId);
     // Manual re-assignment: the note and the lead are saved, then the owner installation is
     // told of the new rep, all in one transaction.

@@ -3,6 +3,7 @@
 
 #include "leads.h"
 
+#include "leadqueuewriter.h"
 #include "modconnection.h"
 #include "reps.h"
 #include "transaction.h"
@@ -115,17 +116,19 @@ void Leads::UpdateAdCampaign(const QString &regionCode, const QString &campaignC
     });
 }
 
-void Leads::SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool receiptRequested,
+bool Leads::SendLeadtoRep(const QString &recipient, bool recipientHasTW, bool receiptRequested,
                           qint64 repId, qint64 leadId)
 {
+    bool queued = false;
     asOperation(QStringLiteral("SendLeadtoRep"), [&] {
-        const QVariant now = QDateTime::currentDateTime();
-        run(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, recipienthastw, lastsubmission, "
-                           "reqrecpt, transid, origdate, sendtomanager, repid, subtype) "
-                           "VALUES (?, ?, ?, ?, ?, '', ?, 0, ?, 1)"),
-            {leadId, recipient, recipientHasTW ? 1 : 0, now, receiptRequested ? 1 : 0, now, repId},
-            QStringLiteral("SendLeadtoRep"));
+        StatementCache statements(GetConnection());
+        const LeadQueueWriter::Row row{.leadId = leadId, .repId = repId, .recipient = recipient,
+                                       .recipientHasTW = recipientHasTW, .subtype = 1,
+                                       .receiptRequested = receiptRequested};
+        queued = LeadQueueWriter(statements).Queue(row, QStringLiteral("SendLeadtoRep"))
+                 == LeadQueueWriter::Result::Queued;
     });
+    return queued;
 }
 
 void Leads::UpdateRep(qint64 newRepId, qint64 leadId)

@@ -329,7 +329,16 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuLeadCampaigns, &QAction::triggered, this, &SDIMain::onLeadCampaigns);
     connect(ui->mnuCustomData, &QAction::triggered, this, &SDIMain::onCustomData);
     connect(ui->mnuAssignments, &QAction::triggered, this,
-            [this] { Handle([this] { frmAutoAssign::Open(this, [this] { RefreshLeads(); }); }); });
+            [this] {
+                Handle([this] {
+                    frmAutoAssign::Open(this, [this] { RefreshLeads(); },
+                                        [this] {
+                                            MessageService::Guard(this, [this] {
+                                                SendLeadQueue(JobRunner::Job::AssignAndSend);
+                                            });
+                                        });
+                });
+            });
     connect(ui->mnuWorkflow, &QAction::triggered, this, [this] {
         Handle([this] {
             frmPath dlg(this);
@@ -756,18 +765,19 @@ void SDIMain::ForwardToRep()
 void SDIMain::ForwardLeads(const QList<qint64> &selected)
 {
     const LeadCommands::ForwardResult result = LeadCommands::ForwardToRep(*m_leads, selected);
-    const LeadCommands::Box box = LeadCommands::ForwardBox(int(selected.size()), result.failed, result.unassigned);
+    const LeadCommands::Box box =
+        LeadCommands::ForwardBox(int(selected.size()), result.failed, result.unassigned, result.waiting);
     MessageService::Show(this, {QMessageBox::Information, box.title, box.text, QMessageBox::Ok});
     // What was queued waits in the Outbox until a forward ends without a failure.
     if (result.failed)
         return;
-    if (!m_mail)
-        throw TwError(91, QStringLiteral("ForwardToRep"), QStringLiteral("Object variable or With block variable not set"));
     SendLeadQueue(JobRunner::Job::ForwardToRep);
 }
 
 void SDIMain::SendLeadQueue(JobRunner::Job job)
 {
+    if (!m_mail)
+        throw TwError(91, QStringLiteral("ForwardToRep"), QStringLiteral("Object variable or With block variable not set"));
     MailUtil *mail = m_mail.get();
     const bool started = JobRunner::Instance().Start(
         job,
@@ -780,14 +790,16 @@ void SDIMain::SendLeadQueue(JobRunner::Job job)
                 reasons = LeadCommands::QueueFailures(Leads());
             context.AddFailures(reasons);
         },
-        [this](const JobOutcome &outcome) {
+        [this, job](const JobOutcome &outcome) {
             if (m_closePending) {
                 ClosePending();
                 return;
             }
             if (outcome.failures.isEmpty())
                 return;
-            if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Forward to Sales Rep"),
+            const QString title = job == JobRunner::Job::AssignAndSend ? QStringLiteral("Assign and Send")
+                                                                        : QStringLiteral("Forward to Sales Rep");
+            if (MessageService::Show(this, {QMessageBox::Warning, title,
                                             LeadCommands::SendFailureText(outcome.failures),
                                             QMessageBox::Yes | QMessageBox::No})
                 == QMessageBox::Yes)
@@ -1308,11 +1320,16 @@ void SDIMain::SortGroupLeads()
 void SDIMain::onTextImport()
 {
     Handle([&] {
+        bool send = false;
         {
             frmImportText dlg(this);
             dlg.exec();
+            send = dlg.LeadsToSend();
         }
         RefreshLeads();
+        // The import's end message told what was placed into the Outbox; now it goes.
+        if (send)
+            SendLeadQueue(JobRunner::Job::AssignAndSend);
     });
 }
 

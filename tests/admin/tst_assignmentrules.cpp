@@ -531,22 +531,57 @@ private slots:
         QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE repid = 1")), qint64(2));
     }
 
+    // "Assign and Send Existing Leads?": Yes assigns the unassigned leads by the rules,
+    // queues each lead a rule gave to a rep for him, tells it as a forward does and sends the
+    // queue; No leaves the leads as they are.
+    void savingARuleOffersTheRun_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("address");   // Bob's
+        QTest::addColumn<QStringList>("leads");
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("sends");
+        const QString question = QStringLiteral("Assign and Send Existing Leads?: Do you wish to apply this "
+                                                "Assignment to Un-Assigned leads currently in the database");
+        QTest::newRow("Yes") << true << "bob@acme.test" << QStringList{"One|3", "Two|1"} << QStringList{"bob@acme.test"}
+                             << QStringList{question, "Lead Sent: 1 Lead placed into Outbox for submission"} << 1;
+        QTest::newRow("Yes, rep without address")
+            << true << "" << QStringList{"One|3", "Two|1"} << QStringList()
+            << QStringList{question, "Tarnwick: At least one Lead could NOT be sent because either invalid Sales Rep "
+                                     "OR email address"}
+            << 0;
+        QTest::newRow("No") << false << "bob@acme.test" << QStringList{"One|1", "Two|1"} << QStringList()
+                            << QStringList{question} << 0;
+    }
+
     void savingARuleOffersTheRun()
     {
+        QFETCH(bool, yes);
+        QFETCH(QString, address);
+        QFETCH(QStringList, leads);
+        QFETCH(QStringList, queued);
+        QFETCH(QStringList, told);
+        QFETCH(int, sends);
+        Exec(QStringLiteral("UPDATE Rep SET email = ? WHERE repid = 3"), {address});
         Exec(QStringLiteral("INSERT INTO Lead (lname, state, repid) VALUES ('One', 'CA', 1), ('Two', 'TX', 1)"));
         Settings(2, 0, 2);
         Open();
+        int sent = 0;
+        w->SetSend([&sent] { ++sent; });
         Pick(Child<QComboBox>("cboAssigns"), QStringLiteral(" <- Add New ->"));
         Fill({"State", "Equals", "CA", " -- No Exception --", "", "", {"Bob Baker"}});
         m_dialog.Next<frmEdit>([](frmEdit *prompt) {
             prompt->txtEdit()->setText(QStringLiteral("West"));
             prompt->findChild<QPushButton *>(QStringLiteral("cmdOk"))->click();
         });
-        m_replies << QMessageBox::Yes;
+        m_replies << (yes ? QMessageBox::Yes : QMessageBox::No);
         Click("cmdSave");
-        QCOMPARE(m_refreshes, 1);
-        QCOMPARE(Rows(QStringLiteral("SELECT lname, repid FROM Lead ORDER BY leadid")),
-                 (QStringList{"One|3", "Two|1"}));
+        QCOMPARE(m_refreshes, yes ? 1 : 0);
+        QCOMPARE(Rows(QStringLiteral("SELECT lname, repid FROM Lead ORDER BY leadid")), leads);
+        QCOMPARE(Rows(QStringLiteral("SELECT recipientsemail FROM OutboundLeadQueue")), queued);
+        QCOMPARE(Texts(), told);
+        QCOMPARE(sent, sends);
         QVERIFY(w->isVisible());
     }
 };

@@ -248,7 +248,8 @@ private slots:
         const qint64 first = value(QStringLiteral("SELECT MIN(leadid) FROM Lead")).toLongLong();
         QCOMPARE(column(QStringLiteral("SELECT notes || '/' || notetype FROM LeadNotes WHERE leadid = ? ORDER BY leadnoteid"),
                         {first}),
-                 QStringList({"Lead assigned based on West/0", "Lead assigned to Ann Lee/0"}));
+                 QStringList({"Lead assigned based on West/0", "Lead assigned to Ann Lee/0",
+                              "Lead queued for ann@example.com/0"}));
         QCOMPARE(errorLog(), QStringList());
     }
 
@@ -515,7 +516,8 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT noassigns FROM Autoreps WHERE autoassignid = ? ORDER BY repid"), {rule}),
                  QStringList({"2", "2"}));
         QCOMPARE(count(QStringLiteral("OutboundLeadQueue")), 4);
-        QCOMPARE(count(QStringLiteral("LeadNotes")), 8);
+        // Two assignment notes and the queued note each.
+        QCOMPARE(count(QStringLiteral("LeadNotes")), 12);
         QCOMPARE(count(QStringLiteral("customdata")), 4);
         QCOMPARE(column(QStringLiteral("SELECT lname FROM LEADTemp")), QStringList({"Boom"}));
         QCOMPARE(errorLog().size(), 1);

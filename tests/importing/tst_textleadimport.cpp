@@ -173,33 +173,52 @@ private slots:
     void assignmentOnlyWhenAsked_data()
     {
         QTest::addColumn<bool>("assign");
+        QTest::addColumn<bool>("send");
+        QTest::addColumn<QString>("address");   // Rita's
         QTest::addColumn<QString>("rep");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("Yes assigns by the rule")
-            << true << "Rita"
-            << QStringList{"Importing lead: ann", "Importing data: big", "Determining Lead Assignment", "Imported"};
-        QTest::newRow("No leaves the system rep")
-            << false << "-Unassigned-" << QStringList{"Importing lead: ann", "Importing data: big", "Imported"};
+        QTest::addColumn<QStringList>("queued");  // recipients of the queue rows
+        QTest::addColumn<QString>("told");        // the end message
+        const QStringList assigning{"Importing lead: ann", "Importing data: big", "Determining Lead Assignment", "Imported"};
+        QTest::newRow("assigned and sent")
+            << true << true << "rita@example.org" << "Rita" << assigning << QStringList{"rita@example.org"}
+            << "Leads Imported Successfully\r\n\r\n1 Lead placed into Outbox for submission";
+        QTest::newRow("sent, rep without address")
+            << true << true << "" << "Rita" << assigning << QStringList()
+            << "Leads Imported Successfully\r\n\r\nAt least one Lead could NOT be sent because either invalid "
+               "Sales Rep OR email address";
+        QTest::newRow("assigned only") << true << false << "rita@example.org" << "Rita" << assigning << QStringList()
+                                       << "Leads Imported Successfully";
+        QTest::newRow("not assigned") << false << false << "rita@example.org" << "-Unassigned-"
+                                      << QStringList{"Importing lead: ann", "Importing data: big", "Imported"}
+                                      << QStringList() << "Leads Imported Successfully";
     }
 
     void assignmentOnlyWhenAsked()
     {
         QFETCH(bool, assign);
+        QFETCH(bool, send);
+        QFETCH(QString, address);
         QFETCH(QString, rep);
         QFETCH(QStringList, labels);
+        QFETCH(QStringList, queued);
+        QFETCH(QString, told);
         exec("UPDATE GeneralInfo SET AutoAssign = 2");
-        const qint64 rita = addRep("Rita", "Rep", 3);
+        const qint64 rita = addRep("Rita", "Rep", 3, 0, address);
         exec("INSERT INTO AutoAssignments (description, tablename, columnname, operator, columnvalue) "
              "VALUES ('NY', 'Lead', 'State', 'Equals', 'NY')");
         exec("INSERT INTO Autoreps (autoassignid, repid, noassigns) VALUES ((SELECT MAX(autoassignid) FROM AutoAssignments), ?, 0)",
              {rita});
         const QString path = WriteFile("assign.csv", "fn,ln,st,budget\nann,lee,NY,big\n");
-        QStringList told;
-        TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"State", "st"}, {"Budget", "budget"}}),
-                               QLatin1Char(','), Map(path), false, assign,
-                               [&](const QString &label, qint64, qint64) { told << label; });
-        QCOMPARE(value("SELECT r.firstname FROM Lead l JOIN Rep r ON r.repid = l.repid").toString(), rep);
-        QCOMPARE(told, labels);
+        QStringList progress;
+        const auto outcome = TextLeadImport::Finish(
+            Matched({{"First Name", "fn"}, {"Last Name", "ln"}, {"State", "st"}, {"Budget", "budget"}}), QLatin1Char(','),
+            Map(path), false, assign, [&](const QString &label, qint64, qint64) { progress << label; }, {}, send);
+        QCOMPARE(value("SELECT r.firstname FROM Lead l JOIN Rep r ON r.repid = l.repid WHERE l.lname = 'Lee'").toString(),
+                 rep);
+        QCOMPARE(progress, labels);
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT recipientsemail FROM OutboundLeadQueue")), queued);
+        QCOMPARE(TextLeadImport::ResultText(outcome), told);
     }
 
     void refusedLineIsSkippedAndCounted()

@@ -284,6 +284,59 @@ private slots:
 
     // A failure anywhere assigns nothing: no rep, no counter, no note. The failure reaches
     // the caller with its own number and source.
+    // Assign and Send: a lead a rule gives to a rep is queued for him with its note, once;
+    // a rep without an address gets nothing queued; the global limit and plain assignment
+    // queue nothing.
+    void assignmentWithSending_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("send");
+        QTest::addColumn<bool>("waiting");    // the lead already waits for the rep
+        QTest::addColumn<int>("sending");     // AssignmentWriter::Sending
+        QTest::addColumn<int>("rows");
+        using S = AssignmentWriter::Sending;
+        QTest::newRow("by rule, sent") << 2 << "ann@example.org" << true << false << int(S::Queued) << 1;
+        QTest::newRow("by rule, already waiting") << 2 << "ann@example.org" << true << true << int(S::AlreadyWaiting) << 1;
+        QTest::newRow("by rule, rep without address") << 2 << " " << true << false << int(S::NoAddress) << 0;
+        QTest::newRow("by rule, not sent") << 2 << "ann@example.org" << false << false << int(S::None) << 0;
+        QTest::newRow("global limit") << 1 << "ann@example.org" << true << false << int(S::None) << 0;
+    }
+
+    void assignmentWithSending()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, address);
+        QFETCH(bool, send);
+        QFETCH(bool, waiting);
+        QFETCH(int, sending);
+        QFETCH(int, rows);
+        setMode(mode);
+        const qint64 ann = addReps({"Ann:0"}).value("Ann");
+        exec("UPDATE Rep SET email = ?, hastw = 1 WHERE repid = ?", {address, ann});
+        addRuleRep(addRule("All", "LeadCampaign", "Ad Campaign", "Like", ""), ann);
+        const qint64 lead = addLead("New", Sys);
+        if (waiting)
+            exec("INSERT INTO OutboundLeadQueue (leadid, repid, recipientsemail, status) VALUES (?, ?, ?, 'refused')",
+                 {lead, ann, address});
+        QCOMPARE(int(Lead().FindAssignments(lead, send)), sending);
+        QCOMPARE(repOf(lead), QStringLiteral("Ann"));
+        QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE status = ''"), waiting ? 0 : rows);
+        QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue"), rows);
+        if (sending == int(AssignmentWriter::Sending::Queued)) {
+            QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE repid = ? AND recipientsemail = ? "
+                           "AND recipienthastw = 1 AND subtype = 1 AND LENGTH(transid) = 32",
+                           {ann, address}),
+                     1);
+            // After the assignment's own notes.
+            QCOMPARE(notesOf(lead, 0), QStringList{"Lead queued for " + address});
+            QVERIFY(count("SELECT MAX(leadnoteid) FROM LeadNotes WHERE notetype = 2") <
+                    count("SELECT MAX(leadnoteid) FROM LeadNotes WHERE notetype = 0"));
+        } else {
+            QVERIFY(notesOf(lead, 0).isEmpty());
+        }
+    }
+
     void failureAssignsNothing_data()
     {
         QTest::addColumn<QString>("breakage");

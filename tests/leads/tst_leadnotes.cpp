@@ -105,8 +105,15 @@ private slots:
         QCOMPARE(q.value(3).toString(), QStringLiteral("Called, wants a quote"));
         QCOMPARE(q.value(4).toInt(), 1);
         q.finish();
-        // Every save that passes the test queues the note again.
+        // Saved again while its forward waits (also after a failed send), the note is not
+        // queued twice: the waiting forward reads the note as it is when it goes.
+        exec("UPDATE OutboundNoteQueue SET status = 'Connection refused', attempts = 1");
         note->setNotes("Called twice");
+        QCOMPARE(note->Save(), note->Leadnoteid());
+        QCOMPARE(count("SELECT COUNT(*) FROM OutboundNoteQueue"), 1);
+        // Once its forward is on its way with the old text, the change goes in one of its own.
+        exec("UPDATE OutboundNoteQueue SET status = 'Sending'");
+        note->setNotes("Called three times");
         QCOMPARE(note->Save(), note->Leadnoteid());
         QCOMPARE(count("SELECT COUNT(*) FROM OutboundNoteQueue"), 2);
     }

@@ -373,9 +373,12 @@ private slots:
     {
         const qint64 lead = m_lead.value("Rep1 ");
         Leads leads;
-        leads.SendLeadtoRep("ray@example.org", true, false, Rep1, lead);
-        leads.SendLeadtoRep("ray@example.org", true, false, Rep1, lead);
+        QVERIFY(leads.SendLeadtoRep("ray@example.org", true, false, Rep1, lead));
+        // Queued for another address as well: the rep's lead waits once for each.
+        QVERIFY(leads.SendLeadtoRep("rae@example.org", false, false, Rep2, lead));
         QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE leadid=?", {lead}), 2);
+        QCOMPARE(value("SELECT notes FROM LeadNotes WHERE leadid=? ORDER BY leadnoteid", {lead}).toString(),
+                 QStringLiteral("Lead queued for ray@example.org"));
         QSqlQuery q = RecordStore::Select(GetConnection(), "SELECT * FROM OutboundLeadQueue", {}, "test");
         QVERIFY(q.next());
         // The positions the mail engine reads.
@@ -402,6 +405,41 @@ private slots:
         leads.DeleteLead(lead);
         QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue"), 0);
         QVERIFY(!leads.LoadOutBox(hasData = false).RowCount());
+    }
+
+    // A lead waits in the queue at most once for one rep and one kind of message: queueing it
+    // again adds no row and no note, whatever became of the waiting row meanwhile.
+    void leadWaitsOncePerRep_data()
+    {
+        QTest::addColumn<QString>("waiting");   // the row that waits: lead|repid|address|subtype|status
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("same rep") << "own|5|ray@example.org|1|" << false;
+        QTest::newRow("its send failed") << "own|5|ray@example.org|1|Connection refused" << false;
+        QTest::newRow("being sent") << "own|5|ray@example.org|1|Sending" << false;
+        QTest::newRow("same address, no rep id") << "own|0| RAY@example.org |1|" << false;
+        QTest::newRow("another rep") << "own|6|rae@example.org|1|" << true;
+        QTest::newRow("a Lead Update waits") << "own|5|ray@example.org|2|" << true;
+        QTest::newRow("another lead waits") << "other|5|ray@example.org|1|" << true;
+    }
+
+    void leadWaitsOncePerRep()
+    {
+        QFETCH(QString, waiting);
+        QFETCH(bool, queued);
+        const QStringList w = waiting.split('|');
+        const qint64 lead = m_lead.value("Rep1 ");
+        const qint64 other = m_lead.value("Rep2");
+        exec("INSERT INTO OutboundLeadQueue (leadid, repid, recipientsemail, subtype, status, attempts) "
+             "VALUES (?, ?, ?, ?, ?, 1)",
+             {w[0] == "own" ? lead : other, w[1].toLongLong(), w[2], w[3].toInt(), w[4]});
+        Leads leads;
+        QCOMPARE(leads.SendLeadtoRep("ray@example.org", false, false, Rep1, lead), queued);
+        QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue"), queued ? 2 : 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM LeadNotes WHERE leadid=? AND notes='Lead queued for ray@example.org'",
+                       {lead}),
+                 queued ? 1 : 0);
+        // The waiting row keeps its attempts and its reason.
+        QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue WHERE attempts = 1 AND status = ?", {w[4]}), 1);
     }
 
     void reassign_data()

@@ -5,6 +5,7 @@
 #include "jobrunner.h"
 #include "../admin/dialoganswer.h"
 #include "currentuser.h"
+#include "frmimporttext.h"
 #include "frmmodify.h"
 #include "installsettings.h"
 #include "../leads/leadfixture.h"
@@ -19,7 +20,12 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -169,7 +175,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("leads");     // last name ":" rep (rita, tom, nomail, system, gone)
         QTest::addColumn<QStringList>("selected");
-        QTest::addColumn<bool>("waiting");          // a row of Rita's lead already waits in the queue
+        QTest::addColumn<QStringList>("waiting");   // leads that already wait in the queue for their rep
         QTest::addColumn<QStringList>("box");       // text, title
         QTest::addColumn<QStringList>("queued");    // recipients left in the queue
         QTest::addColumn<QStringList>("sent");      // recipients the sink got
@@ -178,28 +184,46 @@ private slots:
         const QString some = QStringLiteral("At least one Lead could NOT be sent because either invalid Sales Rep OR email address");
         // A lead nobody holds yet: the box says to assign it first.
         QTest::newRow("system rep's lead")
-            << QStringList{"Sys:system"} << QStringList{"Sys"} << false
+            << QStringList{"Sys:system"} << QStringList{"Sys"} << QStringList()
             << QStringList{one + "\r\n\r\nThis lead is not assigned to a Sales Rep. Assign it first (Assign), then forward it.",
                            "Tarnwick"}
             << QStringList() << QStringList();
         QTest::newRow("one of two leads unassigned")
-            << QStringList{"Sys:system", "Ant:rita"} << QStringList{"Sys", "Ant"} << false
+            << QStringList{"Sys:system", "Ant:rita"} << QStringList{"Sys", "Ant"} << QStringList()
             << QStringList{some + "\r\n\r\nOne of the selected leads is not assigned to a Sales Rep. Assign it first (Assign), then forward it.",
                            "Tarnwick"}
             << QStringList{kRita} << QStringList();
         QTest::newRow("three leads, one rep without e-mail")
-            << QStringList{"Ant:rita", "Bee:nomail", "Cow:rita"} << QStringList{"Ant", "Bee", "Cow"} << false
+            << QStringList{"Ant:rita", "Bee:nomail", "Cow:rita"} << QStringList{"Ant", "Bee", "Cow"} << QStringList()
             << QStringList{some, "Tarnwick"} << QStringList{kRita, kRita} << QStringList();
         QTest::newRow("no selection: the waiting queue goes")
-            << QStringList{"Ant:rita"} << QStringList() << true
+            << QStringList{"Ant:rita"} << QStringList() << QStringList{"Ant"}
             << QStringList{"Leads placed into Outbox for submission", "Leads Sent"} << QStringList() << QStringList{kRita};
+        // A lead that waits for its rep is not queued again: the rep gets it once.
+        QTest::newRow("a lead that waits already")
+            << QStringList{"Ant:rita"} << QStringList{"Ant"} << QStringList{"Ant"}
+            << QStringList{"This Lead already waits in the Outbox for its Sales Rep; it was not placed there again.",
+                           "Tarnwick"}
+            << QStringList() << QStringList{kRita};
+        QTest::newRow("one of two waits already")
+            << QStringList{"Ant:rita", "Tea:tom"} << QStringList{"Ant", "Tea"} << QStringList{"Ant"}
+            << QStringList{"Leads placed into Outbox for submission\r\n\r\nOne of the selected leads already waits "
+                           "in the Outbox for its Sales Rep; it was not placed there again.",
+                           "Leads Sent"}
+            << QStringList() << QStringList{kRita, kTom};
+        QTest::newRow("waiting, with a failure")
+            << QStringList{"Ant:rita", "Bee:nomail"} << QStringList{"Ant", "Bee"} << QStringList{"Ant"}
+            << QStringList{some + "\r\n\r\nOne of the selected leads already waits in the Outbox for its Sales Rep; "
+                                  "it was not placed there again.",
+                           "Tarnwick"}
+            << QStringList{kRita} << QStringList();
         QTest::newRow("a rep who runs the program")
-            << QStringList{"Tea:tom"} << QStringList{"Tea"} << false
+            << QStringList{"Tea:tom"} << QStringList{"Tea"} << QStringList()
             << QStringList{"Lead placed into Outbox for submission", "Lead Sent"} << QStringList() << QStringList{kTom};
         // Rows gone between the selection and the command: the command goes on.
-        QTest::newRow("a rep row gone") << QStringList{"Orphan:doomed", "Ant:rita"} << QStringList{"Orphan", "Ant"} << false
+        QTest::newRow("a rep row gone") << QStringList{"Orphan:doomed", "Ant:rita"} << QStringList{"Orphan", "Ant"} << QStringList()
                                         << QStringList{some, "Tarnwick"} << QStringList{kRita} << QStringList();
-        QTest::newRow("a lead row gone") << QStringList{"Doomed:rita", "Ant:rita"} << QStringList{"Doomed", "Ant"} << false
+        QTest::newRow("a lead row gone") << QStringList{"Doomed:rita", "Ant:rita"} << QStringList{"Doomed", "Ant"} << QStringList()
                                          << QStringList{some, "Tarnwick"} << QStringList{kRita} << QStringList();
     }
 
@@ -207,7 +231,7 @@ private slots:
     {
         QFETCH(QStringList, leads);
         QFETCH(QStringList, selected);
-        QFETCH(bool, waiting);
+        QFETCH(QStringList, waiting);
         QFETCH(QStringList, box);
         QFETCH(QStringList, queued);
         QFETCH(QStringList, sent);
@@ -217,7 +241,7 @@ private slots:
         for (const QString &l : leads) {
             const QStringList parts = l.split(QLatin1Char(':'));
             const qint64 id = addLead(parts.at(0), reps.value(parts.at(1)), {{"fname", "Zoë"}});
-            if (waiting)
+            if (waiting.contains(parts.at(0)))
                 exec(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, repid) VALUES (?, ?, ?)"),
                      {id, kRita, m_rita});
         }
@@ -243,6 +267,9 @@ private slots:
             QCOMPARE(s.body.startsWith(QLatin1String("trackingid: ")), s.to == kTom);
         }
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LeadNotes WHERE notes LIKE 'Lead sent to %'")), qint64(sent.size()));
+        // Each lead queued now has its note; one that waited already has none.
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LeadNotes WHERE notes LIKE 'Lead queued for %'")),
+                 qint64(sent.size() + queued.size() - waiting.size()));
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -263,8 +290,9 @@ private slots:
         for (const Sent &s : got)
             QVERIFY(s.body.startsWith(QLatin1String("trackingid: ")));
         for (const qint64 id : {a, b, c})
-            QCOMPARE(TestSupport::Column(QStringLiteral("SELECT notes FROM LeadNotes WHERE leadid = ?"), {id}),
-                     QStringList{QStringLiteral("Lead sent to ") + kTom});
+            QCOMPARE(TestSupport::Column(QStringLiteral("SELECT notes FROM LeadNotes WHERE leadid = ? ORDER BY leadnoteid"),
+                                         {id}),
+                     (QStringList{QStringLiteral("Lead queued for ") + kTom, QStringLiteral("Lead sent to ") + kTom}));
         clickNavigation(*w, QStringLiteral("Outbox"));
         QCOMPARE(w->CurrentFolder(), 2);
         QCOMPARE(w->ContentTitle(), QStringLiteral("Outbox"));
@@ -304,6 +332,110 @@ private slots:
         QCOMPARE(m_boxes.last().title, QStringLiteral("Forward to Sales Rep"));
         clickNavigation(*w, QStringLiteral("Outbox"));
         QCOMPARE(outbox(*w)->index(0, OutboxModel::ColAttempts).data().toString(), QStringLiteral("2"));
+    }
+
+    // The server is down: each Forward of the same lead tells that it waits already, the
+    // queue keeps one row for it, and when the server is back the rep gets the lead once.
+    void forwardAgainWhileTheServerIsDown()
+    {
+        const qint64 ant = addLead(QStringLiteral("Ant"), m_rita);
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = ?"),
+             {QStringLiteral("127.0.0.1:") + QString::number(closedPort)});
+        auto w = openWindow();
+        m_answer = QMessageBox::No;   // to the offer of the mail log
+        for (int i = 0; i < 3; ++i) {
+            select(*w, {"Ant"});
+            m_boxes.clear();
+            trigger(*w, "mnuSendOnly");
+            QCOMPARE(m_boxes.size(), 2);
+            QCOMPARE(m_boxes.first().text, i == 0 ? QStringLiteral("Lead placed into Outbox for submission")
+                                                  : QStringLiteral("This Lead already waits in the Outbox for its "
+                                                                   "Sales Rep; it was not placed there again."));
+            QCOMPARE(m_boxes.last().title, QStringLiteral("Forward to Sales Rep"));
+            QVERIFY(m_boxes.last().text.contains(QLatin1String("waits in its queue")));
+        }
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT attempts FROM OutboundLeadQueue")), QStringList{"3"});
+
+        exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = ?"),
+             {QStringLiteral("127.0.0.1:") + TestSupport::MailFixture(QStringLiteral("servers/smtp"))});
+        const QStringList before = sinkFiles();
+        w->Grid()->View()->clearSelection();
+        trigger(*w, "mnuSendOnly");
+        QCOMPARE(recipients(sentSince(before)), QStringList{kRita});
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), qint64(0));
+        QCOMPARE(TestSupport::Column(QStringLiteral("SELECT notes FROM LeadNotes WHERE leadid = ? ORDER BY leadnoteid"),
+                                     {ant}),
+                 (QStringList{QStringLiteral("Lead queued for ") + kRita, QStringLiteral("Lead sent to ") + kRita}));
+    }
+
+    // The text import's "Assign and Send" question answered Yes: the leads a rule gives to
+    // a rep are queued for him, the end message says so, and the main window sends them.
+    // No assigns them and sends nothing.
+    void textImportAssignAndSend_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("sent");
+        QTest::newRow("Yes") << true << QStringList{kRita, kRita};
+        QTest::newRow("No") << false << QStringList();
+    }
+
+    void textImportAssignAndSend()
+    {
+        QFETCH(bool, yes);
+        QFETCH(QStringList, sent);
+        exec(QStringLiteral("UPDATE GeneralInfo SET autoassign = 2"));
+        exec(QStringLiteral("INSERT INTO AutoAssignments (description, columnvalue, columnname, tablename, operator) "
+                            "VALUES ('Imports', 'Text Import', 'Origin', 'Lead', 'Equals')"));
+        exec(QStringLiteral("INSERT INTO Autoreps (autoassignid, repid) VALUES ((SELECT MAX(autoassignid) FROM "
+                            "AutoAssignments), ?)"),
+             {m_rita});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("fair.csv"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("first,last\nann,lee\nbo,bix\n");
+        }
+        auto w = openWindow();
+        m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
+        m_dialog.Next<frmImportText>([path](frmImportText *dlg) {
+            const auto click = [dlg](const char *name) {
+                dlg->findChild<QPushButton *>(QString::fromLatin1(name))->click();
+            };
+            click("cmdNext");
+            click("cmdNext");
+            dlg->OpenTextFile(path);
+            dlg->findChild<QLineEdit *>(QStringLiteral("txtDesc"))->setText(QStringLiteral("Fair"));
+            dlg->findChild<QComboBox *>(QStringLiteral("cboCamp"))->setCurrentText(QStringLiteral("-Unknown-"));
+            click("cmdNext");
+            auto *grid = dlg->findChild<QTableWidget *>(QStringLiteral("SGGrid1"));
+            qobject_cast<QComboBox *>(grid->cellWidget(0, 0))->setCurrentText(QStringLiteral("first"));
+            qobject_cast<QComboBox *>(grid->cellWidget(1, 0))->setCurrentText(QStringLiteral("last"));
+            click("cmdFinish");
+        });
+        const QStringList before = sinkFiles();
+        QAction *entry = w->findChild<QAction *>(QStringLiteral("mnuText"));
+        QVERIFY(entry && entry->isEnabled());
+        entry->trigger();
+        JobRunner::Instance().WaitForStop();
+        QVERIFY(m_dialog.Answered());
+
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Lead WHERE repid = ?"), {m_rita}), qint64(2));
+        QCOMPARE(m_boxes.first().text,
+                 QStringLiteral("If you have Lead Assignmnents set, would you like to send these leads to sales reps?"));
+        QCOMPARE(m_boxes.last().text,
+                 yes ? QStringLiteral("Leads Imported Successfully\r\n\r\n2 Leads placed into Outbox for submission")
+                     : QStringLiteral("Leads Imported Successfully"));
+        QCOMPARE(recipients(sentSince(before)), sent);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue")), qint64(0));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LeadNotes WHERE notes = ?"), {QStringLiteral("Lead sent to ") + kRita}),
+                 qint64(sent.size()));
     }
 
     // Assign and Send: the picked rep gets the selected leads, and they go to him.

@@ -9,9 +9,7 @@
 #include "frmimport.h"
 #include "frmimporttext.h"
 #include "frmmailreport.h"
-#include "frmmodify.h"
 #include "frmpath.h"
-#include "frmsearch.h"
 #include "followupcalendar.h"
 #include "followupspane.h"
 #include "frmsort.h"
@@ -27,14 +25,12 @@
 #include "frmtechsupport.h"
 #include "helppage.h"
 #include "installsettings.h"
-#include "autoassignmentupdate.h"
 #include "capslockpanel.h"
 #include "leaddetailpanel.h"
 #include "leadgrid.h"
-#include "leadcommands.h"
+#include "leadcommandcontroller.h"
 #include "leadgridmodel.h"
 #include "leadopener.h"
-#include "leadprint.h"
 #include "maillog.h"
 #include "mailutil.h"
 #include "messageservice.h"
@@ -125,7 +121,8 @@ int Twips(int value)
 } // namespace
 
 SDIMain::SDIMain(QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::SDIMain>())
+    : QMainWindow(parent), ui(std::make_unique<Ui::SDIMain>()),
+      m_commands(std::make_unique<LeadCommandController>(*this))
 {
     ui->setupUi(this);
 
@@ -334,7 +331,7 @@ void SDIMain::ConnectCommands()
                     frmAutoAssign::Open(this, [this] { RefreshLeads(); },
                                         [this] {
                                             MessageService::Guard(this, [this] {
-                                                SendLeadQueue(JobRunner::Job::AssignAndSend);
+                                                m_commands->SendLeadQueue(JobRunner::Job::AssignAndSend);
                                             });
                                         });
                 });
@@ -349,7 +346,7 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuStatusEdit, &QAction::triggered, this, &SDIMain::onStatusEdit);
     connect(ui->mnuReps, &QAction::triggered, this, &SDIMain::onUsers);
     connect(ui->mnuText, &QAction::triggered, this, &SDIMain::onTextImport);
-    connect(ui->mnuUpdateAuto, &QAction::triggered, this, &SDIMain::onUpdateAutoAssignments);
+    connect(ui->mnuUpdateAuto, &QAction::triggered, this, [this] { m_commands->UpdateAutoAssignments(); });
     connect(ui->mnuImport, &QAction::triggered, this, [this] {
         Handle([this] {
             frmImport dlg(this);
@@ -359,9 +356,9 @@ void SDIMain::ConnectCommands()
     connect(ui->mnuSendLogFile, &QAction::triggered, this, &SDIMain::onSendLogFile);
     connect(ui->mnuSettings, &QAction::triggered, this, [this] { Handle([this] { EditUserProfile(); }); });
     connect(ui->tbrSS, &QAction::triggered, this,
-            [this] { Handle([this] { PickAndModify(LeadModify::StatusCode, QStringLiteral("Select a new Status Code")); }); });
+            [this] { Handle([this] { m_commands->PickAndModify(LeadModify::StatusCode, QStringLiteral("Select a new Status Code")); }); });
     connect(ui->tbrRC, &QAction::triggered, this,
-            [this] { Handle([this] { PickAndModify(LeadModify::RegionCode, QStringLiteral("Select a new Region Code")); }); });
+            [this] { Handle([this] { m_commands->PickAndModify(LeadModify::RegionCode, QStringLiteral("Select a new Region Code")); }); });
     connect(ui->mnuInsertButton, &QAction::triggered, this, [this] { Handle([this] { SortGroupLeads(); }); });
     const QList<QPair<QString, QAction *>> popup = {{QStringLiteral("mnuAssign"), ui->tbrAssign},
                                                     {QStringLiteral("mnuStatus"), ui->tbrSS},
@@ -383,14 +380,14 @@ void SDIMain::ConnectCommands()
         if (const qint64 leadId = ui->leadGrid->SelectedLeadId())
             OpenLead(leadId);
     });
-    command("mnuSendOnly", [this] { ForwardToRep(); });
-    command("mnuAssignSend", [this] { AssignAndSend(); });
-    command("mnuRemove", [this] { SetDeletionMark(false); });
-    command("mnuMarkforDel", [this] { SetDeletionMark(false); });
-    command("mnuRestoreDeletion", [this] { SetDeletionMark(true); });
-    command("mnuArchive", [this] { ArchiveLeads(false); });
-    command("mnuUnarchive", [this] { ArchiveLeads(true); });
-    command("mnuDeletePerm", [this] { DeleteLeads(); });
+    command("mnuSendOnly", [this] { m_commands->ForwardToRep(); });
+    command("mnuAssignSend", [this] { m_commands->AssignAndSend(); });
+    command("mnuRemove", [this] { m_commands->SetDeletionMark(false); });
+    command("mnuMarkforDel", [this] { m_commands->SetDeletionMark(false); });
+    command("mnuRestoreDeletion", [this] { m_commands->SetDeletionMark(true); });
+    command("mnuArchive", [this] { m_commands->ArchiveLeads(false); });
+    command("mnuUnarchive", [this] { m_commands->ArchiveLeads(true); });
+    command("mnuDeletePerm", [this] { m_commands->DeleteLeads(); });
 
     connect(ui->mnuFollowups, &QAction::triggered, this,
             [this] { Navigate(QStringLiteral("CL"), QStringLiteral("Followups")); });
@@ -741,154 +738,20 @@ void SDIMain::onToolbar(const QString &key)
 {
     Handle([&] {
         if (key == QLatin1String("RCV"))
-            ReceiveLeads();
+            m_commands->ReceiveLeads();
         else if (key == QLatin1String("AN"))
             OpenLead(0);
         else if (key == QLatin1String("SH"))
-            FindLead();
+            m_commands->FindLead();
         else if (key == QLatin1String("Assign"))
-            AssignLeads();
+            m_commands->AssignLeads();
         else if (key == QLatin1String("RM"))
-            SetDeletionMark(false);
+            m_commands->SetDeletionMark(false);
         else if (key == QLatin1String("PR"))
-            PrintLead();
+            m_commands->PrintLead();
         // "Open" and "Edit" have no click action of their own; the others are disabled
         // until their commands exist.
     });
-}
-
-void SDIMain::ForwardToRep()
-{
-    ForwardLeads(ui->leadGrid->SelectedLeadIds());
-}
-
-void SDIMain::ForwardLeads(const QList<qint64> &selected)
-{
-    const LeadCommands::ForwardResult result = LeadCommands::ForwardToRep(*m_leads, selected);
-    const LeadCommands::Box box =
-        LeadCommands::ForwardBox(int(selected.size()), result.failed, result.unassigned, result.waiting);
-    MessageService::Show(this, {QMessageBox::Information, box.title, box.text, QMessageBox::Ok});
-    // What was queued waits in the Outbox until a forward ends without a failure.
-    if (result.failed)
-        return;
-    SendLeadQueue(JobRunner::Job::ForwardToRep);
-}
-
-void SDIMain::SendLeadQueue(JobRunner::Job job)
-{
-    if (!m_mail)
-        throw TwError(91, QStringLiteral("ForwardToRep"), QStringLiteral("Object variable or With block variable not set"));
-    MailUtil *mail = m_mail.get();
-    const bool started = JobRunner::Instance().Start(
-        job,
-        [mail](JobContext &context) {
-            if (mail->SendOutboundLeads())
-                return;
-            QStringList reasons = mail->Failures();
-            // A message refused on its own leaves its reason on its queue row, not in the log.
-            if (reasons.isEmpty() && !context.Cancelled())
-                reasons = LeadCommands::QueueFailures(Leads());
-            context.AddFailures(reasons);
-        },
-        [this, job](const JobOutcome &outcome) {
-            if (m_closePending) {
-                ClosePending();
-                return;
-            }
-            if (outcome.failures.isEmpty())
-                return;
-            const QString title = job == JobRunner::Job::AssignAndSend ? QStringLiteral("Assign and Send")
-                                                                        : QStringLiteral("Forward to Sales Rep");
-            if (MessageService::Show(this, {QMessageBox::Warning, title,
-                                            LeadCommands::SendFailureText(outcome.failures),
-                                            QMessageBox::Yes | QMessageBox::No})
-                == QMessageBox::Yes)
-                ShowMailLog();
-        });
-    if (!started)
-        throw TwError(TwErr::Fail, QStringLiteral("ForwardToRep"),
-                      QStringLiteral("Please wait until the mail work that runs now is done; the leads wait in the "
-                                     "Outbox and go with the next send."));
-}
-
-void SDIMain::SetDeletionMark(bool unmark)
-{
-    if (ui->leadGrid->Model()->rowCount() == 0)
-        return;
-    RunOnSelected(QStringLiteral("MarkLeadforDeletion"),
-                  [ids = ui->leadGrid->SelectedLeadIds(), unmark](const LeadBatch::Progress &progress) {
-                      Leads leads;
-                      LeadCommands::SetDeletionMark(leads, ids, unmark, progress);
-                  },
-                  [this] { ClearGridSelection(); });
-}
-
-void SDIMain::ArchiveLeads(bool unarchive)
-{
-    if (ui->leadGrid->Model()->rowCount() == 0)
-        return;
-    const QString question = unarchive ? QStringLiteral("Are you sure you wish to Un-Archive the selected lead(s)?")
-                                       : QStringLiteral("Are you sure you wish to Archive the selected lead(s)?");
-    if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"), question,
-                                    QMessageBox::Yes | QMessageBox::No})
-        != QMessageBox::Yes)
-        return;
-    RunOnSelected(QStringLiteral("Archive"),
-                  [ids = ui->leadGrid->SelectedLeadIds(), unarchive](const LeadBatch::Progress &progress) {
-                      Leads leads;
-                      LeadCommands::Archive(leads, ids, unarchive, progress);
-                  },
-                  [this] { ClearGridSelection(); });
-}
-
-void SDIMain::DeleteLeads()
-{
-    if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
-                                    QStringLiteral("Are you sure you wish to permanently delete the selected lead(s) ?"),
-                                    QMessageBox::Yes | QMessageBox::No})
-        != QMessageBox::Yes)
-        return;
-    RunOnSelected(QStringLiteral("DeleteLead"),
-                  [ids = ui->leadGrid->SelectedLeadIds()](const LeadBatch::Progress &progress) {
-                      Leads leads;
-                      LeadCommands::Delete(leads, ids, progress);
-                  },
-                  [this] { ClearGridSelection(); });
-}
-
-void SDIMain::RunOnSelected(const QString &source, std::function<void(const LeadBatch::Progress &)> change,
-                            std::function<void()> after)
-{
-    const bool started = JobRunner::Instance().Start(
-        JobRunner::Job::MassCommand,
-        [change = std::move(change)](JobContext &context) {
-            // The batch reports from inside its transaction, so the progress is posted, not waited for.
-            change([&context](qint64 done, qint64 total) { context.PostProgress(int(done), int(total)); });
-        },
-        [this, after = std::move(after)](const JobOutcome &outcome) {
-            if (m_closePending) {
-                ClosePending();
-                return;
-            }
-            MessageService::Guard(this, [&] {
-                if (outcome.error) {
-                    // All the leads changed or none did; the grid shows which.
-                    ui->leadGrid->TryUpdateView();
-                    std::rethrow_exception(outcome.error);
-                }
-                UpdateView();
-                if (after)
-                    after();
-            });
-        });
-    if (!started)
-        throw TwError(TwErr::Fail, source,
-                      QStringLiteral("Please wait until the work that runs now is done, then try again."));
-}
-
-void SDIMain::ClearGridSelection()
-{
-    ui->leadGrid->View()->clearSelection();
 }
 
 void SDIMain::SetUpOutbox()
@@ -930,11 +793,6 @@ void SDIMain::FillOutboxGrid()
         ui->lblLeadsTitle0->setText(QString::number(m_outbox->rowCount()) + QStringLiteral(" item(s)"));
 }
 
-void SDIMain::PrintLead()
-{
-    LeadPrint::Print(this, ui->leadGrid->SelectedLeadIds());
-}
-
 void SDIMain::OpenLead(qint64 leadId)
 {
     const LeadOpener::Lists lists{*m_leads, *m_reps, *m_regions, *m_statuses, *m_campaigns};
@@ -951,95 +809,6 @@ void SDIMain::onNewLead()
     } catch (const TwError &e) {
         MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
     }
-}
-
-void SDIMain::onUpdateAutoAssignments()
-{
-    if (m_busy)
-        return;
-    // The leads are assigned on the runner's thread, each as a change of its own, so a stop
-    // between two leads leaves the ones before it assigned and the rest with the system rep.
-    JobRunner::Instance().Start(
-        JobRunner::Job::UpdateAutoAssignments,
-        [](JobContext &job) {
-            AutoAssignmentUpdate::Run([&job](int position, int total) {
-                job.Progress(position, total);
-                return !job.Cancelled();
-            });
-        },
-        [this](const JobOutcome &outcome) {
-            if (m_closePending) {
-                ClosePending();
-                return;
-            }
-            // A failing lead stops the run: the list is left as it was and the error told.
-            if (!outcome.failure.isEmpty()) {
-                MessageService::Critical(this, QStringLiteral("Tarnwick"), outcome.failure);
-                return;
-            }
-            try {
-                WaitCursor cursor;
-                RefreshLeads();
-            } catch (const TwError &e) {
-                MessageService::Critical(this, QStringLiteral("Tarnwick"), e.description());
-            }
-        });
-}
-
-void SDIMain::ReceiveLeads()
-{
-    const auto answer = MessageService::Show(
-        this, {QMessageBox::Information, QStringLiteral("Search for Incoming Leads"),
-               QStringLiteral("Are you sure you want to check your Email Inbox for New/Updated Leads?"),
-               QMessageBox::Yes | QMessageBox::No});
-    if (answer != QMessageBox::Yes)
-        return;
-    if (!m_mail)
-        throw TwError(TwErr::ObjectNotSet, QStringLiteral("ReceiveLeads"),
-                      QStringLiteral("Object variable or With block variable not set"));
-
-    // The engine runs on the job runner's thread: the window repaints and takes input, the
-    // runner disables what the receive would disturb, and a close asks to stop it.
-    MailUtil *mail = m_mail.get();
-    const bool started = JobRunner::Instance().Start(
-        JobRunner::Job::Receive,
-        [mail](JobContext &context) {
-            // False from FindLeads also means that nothing was recognised: the failure texts
-            // the calls carry tell a failure, whether or not the mail log could take them.
-            mail->FindLeads();
-            const QStringList mailErrors = mail->Failures();
-            if (!mailErrors.isEmpty())
-                context.AddFailures({QStringLiteral("Checking the Email Inbox for leads did not succeed:\n")
-                                     + mailErrors.join(QLatin1Char('\n'))});
-            if (context.Cancelled())
-                return;
-            mail->CleanandMove();
-            const QStringList mergeErrors = mail->Failures();
-            if (!mergeErrors.isEmpty())
-                context.AddFailures({QStringLiteral("Moving the received leads into the lead list did not succeed:\n")
-                                     + mergeErrors.join(QLatin1Char('\n'))});
-        },
-        [this](const JobOutcome &outcome) { ReceiveDone(outcome); });
-    if (!started)
-        throw TwError(TwErr::Fail, QStringLiteral("ReceiveLeads"),
-                      QStringLiteral("Please wait until the mail work that runs now is done."));
-}
-
-void SDIMain::ReceiveDone(const JobOutcome &outcome)
-{
-    if (m_closePending) {
-        ClosePending();
-        return;
-    }
-    MessageService::Guard(this, [this] { RefreshLeads(); });
-    if (outcome.failures.isEmpty())
-        return;
-    QStringList parts = outcome.failures;
-    parts << QStringLiteral("Do you wish to see the mail log now?");
-    if (MessageService::Show(this, {QMessageBox::Warning, QStringLiteral("Search for Incoming Leads"),
-                                    parts.join(QStringLiteral("\n\n")), QMessageBox::Yes | QMessageBox::No})
-        == QMessageBox::Yes)
-        ShowMailLog();
 }
 
 void SDIMain::ReleaseMailEngine()
@@ -1245,65 +1014,6 @@ void SDIMain::onStatusEdit()
     });
 }
 
-void SDIMain::FindLead()
-{
-    try {
-        frmSearch dlg(this);
-        dlg.exec();
-        if (dlg.IsCancelled())
-            return;
-        OpenLead(dlg.SelectedLeadID());
-    } catch (const TwError &e) {
-        throw e.rethrownAs(e.number(), QStringLiteral("Open Lead"));
-    }
-}
-
-void SDIMain::AssignLeads()
-{
-    if (ui->leadGrid->Model()->rowCount() == 0 || ui->sui1->ItemCount() == 0)
-        return;
-    PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"));
-}
-
-bool SDIMain::PickAndModify(int kind, const QString &caption, std::function<void()> then)
-{
-    QVariant value;
-    {
-        frmModify dlg(this);
-        dlg.ModifyType(kind);
-        dlg.setWindowTitle(caption);
-        dlg.exec();
-        if (dlg.IsCancelled())
-            return false;
-        value = dlg.SelectedValue();
-    }
-    if (kind == LeadModify::RegionCode)
-        ReloadRegionCodes();
-    ModifyLeads(kind, value, std::move(then));
-    return true;
-}
-
-void SDIMain::AssignAndSend()
-{
-    // The reload after the change clears the selection, so the leads are taken first.
-    const QList<qint64> selected = ui->leadGrid->SelectedLeadIds();
-    PickAndModify(LeadModify::SalesRep, QStringLiteral("Select a new Sales Rep"),
-                  [this, selected] { ForwardLeads(selected); });
-}
-
-void SDIMain::ModifyLeads(int kind, const QVariant &value, std::function<void()> then)
-{
-    RunOnSelected(QStringLiteral("ModifyLeads"),
-                  [kind, value, ids = ui->leadGrid->SelectedLeadIds()](const LeadBatch::Progress &progress) {
-                      LeadModify::Apply(kind, value, ids, progress);
-                  },
-                  [this, then = std::move(then)] {
-                      RefreshRepStats();
-                      if (then)
-                          then();
-                  });
-}
-
 void SDIMain::SortGroupLeads()
 {
     {
@@ -1329,7 +1039,7 @@ void SDIMain::onTextImport()
         RefreshLeads();
         // The import's end message told what was placed into the Outbox; now it goes.
         if (send)
-            SendLeadQueue(JobRunner::Job::AssignAndSend);
+            m_commands->SendLeadQueue(JobRunner::Job::AssignAndSend);
     });
 }
 

@@ -22,6 +22,7 @@ namespace Ui {
 class SDIMain;
 }
 class FollowupsPane;
+class LeadCommandController;
 class LeadGrid;
 class MailUtil;
 class OutboxModel;
@@ -85,6 +86,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The lead commands and job starts work on the window's grid, collections and engine.
+    friend class LeadCommandController;
+
     void ConnectCommands();
     void SetUpStatusBar();
     void SetUpToolbar();
@@ -95,11 +99,6 @@ private:
 
     void ShowPane(const QString &key);
     void Parsekey(const QString &key, const QString &caption);
-    void ReceiveLeads();
-    // How the Receive job went: the lead list refreshed, failures reported.
-    void ReceiveDone(const JobOutcome &outcome);
-    // Sends the outbound lead queue as a job of that kind; its failures are reported.
-    void SendLeadQueue(JobRunner::Job job);
     void ReleaseMailEngine();
     // The status bar's job panel and the mail panel follow the job runner.
     void onJobStarted(JobRunner::Job job, const QString &caption);
@@ -113,21 +112,6 @@ private:
     void RefreshRepStats();
     void ClearLeadPane();
 
-    // Commands on the leads selected in the grid.
-    void ForwardToRep();
-    // Queues these leads for their reps, reports the outcome and, when none failed, sends
-    // the queue.
-    void ForwardLeads(const QList<qint64> &leadIds);
-    // A new rep for the selected leads, then those leads forwarded to him.
-    void AssignAndSend();
-    void SetDeletionMark(bool unmark);
-    void ArchiveLeads(bool unarchive);
-    // Runs a change of the selected leads as a job; the grid is refreshed and `after` run
-    // when it went through, its error shown when it failed.
-    void RunOnSelected(const QString &source, std::function<void(const LeadBatch::Progress &)> change,
-                       std::function<void()> after);
-    void DeleteLeads();
-    void ClearGridSelection();
     // Lists the outbound lead queue in the Outbox pane.
     void FillOutboxGrid();
     void SetUpOutbox();
@@ -148,7 +132,6 @@ private:
     void onToolbar(const QString &key);
     void onExit();
     void onNewLead();
-    void onUpdateAutoAssignments();
     void onCompact();
     void onEnableLog();
     void onSendLogFile();
@@ -162,17 +145,7 @@ private:
     void onUsers();
     void onTextImport();
 
-    // Commands on the leads selected in the grid, through the lead dialogs.
-    void FindLead();
-    void AssignLeads();
-    // Shows the pick-a-value dialog for the kind and applies the accepted value.
-    // False when the pick was cancelled and nothing changed.
-    // `then` runs on this thread once the change went through.
-    bool PickAndModify(int kind, const QString &caption, std::function<void()> then = {});
-    void ModifyLeads(int kind, const QVariant &value, std::function<void()> then = {});
     void SortGroupLeads();
-    // Prints the leads selected in the grid.
-    void PrintLead();
 
     void SetSplitterPos(QSplitter *splitter, int percent);
     void SetViewMode(int mode);
@@ -188,6 +161,7 @@ private:
     std::unique_ptr<Leads> m_leads;
     std::unique_ptr<Leadfollowups> m_followups;
     std::unique_ptr<MailUtil> m_mail;
+    std::unique_ptr<LeadCommandController> m_commands;
     OutboxModel *m_outbox = nullptr;
     FollowupsPane *m_followupsPane = nullptr;  // child of the window
     std::unique_ptr<frmAbout> m_about;  // shown modeless by Help > About

@@ -15,11 +15,35 @@ QString Utf8(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// "\r\n" and a lone "\r" become "\n", in one pass over the text.
 QString Lines(QString text)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const qsizetype at = text.indexOf(QLatin1Char('\r'));
+    if (at < 0)
+        return text;
+    QChar *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype out = at;
+    for (qsizetype in = at; in < size; ++in) {
+        if (data[in] == QLatin1Char('\r')) {
+            data[out++] = QLatin1Char('\n');
+            if (in + 1 < size && data[in + 1] == QLatin1Char('\n'))
+                ++in;
+        } else {
+            data[out++] = data[in];
+        }
+    }
+    text.truncate(out);
     return text;
+}
+
+// Whether MailCharset reads these bytes by a rule of its own, where more bytes than a
+// byte-order mark never give an empty text; other charsets go through a converter.
+bool ReadDirectly(const QByteArray &charset)
+{
+    const QByteArray name = charset.trimmed().toLower();
+    return name.isEmpty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii"
+           || name == "ansi_x3.4-1968" || name == "iso-8859-1" || name == "windows-1252" || name == "latin1";
 }
 
 QByteArray StreamBytes(GMimeStream *stream)
@@ -84,6 +108,10 @@ public:
         m.m_subject = MailCharset::RepairC1(Utf8(g_mime_message_get_subject(message)));
         if (GMimeObject *body = g_mime_message_get_mime_part(message))
             Walk(body);
+        // The HTML is the body where there is no plain text: its text is made now, on the
+        // parsing thread.
+        if (m.m_textBody.isEmpty())
+            m.HtmlBody();
     }
 
 private:
@@ -119,14 +147,21 @@ private:
                               || !fileName.isEmpty();
         const QByteArray bytes = DecodedContent(part);
         if (!attached && (type == QLatin1String("text/plain") || type == QLatin1String("text/html"))) {
-            const QString text = Lines(MailCharset::Decode(
-                bytes, QByteArray(g_mime_object_get_content_type_parameter(object, "charset"))));
+            const QByteArray charset(g_mime_object_get_content_type_parameter(object, "charset"));
             if (type == QLatin1String("text/html")) {
-                if (m.m_htmlBody.isEmpty()) {
-                    m.m_htmlBody = text;
+                // The first HTML part whose text is not empty is the HTML body; the text
+                // waits until asked for where bytes alone tell whether it is empty.
+                if (m.m_htmlBytes.isEmpty() && m.m_htmlBody.isEmpty()) {
+                    if (ReadDirectly(charset) && bytes.size() > 3) {
+                        m.m_htmlBytes = bytes;
+                        m.m_htmlCharset = charset;
+                    } else {
+                        m.m_htmlBody = Lines(MailCharset::Decode(bytes, charset));
+                    }
                     return;
                 }
             } else {
+                const QString text = Lines(MailCharset::Decode(bytes, charset));
                 if (!m.m_textBody.isEmpty() && !m.m_textBody.endsWith(QLatin1Char('\n')))
                     m.m_textBody.append(QLatin1Char('\n'));
                 m.m_textBody.append(text);
@@ -138,6 +173,16 @@ private:
 
     MailMessage &m;
 };
+
+const QString &MailMessage::HtmlBody() const
+{
+    if (!m_htmlBytes.isEmpty()) {
+        m_htmlBody = Lines(MailCharset::Decode(m_htmlBytes, m_htmlCharset));
+        m_htmlBytes.clear();
+        m_htmlCharset.clear();
+    }
+    return m_htmlBody;
+}
 
 MailMessage MailMessage::Parse(const QByteArray &raw)
 {

@@ -21,10 +21,10 @@ public:
 
     // The inline plain-text parts, in order, and the first inline HTML part.
     const QString &TextBody() const { return m_textBody; }
-    const QString &HtmlBody() const { return m_htmlBody; }
+    const QString &HtmlBody() const;
     // What a mail client shows as the message's body: the plain text, or the HTML source
     // when the message has no plain text.
-    QString Body() const { return m_textBody.isEmpty() ? m_htmlBody : m_textBody; }
+    QString Body() const { return m_textBody.isEmpty() ? HtmlBody() : m_textBody; }
 
     const QList<MailAttachment> &Attachments() const { return m_attachments; }
 
@@ -34,6 +34,10 @@ private:
     QString m_senderAddress;
     QString m_subject;
     QString m_textBody;
-    QString m_htmlBody;
+    // Where the message has plain text beside its HTML (most form and newsletter mail),
+    // the HTML is seldom read: its text is made from its bytes when first asked for.
+    mutable QString m_htmlBody;
+    mutable QByteArray m_htmlBytes;
+    mutable QByteArray m_htmlCharset;
     QList<MailAttachment> m_attachments;
 };

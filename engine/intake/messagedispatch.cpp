@@ -61,9 +61,22 @@ QString textAttachment(const QByteArray &data)
 
 QString CrLfLines(const QString &text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // One pass: a "\n" without its "\r" gets one, a lone "\r" stays as it is.
+    qsizetype bare = 0;
+    const QChar *in = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i)
+        if (in[i] == QLatin1Char('\n') && (i == 0 || in[i - 1] != QLatin1Char('\r')))
+            ++bare;
+    if (bare == 0)
+        return text;
+    QString t(size + bare, Qt::Uninitialized);
+    QChar *out = t.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (in[i] == QLatin1Char('\n') && (i == 0 || in[i - 1] != QLatin1Char('\r')))
+            *out++ = QLatin1Char('\r');
+        *out++ = in[i];
+    }
     return t;
 }
 

@@ -91,7 +91,10 @@ public:
         MessagePrefetch prefetch(
             int(m_wanted.size()),
             [this, &prefetch](int index, QByteArray *raw, bool *whole) { return ReadAhead(prefetch, index, raw, whole); },
-            [this] { return m_mailbox.Lost(); });
+            [this] { return m_mailbox.Lost(); },
+            m_headersFirst ? MessagePrefetch::Sift() : [this](const MailMessage &header) {
+                return m_sieve->MayBeLead(header.SenderAddress(), header.Subject(), header.SenderName());
+            });
         m_prefetch = &prefetch;
         // Messages are read in batches and what they carried committed together; a batch's
         // messages leave the mailbox only after its commit.
@@ -151,9 +154,10 @@ private:
         }
         m_mailbox.WillRead(reading);
         // Where a header can be had alone (and reading the whole would mark the message
-        // read), the user's own mail is told by its header and never downloaded whole.
-        if (m_mailbox.OffersHeaders())
-            m_sieve.emplace(m_mailbox.FolderName());
+        // read), the user's own mail is told by its header and never downloaded whole;
+        // elsewhere by the header of the whole message, before its body is taken apart.
+        m_headersFirst = m_mailbox.OffersHeaders();
+        m_sieve.emplace(m_mailbox.FolderName());
         return true;
     }
 
@@ -163,7 +167,7 @@ private:
     {
         m_downloading = true;
         const auto done = qScopeGuard([this] { m_downloading = false; });
-        if (m_sieve) {
+        if (m_headersFirst) {
             bool mayBeLead = true;
             const MailResult header = ReadHeader(prefetch, index, raw, &mayBeLead);
             if (!header.Ok())
@@ -350,6 +354,7 @@ private:
     QList<int> m_wanted; // where in m_items the messages to download are, in order
     std::optional<HandledMessages> m_known;
     std::optional<Engine::MessageSieve> m_sieve;
+    bool m_headersFirst = false; // the mailbox offers headers alone
     // What the header of the message after the one in hand said, read before waiting for
     // the one in hand, so that its download is asked for meanwhile (download thread).
     struct Decided

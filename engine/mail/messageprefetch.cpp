@@ -26,10 +26,20 @@ QString failureText(std::exception_ptr error)
 // Parsing costs about as much as the rest of a message's handling, so it gets a thread of
 // its own; more would only compete with the caller on a busy machine.
 constexpr int kParsers = 1;
+
+// The header of a whole message: up to its first empty line, which it keeps.
+QByteArray headerOf(const QByteArray &raw)
+{
+    const qsizetype crlf = raw.indexOf("\r\n\r\n");
+    const qsizetype lf = raw.indexOf("\n\n");
+    if (crlf < 0 && lf < 0)
+        return raw;
+    return crlf >= 0 && (lf < 0 || crlf < lf) ? raw.left(crlf + 4) : raw.left(lf + 2);
+}
 } // namespace
 
-MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost)
-    : m_count(count), m_retrieve(std::move(retrieve)), m_isLost(std::move(isLost))
+MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Sift sift)
+    : m_count(count), m_retrieve(std::move(retrieve)), m_isLost(std::move(isLost)), m_sift(std::move(sift))
 {
     m_parsers.setMaxThreadCount(kParsers);
     m_done = m_count <= 0;
@@ -200,10 +210,21 @@ void MessagePrefetch::Run()
         const qint64 bytes = raw->size();
         std::future<Message> message;
         if (result.Ok()) {
-            auto parse = std::make_shared<std::packaged_task<Message()>>([raw, result, bytes, whole]() mutable {
+            auto parse = std::make_shared<std::packaged_task<Message()>>([this, raw, result, bytes, whole]() mutable {
                 Message m{result, bytes, {}, whole};
                 try {
-                    m.message = MailMessage::Parse(*raw);
+                    // A whole message the caller turns down by its header is not taken apart.
+                    if (whole && m_sift) {
+                        MailMessage header = MailMessage::Parse(headerOf(*raw));
+                        if (!m_sift(header)) {
+                            m.whole = false;
+                            m.message = std::move(header);
+                        } else {
+                            m.message = MailMessage::Parse(*raw);
+                        }
+                    } else {
+                        m.message = MailMessage::Parse(*raw);
+                    }
                 } catch (...) {
                     m.result = MailResult(MailResult::InUnspecified,
                                           QStringLiteral("the message could not be read: ") + failureText(std::current_exception()));

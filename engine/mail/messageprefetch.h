@@ -40,9 +40,13 @@ public:
     using Retrieve = std::function<MailResult(int index, QByteArray *raw, bool *whole)>;
     // Whether the session's connection dropped; asked on the download thread only.
     using IsLost = std::function<bool()>;
+    // Whether a message may be one of the caller's, going by its header alone; asked on the
+    // parsing thread. A message it turns down is handed back as one whose header alone was
+    // downloaded, its body left unparsed.
+    using Sift = std::function<bool(const MailMessage &header)>;
 
     // Starts downloading `count` messages at once.
-    MessagePrefetch(int count, Retrieve retrieve, IsLost isLost);
+    MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Sift sift = {});
     // Finish, if not called yet.
     ~MessagePrefetch();
     MessagePrefetch(const MessagePrefetch &) = delete;
@@ -82,6 +86,7 @@ private:
     const int m_count;
     const Retrieve m_retrieve;
     const IsLost m_isLost;
+    const Sift m_sift;
     QThreadPool m_parsers;
 
     std::mutex m_mutex;

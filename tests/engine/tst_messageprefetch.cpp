@@ -103,6 +103,39 @@ private slots:
                                    QStringLiteral("header 4: Lead 4")}));
     }
 
+    // A whole message the caller's sift turns down by its header comes back as a header
+    // alone, its body not taken apart; one it lets through is parsed whole.
+    void siftTurnsDownByTheHeader()
+    {
+        std::atomic<bool> siftOnDownloadThread{false};
+        std::thread::id downloader;
+        MessagePrefetch prefetch(
+            4,
+            [&](int index, QByteArray *raw, bool *) {
+                downloader = std::this_thread::get_id();
+                *raw = message(index);
+                return MailResult();
+            },
+            [] { return false; },
+            [&](const MailMessage &header) {
+                if (std::this_thread::get_id() == downloader)
+                    siftOnDownloadThread = true;
+                return header.Subject() != QLatin1String("Lead 1") && header.Subject() != QLatin1String("Lead 2");
+            });
+        QStringList outcomes;
+        for (int i = 0; i < 4; ++i) {
+            const MessagePrefetch::Message got = prefetch.Take();
+            QVERIFY(got.result.Ok());
+            QCOMPARE(got.bytes, message(i).size());
+            outcomes << got.message.Subject() + (got.whole ? QStringLiteral(" whole: ") : QStringLiteral(" header: "))
+                            + got.message.TextBody();
+        }
+        prefetch.Finish();
+        QVERIFY(!siftOnDownloadThread);
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("Lead 0 whole: body\n"), QStringLiteral("Lead 1 header: "),
+                                        QStringLiteral("Lead 2 header: "), QStringLiteral("Lead 3 whole: body\n")}));
+    }
+
     // A failed download is reported and the next goes on; once the connection dropped no
     // further request is sent, the remaining messages come back failed, and posted jobs
     // still run (they see the loss themselves).

@@ -362,6 +362,22 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT city FROM LEADTemp")).toString(), QStringLiteral("Dover"));
     }
 
+    void crLfLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bare line ends") << "a\nb\n" << "a\r\nb\r\n";
+        QTest::newRow("already CRLF") << "a\r\nb" << "a\r\nb";
+        QTest::newRow("mixed, lone CR kept") << "\na\rb\r\r\nc\n\n" << "\r\na\rb\r\r\nc\r\n\r\n";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void crLfLines()
+    {
+        QFETCH(QString, text);
+        QTEST(Engine::CrLfLines(text), "expected");
+    }
+
     // A web-lead mail of which no field can be read is not a lead to throw away: it stays
     // in the mailbox, and the mail log names it once however often it is met again.
     void unreadableWebLeadStaysWithOneLogRow_data()

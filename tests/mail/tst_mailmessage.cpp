@@ -120,6 +120,32 @@ private slots:
                           "--outer--\r\n")
             << "" << "a@example.com" << "alt" << "plain" << "<b>html</b>"
             << QStringList{QString::fromUtf8("../../formé.html")} << QByteArray("<p>x</p>");
+        // The HTML beside a plain text is read only when asked for: it still is the first
+        // HTML part with any text, in its own charset, and a later one is an attachment.
+        QTest::newRow("HTML beside plain text, line ends of every kind")
+            << QByteArray("From: a@example.com\r\n"
+                          "Subject: lines\r\n"
+                          "Content-Type: multipart/alternative; boundary=b\r\n"
+                          "\r\n"
+                          "--b\r\n"
+                          "Content-Type: text/plain\r\n"
+                          "\r\n"
+                          "a\r\r\nb\rc\nd\r\n"
+                          "--b\r\n"
+                          "Content-Type: text/html; charset=utf-8\r\n"
+                          "\r\n"
+                          "\r\n"
+                          "--b\r\n"
+                          "Content-Type: text/html; charset=iso-8859-1\r\n"
+                          "\r\n"
+                          "<p>Caf\xE9</p>\r<p>x</p>\r\n"
+                          "--b\r\n"
+                          "Content-Type: text/html; charset=utf-8\r\n"
+                          "\r\n"
+                          "<p>later</p>\r\n"
+                          "--b--\r\n")
+            << "" << "a@example.com" << "lines" << "a\n\nb\nc\nd" << QString::fromUtf8("<p>Café</p>\n<p>x</p>")
+            << QStringList{QString()} << QByteArray("<p>later</p>");
     }
 
     void parse()

@@ -1,8 +1,9 @@
 // Times the merge of staged web leads on a database that already holds many leads, for a
 // small and a large batch, so the cost per lead can be seen not to grow with the batch.
-// Beside each merge it times the floor: the rows the merge added (leads, custom values,
-// assignment notes and queue rows) written by bare prepared INSERTs (SQLite's own
-// interface) in one transaction into a copy of the database as it stood before the merge.
+// Beside each merge it times the floor: the leads the merge added and their custom values
+// (what any merge must write; the assignment's notes and queue rows are the rules' work)
+// written by bare prepared INSERTs (SQLite's own interface) in one transaction into a copy
+// of the database as it stood before the merge.
 // Usage: bench_cleanandmove [--mode=N] [existing leads] [batch sizes...]
 // (defaults: mode 2, assignment by rule; 100000 existing leads; batches of 1000 and 10000)
 
@@ -20,6 +21,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <iterator>
 #include <sqlite3.h>
 #include <vector>
 
@@ -226,8 +228,8 @@ void bind(sqlite3_stmt *stmt, int column, const QVariant &v, const QByteArray &t
         sqlite3_bind_text(stmt, column, text.constData(), int(text.size()), SQLITE_STATIC);
 }
 
-// The floor: every new row inserted again into the copy, children after their lead, as the
-// merge writes them, in one transaction.
+// The floor: every new lead and its custom values inserted again into the copy, the values
+// after their lead, as the merge writes them, in one transaction.
 double floorSeconds(const QString &path, const Added &added)
 {
     sqlite3 *sq = nullptr;
@@ -255,12 +257,13 @@ double floorSeconds(const QString &path, const Added &added)
         }
         return t;
     };
-    const Rows *children[] = {&added.custom, &added.notes, &added.queue};
+    const Rows *children[] = {&added.custom};
+    constexpr int kChildren = int(std::size(children));
     sqlite3_stmt *leadStmt = prepare(added.leads);
-    sqlite3_stmt *childStmt[3];
-    std::vector<std::vector<QByteArray>> leadText = texts(added.leads), childText[3];
-    std::vector<std::vector<int>> childrenOf[3];
-    for (int k = 0; k < 3; ++k) {
+    sqlite3_stmt *childStmt[kChildren];
+    std::vector<std::vector<QByteArray>> leadText = texts(added.leads), childText[kChildren];
+    std::vector<std::vector<int>> childrenOf[kChildren];
+    for (int k = 0; k < kChildren; ++k) {
         childStmt[k] = prepare(*children[k]);
         childText[k] = texts(*children[k]);
         childrenOf[k].resize(added.leads.values.size());
@@ -279,7 +282,7 @@ double floorSeconds(const QString &path, const Added &added)
             std::printf("floor: %s\n", sqlite3_errmsg(sq));
         sqlite3_reset(leadStmt);
         const sqlite3_int64 id = sqlite3_last_insert_rowid(sq);
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < kChildren; ++k) {
             for (const int r : childrenOf[k][l]) {
                 const QVariantList &row = children[k]->values[r];
                 for (int c = 0; c < row.size(); ++c) {
@@ -354,12 +357,13 @@ int main(int argc, char *argv[])
         const qint64 errors = scalar(QStringLiteral("SELECT COUNT(*) FROM maillog WHERE iserr <> 0"));
         const qint64 queued = scalar(QStringLiteral("SELECT COUNT(*) FROM OutboundLeadQueue"));
         std::printf("staged %6d (%d duplicates): merge %6.2f s, %8.0f staged leads/s (aim at least 5000), "
-                    "%.3f ms per lead; floor %.3f s (%zu lead, %zu custom, %zu note, %zu queue rows); "
-                    "ratio %.2f (aim at most 3); %lld new leads, %lld queued for reps so far, %lld left staged, "
-                    "%lld errors\n",
+                    "%.3f ms per lead; floor %.3f s (%zu lead and %zu custom rows; the merge also wrote %zu note and "
+                    "%zu queue rows); ratio %.2f (aim at most 3: %s); %lld new leads, %lld queued for reps so far, "
+                    "%lld left staged, %lld errors\n",
                     size, duplicates, seconds, size / seconds, seconds * 1000.0 / size, floor,
                     rows.leads.values.size(), rows.custom.values.size(), rows.notes.values.size(),
-                    rows.queue.values.size(), seconds / floor, added, queued, left, errors);
+                    rows.queue.values.size(), seconds / floor, seconds / floor <= 3 ? "met" : "MISSED", added, queued,
+                    left, errors);
         ok = ok && left == 0 && errors == 0 && added == size - duplicates;
     }
     std::printf(ok ? "results checked: every staged lead merged or dropped as a duplicate\n"

@@ -2,9 +2,10 @@
 // ids as in a database whose leads came in over the years, and times each command of the
 // main window on selected leads (Mark and Un Mark for Deletion, Move to Archive and back,
 // Delete Permanently, Edit Status, Edit Region, Assign) on 10,000 leads, beside the floor:
-// the same rows changed by bare prepared statements, one lead after another, in one
-// transaction on a bare SQLite connection. Each command and each floor gets leads of its
-// own. It does so twice, each time on a fresh copy of the database: with the leads as a
+// the same leads changed by one set statement per table the command changes
+// (`... WHERE leadid IN (...)`), in one transaction on a bare SQLite connection, on a copy
+// of the database that has gone through the same changes. It does so twice, each time on
+// fresh copies of the database: with the leads as a
 // user selects them in the grid (10,000 consecutive rows of the Active folder, newest
 // first), which the goal is for, and, for scale, with every hundredth lead of the table,
 // the most a selection can spread (each lead on a page of its own, in the table and in
@@ -47,7 +48,7 @@
 
 namespace {
 
-constexpr double kGoalSeconds = 0.5;       // each command on 10,000 leads
+constexpr double kGoalRatio = 1.5;         // each command beside its floor, leads selected in the grid
 constexpr double kFirstStepSeconds = 0.2;  // the re-assignment window's first step
 
 // Leads set apart for one use each, so that no two uses share a lead. Spread: every
@@ -81,42 +82,41 @@ double seconds(const std::function<void()> &work)
     return t.nsecsElapsed() / 1e9;
 }
 
-// The floor: one prepared statement per step, run for every lead, in one transaction.
+// The floor: one set statement per table the command changes, over the same leads, in one
+// transaction, on the floor's copy of the database (it has gone through the floors of the
+// commands before, as the command's copy through the commands).
 double floorOf(const QString &path, const QList<qint64> &ids, const QList<QByteArray> &statements)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_exec(db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
     sqlite3_busy_timeout(db, 10000);
-    std::vector<sqlite3_stmt *> prepared;
-    for (const QByteArray &sql : statements) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
-            std::exit(1);
-        }
-        prepared.push_back(st);
-    }
+    // As for the command: the session's first write, which makes the journal, is not timed.
+    sqlite3_exec(db, "UPDATE Lead SET readlead = readlead WHERE leadid = 1", nullptr, nullptr, nullptr);
+    QByteArray list;
+    for (const qint64 id : ids)
+        list += (list.isEmpty() ? "" : ",") + QByteArray::number(id);
     const QByteArray now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     const double s = seconds([&] {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const qint64 id : ids) {
-            for (sqlite3_stmt *st : prepared) {
-                // Every statement takes the lead id first and, where it has one, the time.
-                sqlite3_bind_int64(st, 1, id);
-                if (sqlite3_bind_parameter_count(st) >= 2)
-                    sqlite3_bind_text(st, 2, now.constData(), int(now.size()), SQLITE_STATIC);
-                if (sqlite3_step(st) != SQLITE_DONE) {
-                    std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
-                    std::exit(1);
-                }
-                sqlite3_reset(st);
+        for (const QByteArray &statement : statements) {
+            // Each statement takes the leads as %1 and, where it has one, the time as ?1.
+            const QByteArray sql = QByteArray(statement).replace("%1", list);
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+                std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
             }
+            if (sqlite3_bind_parameter_count(st) >= 1)
+                sqlite3_bind_text(st, 1, now.constData(), int(now.size()), SQLITE_STATIC);
+            if (sqlite3_step(st) != SQLITE_DONE) {
+                std::fprintf(stderr, "floor: %s\n", sqlite3_errmsg(db));
+                std::exit(1);
+            }
+            sqlite3_finalize(st);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     });
-    for (sqlite3_stmt *st : prepared)
-        sqlite3_finalize(st);
     sqlite3_close(db);
     return s;
 }
@@ -128,7 +128,7 @@ struct Command
     // the leads the first one changed.
     std::function<void(const QList<qint64> &)> run;
     std::function<void(const QList<qint64> &)> runPerLead;
-    QList<QByteArray> floor;   // statements per lead: ?1 the lead id, ?2 the time
+    QList<QByteArray> floor;   // set statements: %1 the leads, ?1 the time
     bool second = false;       // works on the leads of the command before it
 };
 
@@ -145,7 +145,7 @@ qint64 count(const QString &sql, const QList<qint64> &ids)
     return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-bool benchCommands(const QString &path, Sets &sets, bool perLead)
+bool benchCommands(const QString &floorPath, Sets &sets, bool perLead)
 {
     Leads leads;
     const QList<Command> commands = {
@@ -154,32 +154,33 @@ bool benchCommands(const QString &path, Sets &sets, bool perLead)
              for (const qint64 id : ids)
                  leads.MarkLeadforDeletion(true, id, QStringLiteral("Deleted"));
          },
-         {"UPDATE Lead SET deleted = 1 WHERE leadid = ?1",
-          "INSERT INTO LeadNotes (notes, leadid, notedate, notetype, notecode) VALUES ('Marked: [Deleted]', ?1, ?2, 4, 'None')"}},
+         {"UPDATE Lead SET deleted = 1 WHERE leadid IN (%1)",
+          "INSERT INTO LeadNotes (notes, leadid, notedate, notetype, notecode) "
+          "SELECT 'Marked: [Deleted]', leadid, ?1, 4, 'None' FROM Lead WHERE leadid IN (%1)"}},
         {"Un Mark for Deletion", [&](const QList<qint64> &ids) { LeadCommands::SetDeletionMark(leads, ids, true); },
          [&](const QList<qint64> &ids) {
              for (const qint64 id : ids)
                  leads.MarkLeadforDeletion(false, id, QString());
          },
-         {"UPDATE Lead SET deleted = 0 WHERE leadid = ?1"}, true},
+         {"UPDATE Lead SET deleted = 0 WHERE leadid IN (%1)"}, true},
         {"Move to Archive", [&](const QList<qint64> &ids) { LeadCommands::Archive(leads, ids, false); },
          [&](const QList<qint64> &ids) {
              for (const qint64 id : ids)
                  leads.Archive(true, id);
          },
-         {"UPDATE Lead SET substate = 1 WHERE leadid = ?1"}},
+         {"UPDATE Lead SET substate = 1 WHERE leadid IN (%1)"}},
         {"Move back from the Archive", [&](const QList<qint64> &ids) { LeadCommands::Archive(leads, ids, true); },
          [&](const QList<qint64> &ids) {
              for (const qint64 id : ids)
                  leads.Archive(false, id);
          },
-         {"UPDATE Lead SET substate = 0 WHERE leadid = ?1"}, true},
+         {"UPDATE Lead SET substate = 0 WHERE leadid IN (%1)"}, true},
         {"Delete Permanently", [&](const QList<qint64> &ids) { LeadCommands::Delete(leads, ids); },
          [&](const QList<qint64> &ids) {
              for (const qint64 id : ids)
                  leads.DeleteLead(id);
          },
-         {"DELETE FROM Lead WHERE leadid = ?1", "DELETE FROM OutboundLeadQueue WHERE leadid = ?1"}},
+         {"DELETE FROM Lead WHERE leadid IN (%1)", "DELETE FROM OutboundLeadQueue WHERE leadid IN (%1)"}},
         {"Edit Status", [&](const QList<qint64> &ids) { LeadModify::Apply(LeadModify::StatusCode, QStringLiteral("Quoted"), ids); },
          [&](const QList<qint64> &ids) {
              Transaction tx(GetConnection());
@@ -187,7 +188,7 @@ bool benchCommands(const QString &path, Sets &sets, bool perLead)
                  leads.UpdateStatus(QStringLiteral("Quoted"), id);
              tx.commit();
          },
-         {"UPDATE Lead SET statusid = 'Quoted' WHERE leadid = ?1"}},
+         {"UPDATE Lead SET statusid = 'Quoted' WHERE leadid IN (%1)"}},
         {"Edit Region", [&](const QList<qint64> &ids) { LeadModify::Apply(LeadModify::RegionCode, QStringLiteral("Export"), ids); },
          [&](const QList<qint64> &ids) {
              Transaction tx(GetConnection());
@@ -195,7 +196,7 @@ bool benchCommands(const QString &path, Sets &sets, bool perLead)
                  leads.UpdateRegion(QStringLiteral("Export"), id);
              tx.commit();
          },
-         {"UPDATE Lead SET regioncode = 'Export' WHERE leadid = ?1"}},
+         {"UPDATE Lead SET regioncode = 'Export' WHERE leadid IN (%1)"}},
         {"Assign", [&](const QList<qint64> &ids) { LeadModify::Apply(LeadModify::SalesRep, qint64(7), ids); },
          [&](const QList<qint64> &ids) {
              Transaction tx(GetConnection());
@@ -204,35 +205,35 @@ bool benchCommands(const QString &path, Sets &sets, bool perLead)
              tx.commit();
          },
          {"INSERT INTO LeadNotes (notes, leadid, notedate, notetype, notecode) "
-          "SELECT 'Lead Manually Assigned to Finn User6', leadid, ?2, 1, 'None' FROM Lead WHERE leadid = ?1 AND repid <> 7",
-          "UPDATE Lead SET repid = 7 WHERE leadid = ?1 AND repid <> 7"}},
+          "SELECT 'Lead Manually Assigned to Finn User6', leadid, ?1, 1, 'None' FROM Lead WHERE leadid IN (%1) AND repid <> 7",
+          "UPDATE Lead SET repid = 7 WHERE leadid IN (%1) AND repid <> 7"}},
     };
 
     std::printf("  %-28s %10s %10s %7s %12s   goal\n", "command", "command", "floor", "ratio",
                 perLead ? "lead by lead" : "");
     bool met = true;
-    QList<qint64> mine, floorIds, oneByOne;
+    QList<qint64> mine, oneByOne;
     for (const Command &c : commands) {
         if (!c.second) {
             mine = sets.take();
-            floorIds = sets.take();
             oneByOne = perLead ? sets.take() : QList<qint64>();
         }
         const double s = seconds([&] { c.run(mine); });
-        const double f = floorOf(path, floorIds, c.floor);
+        const double f = floorOf(floorPath, mine, c.floor);
         double old = -1;
         if (perLead)
             old = seconds([&] { c.runPerLead(oneByOne); });
         // The goal is for a selection made in the grid; the spread one shows the worst case.
-        const bool ok = s <= kGoalSeconds;
+        const double ratio = f > 0 ? s / f : 0.0;
+        const bool ok = ratio <= kGoalRatio;
         met = met && (ok || !sets.grid);
-        std::printf("  %-28s %8.3f s %8.3f s %7.1f ", c.name, s, f, f > 0 ? s / f : 0.0);
+        std::printf("  %-28s %8.3f s %8.3f s %7.2f ", c.name, s, f, ratio);
         if (perLead)
             std::printf("%10.3f s", old);
         else
             std::printf("%12s", "");
         if (sets.grid)
-            std::printf("   <= %.1f s %s\n", kGoalSeconds, ok ? "met" : "MISSED");
+            std::printf("   <= %.1f %s\n", kGoalRatio, ok ? "met" : "MISSED");
         else
             std::printf("   (for scale)\n");
     }
@@ -318,7 +319,7 @@ int main(int argc, char *argv[])
     Sets sets;
     sets.leadCount = leadCount;
     sets.selected = numbers.value(1, 10000);
-    // Room for every command's own leads, the floors', the lead-by-lead runs' and the
+    // Room for every command's own leads, the lead-by-lead runs' and the
     // system rep's.
     sets.stride = std::max(1, leadCount / sets.selected);
     if (sets.stride < 24) {
@@ -366,7 +367,9 @@ int main(int argc, char *argv[])
     };
 
     std::printf("\nas selected in the grid: %d consecutive rows of the Active folder, newest first\n", sets.selected);
-    QString path = copyOf(QStringLiteral("grid"));
+    QString floorPath = copyOf(QStringLiteral("grid-floor"));
+    CloseConnection();
+    copyOf(QStringLiteral("grid"));
     {
         Sets grid = sets;
         grid.grid = true;
@@ -376,17 +379,19 @@ int main(int argc, char *argv[])
                                           {qint64(sets.selected) * 24}, QStringLiteral("bench"));
         while (q.next())
             grid.gridOrder << q.value(0).toLongLong();
-        met = benchCommands(path, grid, perLead);
+        met = benchCommands(floorPath, grid, perLead);
     }
     CloseConnection();
 
     std::printf("\nspread over the whole table: every %d-th lead (the worst case, for scale)\n", sets.stride);
-    path = copyOf(QStringLiteral("spread"));
-    benchCommands(path, sets, perLead);
+    floorPath = copyOf(QStringLiteral("spread-floor"));
+    CloseConnection();
+    copyOf(QStringLiteral("spread"));
+    benchCommands(floorPath, sets, perLead);
     met = benchReassignment(sets, systemLeads) && met;
     CloseConnection();
-    std::printf("\ngoals (each command on %d leads selected in the grid within %.1f s; the re-assignment window's first step within "
-                "%.1f s): %s\n",
-                sets.selected, kGoalSeconds, kFirstStepSeconds, met ? "met" : "missed");
+    std::printf("\ngoals (each command on %d leads selected in the grid within %.1f times its floor; the re-assignment "
+                "window's first step within %.1f s): %s\n",
+                sets.selected, kGoalRatio, kFirstStepSeconds, met ? "met" : "missed");
     return met ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 // fixture is started for the run and stopped after, unless TW_MAIL_FIXTURE names one that
 // runs already.
 
+#include "benchmail.h"
 #include "engineconnection.h"
 #include "mailutil.h"
 #include "recordstore.h"
@@ -104,43 +105,12 @@ int messagesLeft(const Fixture &fx, bool imap)
     return n;
 }
 
-// Web-lead message i: half with the lead in the plain body, a quarter in a .txt attachment,
-// a quarter as an HTML body; each with the headers a relayed form message carries.
-QByteArray leadMessage(int i)
+int leadsAmong(int count)
 {
-    const QByteArray n = QByteArray::number(i);
-    const QByteArray fields = "First Name: Anna" + n + "\r\nLast Name: Smith" + n + "\r\nAddress: " + n
-                              + " Main Street\r\nCity: Dover\r\nState: DE\r\nZip: 19901\r\nEmail: anna" + n
-                              + "@example.com\r\nPhone: 555-0100\r\nProduct: widgets\r\nBudget: 10,000 dollars\r\n"
-                                "Comments: please call after five\r\n";
-    const int kind = i % 4;
-    const QByteArray subject = kind == 2 ? "Text Lead " + n : kind == 3 ? "Web Lead in HTML " + n : "Web Lead " + n;
-    QByteArray m = "Return-Path: <forms@site.example>\r\n"
-                   "Received: from web1.site.example (web1.site.example [192.0.2.10])\r\n"
-                   "\tby mx.us.example with ESMTP id 4F"
-                   + n + "; Mon, 1 Jun 2026 10:00:00 +0000\r\n"
-                         "Date: Mon, 1 Jun 2026 10:00:00 +0000\r\n"
-                         "From: Web Site <forms@site.example>\r\nTo: leads@us.example\r\n"
-                         "Subject: "
-                   + subject + "\r\nMessage-ID: <" + n + ".form@site.example>\r\nMIME-Version: 1.0\r\n";
-    switch (kind) {
-    case 2:
-        return m + "Content-Type: multipart/mixed; boundary=\"BOUND\"\r\n\r\n"
-                   "--BOUND\r\nContent-Type: text/plain\r\n\r\nA new lead is attached.\r\n"
-                   "--BOUND\r\nContent-Type: text/plain; name=\"lead.txt\"\r\nContent-Transfer-Encoding: base64\r\n"
-                   "Content-Disposition: attachment; filename=\"lead.txt\"\r\n\r\n"
-                 + fields.toBase64() + "\r\n--BOUND--\r\n";
-    case 3: {
-        QByteArray rows;
-        for (const QByteArray &line : fields.split('\n'))
-            if (!line.trimmed().isEmpty())
-                rows += "<p>" + line.trimmed() + "</p>\r\n";
-        return m + "Content-Type: text/html; charset=utf-8\r\n\r\n<html><body><h1>New lead</h1>\r\n" + rows
-               + "</body></html>\r\n";
-    }
-    default:
-        return m + "Content-Type: text/plain; charset=utf-8\r\n\r\nA visitor filled in the form.\r\n" + fields;
-    }
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        n += BenchMail::IsLead(i) ? 1 : 0;
+    return n;
 }
 
 void seed(const Fixture &fx, bool imap, int count)
@@ -164,7 +134,7 @@ void seed(const Fixture &fx, bool imap, int count)
         QFile f(dir + QStringLiteral("/tmp/") + name);
         if (!f.open(QIODevice::WriteOnly))
             qFatal("cannot write %s", qPrintable(f.fileName()));
-        f.write(leadMessage(i));
+        f.write(BenchMail::Message(i));
         f.close();
         openUp(f.fileName());
         QFile::rename(f.fileName(), dir + QStringLiteral("/new/") + name);
@@ -287,6 +257,8 @@ int bareSide(const Fixture &fx, bool imap, int count)
         c.configure();
         const QByteArray base = (imap ? "imap://" : "pop3://") + fx.host.toLatin1() + ':' + (imap ? fx.imap : fx.pop3).toLatin1();
         if (!imap) {
+            // Every message retrieved, the leads deleted: the other mail stays, as the engine
+            // leaves it.
             QList<int> numbers;
             if (!c.perform(base + '/', nullptr, true))
                 return 1;
@@ -297,14 +269,22 @@ int bareSide(const Fixture &fx, bool imap, int count)
                 return 1;
             for (const int n : numbers) {
                 const QByteArray url = base + '/' + QByteArray::number(n);
-                if (!c.perform(url, nullptr, true) || !c.perform(url, "DELE", false))
+                if (!c.perform(url, nullptr, true))
                     return 1;
                 bytes += c.body.size();
                 ++fetched;
+                // The mailbox lists the messages in the order they were made.
+                if (BenchMail::IsLead(n - 1) && !c.perform(url, "DELE", false))
+                    return 1;
             }
         } else {
+            // Read-only: the folder opened with EXAMINE, where a fetch of the whole message
+            // changes no flag. libcurl selects the folder itself first (its SELECT alone
+            // changes nothing) and then fetches without selecting it again.
             const QByteArray folder = base + '/' + kFolder;
-            if (!c.perform(folder, "UID SEARCH UNDELETED", true))
+            if (!c.perform(folder, "NOOP", true)
+                || !c.perform(base + '/', QByteArray("EXAMINE ").append(kFolder).constData(), true)
+                || !c.perform(folder, "UID SEARCH ALL", true))
                 return 1;
             QList<QByteArray> uids;
             for (const QByteArray &line : c.body.split('\n'))
@@ -315,17 +295,6 @@ int bareSide(const Fixture &fx, bool imap, int count)
                     return 1;
                 bytes += c.body.size();
                 ++fetched;
-            }
-            // The server answers an expunge with one line per message, and libcurl refuses
-            // a reply of many such lines ("Too large response headers"): the set goes in
-            // slices, as the engine sends it.
-            constexpr qsizetype kSlice = 100;
-            for (qsizetype from = 0; from < uids.size(); from += kSlice) {
-                const qsizetype to = qMin(uids.size(), from + kSlice) - 1;
-                const QByteArray set = uids.at(from) + ':' + uids.at(to);
-                if (!c.perform(folder, ("UID STORE " + set + " +FLAGS.SILENT (\\Deleted)").constData(), true)
-                    || !c.perform(folder, ("UID EXPUNGE " + set).constData(), true))
-                    return 1;
             }
         }
     }
@@ -423,8 +392,19 @@ int main(int argc, char *argv[])
     const Fixture fx = readFixture(fixtureDir);
 
     bool ok = true;
+    bool allMet = true;
     for (const bool imap : protocols) {
+        const double goal = imap ? 2.0 : 1.5;
         for (const int count : counts) {
+            const int leads = leadsAmong(count);
+            qint64 mailboxBytes = 0;
+            for (int i = 0; i < count; ++i)
+                mailboxBytes += BenchMail::Message(i).size();
+            std::printf("%-4s %5d mails, %d of them leads, %.1f MB (floor: %s)\n", imap ? "IMAP" : "POP3", count, leads,
+                        mailboxBytes / 1e6,
+                        imap ? "EXAMINE, UID SEARCH and a UID FETCH of each message, read-only"
+                             : "LIST, UIDL, RETR of each message and DELE of each lead");
+            int met = 0;
             for (int round = 0; round < rounds; ++round) {
                 seed(fx, imap, count);
                 const Outcome bare = runSide(fixtureDir, "bare", imap, count);
@@ -433,15 +413,20 @@ int main(int argc, char *argv[])
                 const Outcome engine = bareOnly ? bare : runSide(fixtureDir, "engine", imap, count);
                 const int engineLeft = messagesLeft(fx, imap);
                 const double ratio = bare.seconds > 0 ? engine.seconds / bare.seconds : 0;
-                std::printf("%-4s %5d mails: engine %7.3f s (receive %6.3f s, merge %6.3f s) %6.0f mails/s peak %5.1f MB | "
-                            "bare %6.3f s %6.0f mails/s peak %5.1f MB | ratio %5.2f (goal at most %.1f)\n"
-                            "                 client CPU per mail: engine %.3f ms, bare %.3f ms\n",
-                            imap ? "IMAP" : "POP3", count, engine.seconds, engine.findSeconds,
-                            engine.seconds - engine.findSeconds, count / engine.seconds, engine.peak, bare.seconds,
-                            count / bare.seconds, bare.peak, ratio, imap ? 2.0 : 1.5, engine.cpu * 1000 / count,
-                            bare.cpu * 1000 / count);
-                const bool right = engine.ok && bare.ok && engine.items == count && engine.errors == 0
-                                   && engine.extra == 3LL * count && bare.items == count && engineLeft == 0 && bareLeft == 0;
+                const bool goalMet = ratio > 0 && ratio <= goal;
+                met += goalMet ? 1 : 0;
+                std::printf("  run %d: engine %7.3f s (receive %6.3f s, merge %6.3f s) %6.0f mails/s peak %5.1f MB | "
+                            "bare %6.3f s %6.0f mails/s peak %5.1f MB | ratio %5.2f (goal at most %.1f: %s)\n"
+                            "         client CPU per mail: engine %.3f ms, bare %.3f ms\n",
+                            round + 1, engine.seconds, engine.findSeconds, engine.seconds - engine.findSeconds,
+                            count / engine.seconds, engine.peak, bare.seconds, count / bare.seconds, bare.peak, ratio,
+                            goal, goalMet ? "met" : "MISSED", engine.cpu * 1000 / count, bare.cpu * 1000 / count);
+                // The engine takes the leads out and leaves the other mail; the floor's POP3
+                // client deletes the leads, its IMAP one only reads.
+                const int others = count - leads;
+                const bool right = engine.ok && bare.ok && engine.items == leads && engine.errors == 0
+                                   && engine.extra == 3LL * leads && bare.items == count && engineLeft == others
+                                   && bareLeft == (imap ? count : others);
                 if (!right)
                     std::printf("     RESULTS WRONG: engine %lld leads, %lld custom values, %lld errors, %d left; "
                                 "bare %lld fetched, %d left\n",
@@ -449,12 +434,16 @@ int main(int argc, char *argv[])
                 std::fflush(stdout);
                 ok = ok && right;
             }
+            std::printf("  goal met in %d of %d runs\n", met, rounds);
+            allMet = allMet && met == rounds;
         }
     }
     clearMailbox(fx);
     if (started)
         QProcess::execute(QStringLiteral("/usr/bin/python3"), {script, QStringLiteral("stop"), fixtureDir});
-    std::printf(ok ? "results checked: every mail became one lead with its custom values and left the mailbox\n"
+    std::printf(ok ? "results checked: every lead mail became one lead with its custom values and left the mailbox, "
+                     "the other mail stayed\n"
                    : "RESULTS WRONG: see the lines above\n");
+    std::printf(allMet ? "every goal met in every run\n" : "a goal was missed\n");
     return ok ? 0 : 1;
 }

@@ -2,8 +2,9 @@
 // folder) and times the Administrator's Active folder in the lead grid, each figure in a
 // fresh process: the first load and a warm reload, each until its first screen is painted
 // and until the whole folder is browsable (its index read to the end), a reload grouped
-// by rep, scrolling to the end once the folder is whole; beside them the floor, the bare
-// query of the rows on one screen plus the ordered lead ids on a warm connection, their
+// by rep, scrolling to the end once the folder is whole; beside them the floor, the
+// product's own statements run bare on a warm connection (the folder's index as the grid
+// reads it, then the rows of one screen by their ids), their
 // ratio and the heap the grid holds for the folder. Then Find Lead by a common first name
 // (a sixteenth of the leads): its first rows painted and every match listed, beside the bare
 // query of one screen of matches.
@@ -15,6 +16,7 @@
 #include "benchdatabase.h"
 #include "installsettings.h"
 #include "leadgrid.h"
+#include "leadfolderpages.h"
 #include "leadgridmodel.h"
 #include "leads.h"
 #include "modconnection.h"
@@ -55,17 +57,14 @@ namespace {
 constexpr int kScreenRows = 40;
 
 // The Administrator's Active folder: the rows of one screen, and the ids in folder order.
+// The rows of one screen as the grid reads them, by the ids the folder's index put first.
 const char *const kScreenSql =
     "SELECT l.hasnotes, l.hasfollowups, s.statusdescription, l.regioncode, "
     "r.firstname || ' ' || r.lastname AS RepName, RTRIM(l.lname) AS lname, RTRIM(l.fname) AS fname, "
     "l.datein, l.leadid, l.readlead, l.deleted, l.owneremail, l.repid "
     "FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
     "INNER JOIN Status s ON l.statusid = s.statusdescription "
-    "WHERE l.deleted = 0 AND l.substate = 0 ORDER BY l.datein DESC LIMIT 40";
-const char *const kIdsSql =
-    "SELECT l.leadid FROM (Lead l INNER JOIN Rep r ON l.repid = r.repid) "
-    "INNER JOIN Status s ON l.statusid = s.statusdescription "
-    "WHERE l.deleted = 0 AND l.substate = 0 ORDER BY l.datein DESC";
+    "WHERE l.leadid IN (%1)";
 
 // Find Lead's search for a first name common to a sixteenth of the leads, one screen of it.
 const char *const kFindName = "Anna";
@@ -113,23 +112,31 @@ double bareFind(const QString &path, int &rows)
     return median;
 }
 
-// The floor: on a connection that has run it once, the ids of the folder in order and the
-// rows of one screen, every value read by its type.
+// The floor: on a connection that has run them once, the product's own statements: the
+// folder's index (the Administrator's, read without joins, as the grid reads it) and the
+// rows of its first screen by their ids, every value read by its type.
 double bareQuery(const QString &path, int &ids)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const LeadFolderPages::IndexQuery index = LeadFolderPages::IndexQueryFor(RoleAdministrator, Leads::FolderActive);
     qint64 sink = 0;
     auto run = [&] {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(db, kIdsSql, -1, &st, nullptr);
+        sqlite3_prepare_v2(db, index.sql.constData(), int(index.sql.size()), &st, nullptr);
+        for (size_t i = 0; i < index.binds.size(); ++i)
+            sqlite3_bind_int64(st, int(i) + 1, index.binds[i]);
         ids = 0;
+        QByteArray screen;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            sink += sqlite3_column_int64(st, 0);
-            ++ids;
+            const qint64 id = sqlite3_column_int64(st, 0);
+            sink += id + sqlite3_column_bytes(st, 1) + sqlite3_column_bytes(st, 2) + sqlite3_column_int64(st, 3);
+            if (ids++ < kScreenRows)
+                screen += (screen.isEmpty() ? "" : ",") + QByteArray::number(id);
         }
         sqlite3_finalize(st);
-        sqlite3_prepare_v2(db, kScreenSql, -1, &st, nullptr);
+        const QByteArray rows = QByteArray(kScreenSql).replace("%1", screen);
+        sqlite3_prepare_v2(db, rows.constData(), int(rows.size()), &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int c : {0, 1, 9, 10, 12, 8})
                 sink += sqlite3_column_int64(st, c);
@@ -275,7 +282,7 @@ bool benchmark(int leadCount)
                 folder.seconds);
 
     const Figure bare = runChild(QStringLiteral("bare"), root);
-    std::printf("  floor: bare SQLite query of %d rows on screen plus %d ids  %.4f s\n", kScreenRows, bare.rows,
+    std::printf("  floor: the grid's own index query (%d ids, no joins) plus its %d rows on screen, bare  %.4f s\n", bare.rows, kScreenRows,
                 bare.seconds);
     bool met = true;
     const bool large = leadCount >= 1000000;

@@ -1,7 +1,8 @@
 // Times the mail engine's receive of web leads (FindLeads, then CleanandMove) against the
-// floor: a bare libcurl client fetching and deleting the same messages on one connection.
-// Both read a Maildir filled afresh before each side, each side runs in its own process so
-// its peak memory can be read.
+// floor: a bare libcurl client on one connection that fetches every message and, over POP3,
+// deletes the leads (over IMAP it only reads, the folder opened read-only). The mail is
+// like that which leads arrive in (benchmail.h). Both read a Maildir filled afresh before
+// each side, each side runs in its own process so its peak memory can be read.
 // Usage: bench_intake [--pop3 | --imap] [--rounds=N] [mail counts...]
 // (defaults: both protocols, one round, 1000 and 4000 mails). The Dovecot of the test
 // fixture is started for the run and stopped after, unless TW_MAIL_FIXTURE names one that

@@ -215,7 +215,9 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         QList<std::pair<qint64, QString>> customValues;
         for (const Source &s : customSources) {
             const QString raw = s.position < fields.size() ? fields.at(s.position) : QString();
-            const QString value = ProperCase(TrimBlanks(OneLine(raw))).left(kCustomValueLength);
+            // A custom value is the file's text: a quoted value of several lines (notes)
+            // keeps them, and its case is the writer's.
+            const QString value = TrimBlanks(raw).left(kCustomValueLength);
             if (!TrimBlanks(value).isEmpty())
                 customValues.append({s.customId, value});
             if (shownData.isEmpty())

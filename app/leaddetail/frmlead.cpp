@@ -194,7 +194,11 @@ void frmLead::ShowStoredFields()
 void frmLead::SelectStored(QComboBox *list, const QString &value)
 {
     list->setPlaceholderText(QString());
-    const int found = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int found = list->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // Region and campaign codes are keys that ignore case (a file's "NEW ENGLAND" is the
+    // list's "New England"), so the entry that differs only by case is the lead's.
+    if (found < 0)
+        found = list->findText(value, Qt::MatchFixedString);
     if (found >= 0) {
         list->setCurrentIndex(found);
         return;

@@ -1,6 +1,7 @@
 #include "leadentry.h"
 
 #include "lead.h"
+#include "leadvalue.h"
 #include "leadcustomcolumnss.h"
 #include "leads.h"
 #include "modconnection.h"
@@ -72,16 +73,7 @@ void storeCustomValues(Lead &lead, qint64 leadId, const QList<QPair<QString, QSt
 
 QString LeadEntry::TidyValue(const QString &column, const QString &value)
 {
-    static const QStringList properCase{QStringLiteral("fname"),    QStringLiteral("lname"),
-                                        QStringLiteral("mi"),       QStringLiteral("address1"),
-                                        QStringLiteral("address2"), QStringLiteral("city"),
-                                        QStringLiteral("county")};
-    const QString text = TrimBlanks(value);
-    if (column.compare(QLatin1String("state"), Qt::CaseInsensitive) == 0)
-        return text.size() == 2 ? text.toUpper() : ProperCase(text);
-    if (properCase.contains(column, Qt::CaseInsensitive))
-        return ProperCase(text);
-    return text;
+    return TidyLeadValue(column, value);
 }
 
 QString LeadEntry::ShownCustomValue(const QString &stored)

@@ -41,10 +41,11 @@ public:
     static QString UnknownRegion() { return QStringLiteral(" -Unknown-"); }
     static QString UnknownCampaign() { return QStringLiteral("-Unknown-"); }
 
-    // A value for a Lead column as the lead window leaves it once its box loses the focus,
-    // trimmed: names, addresses, city and county in proper case; a state of exactly two
-    // characters in upper case (a code), any other in proper case; every other column
-    // (country, zip, e-mail, phones, region, stage) as given, since case carries meaning there.
+    // A value for a Lead column as the lead window leaves it once its box loses the focus
+    // (TidyLeadValue, the rule received leads follow too), trimmed: names, addresses, city
+    // and county in proper case; a state of exactly two characters in upper case (a code),
+    // any other in proper case; every other column (country, zip, e-mail, phones, region,
+    // stage) as given, since case carries meaning there.
     static QString TidyValue(const QString &column, const QString &value);
 
     // A stored custom value that only holds the single blank of an empty one reads as empty.

@@ -6,6 +6,7 @@
 #include "enginelog.h"
 #include "enginesettings.h"
 #include "installationreceivers.h"
+#include "leadvalue.h"
 #include "privatefiles.h"
 #include "installsettings.h"
 #include "recordstore.h"
@@ -27,9 +28,16 @@ namespace {
 const QString kFileMonSource = QStringLiteral("FileMon");
 const QString kParseSource = QStringLiteral("ProcessWebLead");
 
-QString CleanedValue(const QString &value, int length)
+// A lead column keeps one line, tidied for its column as the lead window tidies it.
+QString CleanedLeadValue(const QString &column, const QString &value)
 {
-    return ProperCase(TrimBlanks(StripChars(OneLine(value)))).left(length);
+    return TidyLeadValue(column, StripChars(OneLine(value))).left(LeadValueLength);
+}
+
+// A custom value is the sender's text: a quoted value of several lines (notes) keeps them.
+QString CleanedCustomValue(const QString &value)
+{
+    return NonEmpty(TrimBlanks(StripChars(value)).left(CustomValueLength));
 }
 
 bool IsLeadFile(const QString &path)
@@ -196,7 +204,7 @@ bool FileMon::Parse(const QStringList &values, long mapId, const QString &leadCo
             const QString column = columns.value(dest.toLower());
             if (dest.isEmpty() || column.isEmpty())
                 continue;
-            lead.row.insert(column, CleanedValue(values.at(i), LeadValueLength));
+            lead.row.insert(column, CleanedLeadValue(column, values.at(i)));
             leadData = true;
         }
         if (!leadData)
@@ -209,7 +217,7 @@ bool FileMon::Parse(const QStringList &values, long mapId, const QString &leadCo
             const qint64 customId = dest.isEmpty() ? 0 : GetLeadCustomID(dest);
             if (customId == 0)
                 continue;
-            lead.custom.append({customId, NonEmpty(CleanedValue(values.at(i), CustomValueLength))});
+            lead.custom.append({customId, CleanedCustomValue(values.at(i))});
         }
         StoreStagedLead(db, lead, mapId);
         return true;

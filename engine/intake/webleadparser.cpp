@@ -8,6 +8,7 @@
 #include "enginesettings.h"
 #include "importmappairs.h"
 #include "installationreceivers.h"
+#include "leadvalue.h"
 #include "messagelines.h"
 #include "recordstore.h"
 #include "systemhelpers.h"
@@ -102,7 +103,7 @@ WebLeadValues ReadWebLead(const QString &text, const WebLeadMap &map)
         if (d == map.labels.constEnd())
             continue;
         if (!d->column.isEmpty())
-            read.columns.insert(d->column, CleanLeadValue(l.value));
+            read.columns.insert(d->column, CleanLeadValue(d->column, l.value));
         if (d->customId == 0)
             continue;
         // Each label line its own row, up to a bound: a message repeating one label a
@@ -188,7 +189,7 @@ bool ruleHolds(const Rule &r, bool c1, bool c2, bool c3)
 }
 } // namespace
 
-QString CleanLeadValue(const QString &value)
+QString CleanLeadValue(const QString &column, const QString &value)
 {
     if (value.isEmpty())
         return QStringLiteral(" ");
@@ -196,7 +197,7 @@ QString CleanLeadValue(const QString &value)
     v.remove(QLatin1Char('\''));
     v = TrimBlanks(v);
     v.remove(QLatin1Char('\t'));
-    return ProperCase(v).left(LeadValueLength);
+    return TidyLeadValue(column, v).left(LeadValueLength);
 }
 
 QString CleanCustomValue(const QString &value)
@@ -205,7 +206,8 @@ QString CleanCustomValue(const QString &value)
     v.remove(QLatin1Char('\''));
     v = TrimBlanks(v).left(CustomValueLength);
     v.remove(QLatin1Char('\t'));
-    return NonEmpty(ProperCase(v));
+    // A company or a comment is the sender's text: its case is no name's to tidy.
+    return NonEmpty(v);
 }
 
 QString GetMapOrigin(long mapId)

@@ -84,11 +84,12 @@ QString GetMapOrigin(long mapId);
 // The campaign's region code; " -Unknown-" when the campaign is unknown or has none.
 QString GetCampaignRegion(const QString &leadCode);
 
-// A value as it is stored in a lead column: apostrophes and tabs gone, trimmed, proper
-// case, at most 50 characters; nothing after the colon gives a single blank.
-QString CleanLeadValue(const QString &value);
-// A value as it is stored in a custom field: the same cleaning, at most 254 characters,
-// an empty result stored as a single blank.
+// A value as it is stored in a lead column: apostrophes and tabs gone, then tidied for
+// its column as the lead window tidies it (TidyLeadValue), at most 50 characters; nothing
+// after the colon gives a single blank.
+QString CleanLeadValue(const QString &column, const QString &value);
+// A value as it is stored in a custom field: apostrophes and tabs gone, trimmed, in the
+// sender's case, at most 254 characters, an empty result stored as a single blank.
 QString CleanCustomValue(const QString &value);
 
 } // namespace Engine

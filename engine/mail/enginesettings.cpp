@@ -46,6 +46,8 @@ QString GetSmtpUserName() { return text(QStringLiteral("smtpusername"), QStringL
 QString GetSmtpPassword() { return MailPassword::Unseal(text(QStringLiteral("smtppwd"), QStringLiteral("GetSmtpPassword"))); }
 
 QString GetOwnerCode() { return text(QStringLiteral("accesscode"), QStringLiteral("GetOwnerCode")); }
+QString GetPhoneFormatWork() { return text(QStringLiteral("phwork"), QStringLiteral("GetPhoneFormatWork")); }
+QString GetPhoneFormatOther() { return text(QStringLiteral("phother"), QStringLiteral("GetPhoneFormatOther")); }
 long GetMailType()
 {
     return long(firstValue(QStringLiteral("SELECT mailset FROM GeneralInfo"), QStringLiteral("GetMailType"), 0).toLongLong());

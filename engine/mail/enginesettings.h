@@ -16,6 +16,9 @@ QString GetSmtpUserName();
 QString GetSmtpPassword();  // in clear, ready for the mail session
 
 QString GetOwnerCode();
+// The phone formats the program shows numbers in: the work phone's, and the others'.
+QString GetPhoneFormatWork();
+QString GetPhoneFormatOther();
 long GetMailType();
 qint64 GetSystemRepId();
 

@@ -1,7 +1,9 @@
 #include "installationmessages.h"
 
 #include "engineconnection.h"
+#include "enginesettings.h"
 #include "messagelines.h"
+#include "phoneformat.h"
 #include "recordstore.h"
 
 #include <QSqlQuery>
@@ -70,9 +72,21 @@ QString InstallationMessages::LeadText(qint64 leadId, bool hasTW)
         for (const Field &f : kMachine)
             text += line(QLatin1String(f.key), row.value(QLatin1String(f.column)));
     } else {
+        // The rep reads the numbers as the program shows them; the machine layout keeps
+        // them as stored, for the peer to store.
+        const QString work = Engine::GetPhoneFormatWork();
+        const QString other = Engine::GetPhoneFormatOther();
         text = QStringLiteral("Lead Info") + kCrLf;
-        for (const Field &f : kHuman)
-            text += line(QLatin1String(f.key), row.value(QLatin1String(f.column)));
+        for (const Field &f : kHuman) {
+            const QLatin1String column(f.column);
+            QVariant value = row.value(column);
+            const bool number = !value.toString().trimmed().isEmpty();
+            if (number && (column == QLatin1String("hphone") || column == QLatin1String("fax")))
+                value = PhoneFormat::Shown(value.toString(), other);
+            else if (number && column == QLatin1String("wphone"))
+                value = PhoneFormat::Shown(value.toString(), work);
+            text += line(QLatin1String(f.key), value);
+        }
     }
     lead.finish();
 

@@ -1,7 +1,10 @@
-// The shared helpers: keyed collection, GUID text, NonEmpty, error text.
+// The shared helpers: keyed collection, GUID text, NonEmpty, error text, the tidying of
+// lead values and the one shown form of a phone number.
 
 #include "keyedcollection.h"
+#include "leadvalue.h"
 #include "modstatic.h"
+#include "phoneformat.h"
 #include "systemhelpers.h"
 #include "testsupport.h"
 #include "twerror.h"
@@ -131,6 +134,85 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         QCOMPARE(ProperCase(typed), stored);
+    }
+
+    // Every way a lead comes in stores its values by this rule: the sender's e-mail, company
+    // and country as written, names and places tidied.
+    void tidyLeadValue_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("name") << "fname" << "  dECLAN " << "Declan";
+        QTest::newRow("address") << "Address1" << "12 HARBOUR rd" << "12 Harbour Rd";
+        QTest::newRow("city") << "city" << "BAR HARBOR" << "Bar Harbor";
+        QTest::newRow("county") << "county" << "hancock" << "Hancock";
+        QTest::newRow("state code") << "state" << " me " << "ME";
+        QTest::newRow("state code in capitals") << "State" << "ME" << "ME";
+        QTest::newRow("state written out") << "state" << "NEW HAMPSHIRE" << "New Hampshire";
+        QTest::newRow("e-mail") << "email" << " Declan.Moore@MooreYachts.example " << "Declan.Moore@MooreYachts.example";
+        QTest::newRow("phone") << "hphone" << "(603) 555-0147 EXT 2" << "(603) 555-0147 EXT 2";
+        QTest::newRow("zip") << "zip" << "sw1a 1aa" << "sw1a 1aa";
+        QTest::newRow("country") << "country" << "USA" << "USA";
+        QTest::newRow("region") << "regioncode" << "NEW ENGLAND" << "NEW ENGLAND";
+        QTest::newRow("blanks only") << "fname" << "   " << "";
+    }
+
+    void tidyLeadValue()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, given);
+        QFETCH(QString, stored);
+        QCOMPARE(TidyLeadValue(column, given), stored);
+    }
+
+    // One shown form from the digits, whatever punctuation the number was stored with.
+    void phoneShown_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("maskDigits");   // empty: a masked box cannot hold it
+        const QString other = QStringLiteral("(###) ###-####");
+        const QString work = QStringLiteral("(###) ###-####  Ext. ###");
+        QTest::newRow("digits") << other << "6035550147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("dashes") << other << "603-555-0147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("as a lead stores it") << other << "603 5550147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("dots") << other << "603.555.0147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("country code") << other << "+1 603 555 0147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("trunk prefix") << other << "1-603-555-0147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("surrounding blanks") << other << "  6035550147 " << "(603) 555-0147" << "6035550147";
+        QTest::newRow("another country") << other << "+44 20 7946 0958" << "+44 20 7946 0958" << "";
+        QTest::newRow("too short") << other << "555-0147" << "555-0147" << "";
+        QTest::newRow("no format") << "" << "603-555-0147" << "603-555-0147" << "";
+        QTest::newRow("extension beyond the format")
+            << other << "603-555-0147 x12" << "(603) 555-0147 x12" << "";
+        QTest::newRow("work number") << work << "6035550147" << "(603) 555-0147" << "6035550147";
+        QTest::newRow("work extension written") << work << "603 5550147 x12" << "(603) 555-0147  Ext. 12"
+                                                << "603555014712";
+        QTest::newRow("work extension as the box saved it")
+            << work << "603 5550147  Ext. 123" << "(603) 555-0147  Ext. 123" << "6035550147123";
+        QTest::newRow("work box saved without extension") << work << "603 5550147  Ext. " << "(603) 555-0147"
+                                                          << "6035550147";
+        QTest::newRow("work extension typed on") << work << "6035550147123" << "(603) 555-0147  Ext. 123"
+                                                 << "6035550147123";
+        QTest::newRow("work extension too long") << work << "603-555-0147 ext 12345"
+                                                 << "(603) 555-0147 ext 12345" << "";
+        QTest::newRow("short format") << "###-####" << "555 1234" << "555-1234" << "5551234";
+        QTest::newRow("mask characters stand as text") << "A-###.##" << "12345" << "A-123.45" << "12345";
+    }
+
+    void phoneShown()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, maskDigits);
+        QCOMPARE(PhoneFormat::Shown(stored, format), shown);
+        QCOMPARE(PhoneFormat::Digits(stored, format), maskDigits);
+        QCOMPARE(PhoneFormat::Fits(stored, format), !maskDigits.isEmpty());
+        // The shown form reads back as itself.
+        QCOMPARE(PhoneFormat::Shown(shown, format), shown);
     }
 
     void errorText_data()

@@ -120,8 +120,8 @@ private slots:
         FileMon().ScanFolders();
         QCOMPARE(rows(QStringLiteral("SELECT fname, lname, email, regioncode, currstate, reserved2, statusid, leadcode "
                                      "FROM LEADTemp ORDER BY leadid")),
-                 (QStringList{"John|Smith|John@example.com| -Unknown-| -Unknown-|Text Import|- New -|Trade Show",
-                              "Ann|Lee|Ann@example.com| -Unknown-| -Unknown-|Text Import|- New -|Trade Show"}));
+                 (QStringList{"John|Smith|JOHN@EXAMPLE.COM| -Unknown-| -Unknown-|Text Import|- New -|Trade Show",
+                              "Ann|Lee|ann@example.com| -Unknown-| -Unknown-|Text Import|- New -|Trade Show"}));
         QCOMPARE(rows(QStringLiteral("SELECT customdata FROM customdatatemp")), QStringList{"5,000"});
         QCOMPARE(QDir(FileMon::OldFileFolder()).entryList(QDir::Files), (QStringList{"a.csv", "b.txt"}));
         QCOMPARE(QDir(m_watched.path()).entryList(QDir::Files), (QStringList{"c.xls", "d.csv"}));
@@ -188,21 +188,21 @@ private slots:
         QTest::addColumn<QStringList>("staged");
         const QByteArray head = "First,Last,Email,Budget\r\n";
         QTest::newRow("cleaning") << head + "o'brien,50% * 2,\"\"\"x\"\"\",\r\n" << "Trade Show"
-                                  << QStringList{"Obrien|50  2|X|Trade Show| "};
+                                  << QStringList{"Obrien|50  2|x|Trade Show| "};
         QTest::newRow("quoted comma stays one value") << head + "\"Smith, J\",doe,a@b.c,1\r\n" << "Trade Show"
-                                                      << QStringList{"Smith, J|Doe|A@b.c|Trade Show|1"};
+                                                      << QStringList{"Smith, J|Doe|a@b.c|Trade Show|1"};
         QTest::newRow("too many and too few values") << head + "a,b,c,d,e,f\r\nx\r\n" << "Trade Show"
-                                                     << QStringList{"A|B|C|Trade Show|D", "X|||Trade Show|"};
+                                                     << QStringList{"A|B|c|Trade Show|d", "X|||Trade Show|"};
         QTest::newRow("LF, BOM and windows-1252 read alike")
             << QByteArray("\xEF\xBB\xBF") + "First,Last\nJos\xC3\xA9,x\n" << "Trade Show"
             << QStringList{QStringLiteral("José|X||Trade Show|")};
         QTest::newRow("windows-1252") << QByteArray("First,Last\r\nJos\xE9,x\r\n") << "Trade Show"
                                       << QStringList{QStringLiteral("José|X||Trade Show|")};
-        QTest::newRow("line breaks in values become blanks")
+        QTest::newRow("line breaks in lead values become blanks, a custom value keeps its lines")
             << head + "\"Ann\r\nMarie\",doe,\"a@b.c\nBcc: x@y.z\",\"Big\rBudget\"\r\n" << "Trade Show"
-            << QStringList{"Ann Marie|Doe|A@b.c Bcc: X@y.z|Trade Show|Big Budget"};
+            << QStringList{"Ann Marie|Doe|a@b.c Bcc: x@y.z|Trade Show|Big\rBudget"};
         QTest::newRow("custom campaign by rule") << head + "a,b,c,big\r\na,b,c,small\r\n" << "-- Custom --"
-                                                 << QStringList{"A|B|C|Big Budget|Big", "A|B|C|-- Custom --|Small"};
+                                                 << QStringList{"A|B|c|Big Budget|big", "A|B|c|-- Custom --|small"};
     }
 
     void lineToStagedValues()

@@ -184,6 +184,24 @@ private slots:
         QVERIFY(!human.join(QLatin1Char('\n')).contains(QStringLiteral("ownercode")));
     }
 
+    // The rep reads the numbers in the form the program shows them; the peer installation
+    // gets them as stored.
+    void phonesInTheirShownForm()
+    {
+        use(m_a);
+        exec(QStringLiteral("UPDATE GeneralInfo SET phwork = '(###) ###-####  Ext. ###', phother = '(###) ###-####'"));
+        exec(QStringLiteral("UPDATE Lead SET hphone = '+1 603 555 0147', wphone = '603 5550148 x12', fax = '603.555.0149' "
+                            "WHERE leadid = ?"),
+             {m_leadA});
+        MailUtil engine;
+        const QStringList human = engine.GetLeadTXT(m_leadA, false).split(QStringLiteral("\r\n"));
+        QCOMPARE(human.mid(14, 3), (QStringList{"Home Phone: (603) 555-0147", "Work Phone: (603) 555-0148  Ext. 12",
+                                                "Fax: (603) 555-0149"}));
+        const QStringList machine = engine.GetLeadTXT(m_leadA, true).split(QStringLiteral("\r\n"));
+        QCOMPARE(machine.mid(13, 3),
+                 (QStringList{"hphone: +1 603 555 0147", "wphone: 603 5550148 x12", "fax: 603.555.0149"}));
+    }
+
     void missingLeadOrNoteGivesNoText()
     {
         use(m_a);

@@ -352,11 +352,11 @@ class TestReceive : public QObject
 
     static QStringList expectedStaged()
     {
-        return {QStringLiteral("John|Obrien|Dover|John@example.com|<null>|<null>|Web|West"),
+        return {QStringLiteral("John|Obrien|Dover|JOHN@EXAMPLE.COM|<null>|<null>|Web|West"),
                 QStringLiteral("Lena|Park|Bath|<null>|<null>|<null>|Web|West"),
                 QStringLiteral("Anna|Smith|Dover|<null>|<null>|<null>|East Campaign| -Unknown-"),
                 QStringLiteral("Zoë|Quinn|Salem|<null>|<null>|<null>|Web|West"),
-                QStringLiteral("Unknown|Contact|<null>|Buyer@acme.example|Acme Ltd|555-0100|Broker Forum| -Unknown-")};
+                QStringLiteral("Unknown|Contact|<null>|buyer@acme.example|Acme Ltd|555-0100|Broker Forum| -Unknown-")};
     }
 
     QStringList staged()
@@ -371,8 +371,8 @@ class TestReceive : public QObject
         QCOMPARE(staged(), expected);
         QCOMPARE(rows(QStringLiteral("SELECT c.columnname, d.customdata FROM customdatatemp d "
                                      "JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid")),
-                 (QStringList{QStringLiteral("Budget|10,000 Dollars"), QStringLiteral("Part|Lm317t"),
-                              QStringLiteral("Product|Widgets")}));
+                 (QStringList{QStringLiteral("Budget|10,000 dollars"), QStringLiteral("Part|LM317T"),
+                              QStringLiteral("Product|widgets")}));
         QCOMPARE(rows(QStringLiteral("SELECT trackingid, fname, city, ownercode FROM Lead ORDER BY leadid")),
                  (QStringList{kT1 + QStringLiteral("|Paul|Bath|") + kCodeA, kT2 + QStringLiteral("|Their|Newport|") + kCodeA,
                               kT3 + QStringLiteral("|Ours|<null>|") + kCodeUs, kT4 + QStringLiteral("|Ours|<null>|") + kCodeUs}));

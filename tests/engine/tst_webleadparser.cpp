@@ -96,8 +96,8 @@ private slots:
         QTest::addColumn<WebLeadValues>("read");
 
         WebLeadValues laterWins;
-        laterWins.columns = {{"city", "Salem"}, {"email", "Ann@lee.example"}};
-        laterWins.custom = {{7, "5"}, {7, "Big"}, {9, "Ann@lee.example"}};
+        laterWins.columns = {{"city", "Salem"}, {"email", "ANN@LEE.EXAMPLE"}};
+        laterWins.custom = {{7, "5"}, {7, "big"}, {9, "ANN@LEE.EXAMPLE"}};
         QTest::newRow("cleaned, the later line wins, custom lines each their own")
             << "CITY: dover\r\ncity:salem\r\nBudget: 5\r\n budget :big\r\nemail: ANN@LEE.EXAMPLE\r\n" << laterWins;
 
@@ -119,8 +119,8 @@ private slots:
         // Only CR LF ends a line: a bare CR or LF, or another line break, inside one is
         // stored as a blank, so no value keeps a second line.
         WebLeadValues oneLine;
-        oneLine.columns = {{"city", "Dover Bath"}, {"email", "Ann@lee.example Bob@x.example"}};
-        oneLine.custom = {{7, "5 000"}, {9, "Ann@lee.example Bob@x.example"}};
+        oneLine.columns = {{"city", "Dover Bath"}, {"email", "ann@lee.example bob@x.example"}};
+        oneLine.custom = {{7, "5 000"}, {9, "ann@lee.example bob@x.example"}};
         QTest::newRow("line breaks inside a value become blanks")
             << QStringLiteral("city: dover\rbath\r\nBudget: 5\u2028" "000\r\nemail: ann@lee.example\nbob@x.example\r\n")
             << oneLine;
@@ -158,18 +158,18 @@ private slots:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("budget");
-        QTest::newRow("proper case") << "  nEW yORK " << "New York" << "New York";
-        QTest::newRow("apostrophes go") << "o'brien" << "Obrien" << "Obrien";
-        QTest::newRow("no word start after punctuation") << "smith-jones" << "Smith-jones" << "Smith-jones";
-        QTest::newRow("state code") << "DE" << "De" << "De";
+        // A city is tidied as the lead window tidies it; a custom value is the sender's.
+        QTest::newRow("case") << "  nEW yORK " << "New York" << "nEW yORK";
+        QTest::newRow("apostrophes go") << "o'brien" << "Obrien" << "obrien";
+        QTest::newRow("no word start after punctuation") << "smith-jones" << "Smith-jones" << "smith-jones";
         QTest::newRow("nothing after the colon") << "" << " " << " ";
         QTest::newRow("blanks only") << "   " << "" << " ";
-        QTest::newRow("tabs go") << "\tdover\t" << "Dover" << "Dover";
+        QTest::newRow("tabs go") << "\tdover\t" << "Dover" << "dover";
         QTest::newRow("time of day keeps its hour") << " 10:30" << "10" << "10";
         QTest::newRow("lead value cut to 50") << QString(60, QLatin1Char('a')) << "A" + QString(49, QLatin1Char('a'))
-                                               << "A" + QString(59, QLatin1Char('a'));
+                                               << QString(60, QLatin1Char('a'));
         QTest::newRow("custom value cut to 254") << QString(300, QLatin1Char('b')) << "B" + QString(49, QLatin1Char('b'))
-                                                 << "B" + QString(253, QLatin1Char('b'));
+                                                 << QString(254, QLatin1Char('b'));
     }
 
     void cleaning()
@@ -183,6 +183,36 @@ private slots:
         QCOMPARE(value(QStringLiteral("SELECT customdata FROM customdatatemp")).toString(), budget);
     }
 
+    // What a prospect typed into a web form, as the lead stores it: names and places tidied
+    // as the lead window tidies them, a state code in capitals, everything else the sender's.
+    void storedAsTheSenderWroteIt_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("stored");
+        const QString state = QStringLiteral("SELECT state FROM LEADTemp");
+        const QString custom = QStringLiteral("SELECT customdata FROM customdatatemp");
+        QTest::newRow("state code") << "STATE: ME" << state << "ME";
+        QTest::newRow("state code in lower case") << "STATE: me " << state << "ME";
+        QTest::newRow("state written out") << "STATE: new HAMPSHIRE" << state << "New Hampshire";
+        QTest::newRow("e-mail") << "EMAIL: Declan.Moore@MooreYachts.example" << "SELECT email FROM LEADTemp"
+                                << "Declan.Moore@MooreYachts.example";
+        QTest::newRow("name") << "FNAME: dECLAN" << "SELECT fname FROM LEADTemp" << "Declan";
+        QTest::newRow("company") << "Budget: Nordkap Yachting AB" << custom << "Nordkap Yachting AB";
+        QTest::newRow("comment") << "Budget:  Following up on the quote from the boat show " << custom
+                                 << "Following up on the quote from the boat show";
+    }
+
+    void storedAsTheSenderWroteIt()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, query);
+        QFETCH(QString, stored);
+        QVERIFY(Engine::ProcessWebLead(QStringLiteral("LNAME: Moore\r\n") + line + QStringLiteral("\r\n"), m_map,
+                                       QStringLiteral("Web"), QStringLiteral("owner@us.example")));
+        QCOMPARE(value(query).toString(), stored);
+    }
+
     void stagedLeadHasItsFixedValues()
     {
         QVERIFY(Engine::ProcessWebLead(kFixedValuesText, m_map, QStringLiteral(" Web "), QStringLiteral("owner@us.example")));
@@ -194,7 +224,7 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("Ann"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("Lee"));
         QVERIFY(q.value(2).isNull());
-        QCOMPARE(q.value(3).toString(), QStringLiteral("Second@lee.example")); // the later line wins
+        QCOMPARE(q.value(3).toString(), QStringLiteral("second@lee.example")); // the later line wins
         QCOMPARE(q.value(4).toInt(), 1);
         QCOMPARE(q.value(5).toString(), QStringLiteral("Web"));
         QCOMPARE(q.value(6).toString(), QStringLiteral("West"));

@@ -129,12 +129,12 @@ private slots:
                               "Anna|O'neil, Jr|CA| |<null>" + fixed,
                               "Bob|Stone|TX| |<null>" + fixed}));
         QCOMPARE(count("SELECT COUNT(DISTINCT trackingid) FROM Lead"), 3);
-        QCOMPARE(CustomRows(), (QStringList{"Smith|Budget|Big   Money", "Smith|Source|Web",
-                                            "Stone|Budget|X" + QString(253, 'x')}));
+        QCOMPARE(CustomRows(), (QStringList{"Smith|Budget|big   money", "Smith|Source|web",
+                                            "Stone|Budget|" + QString(254, 'x')}));
     }
 
     // Each lead column is tidied as the lead window tidies it when its box is left; custom
-    // values are trimmed and in proper case.
+    // values are trimmed and otherwise as the file gives them.
     void valuesKeepWhatTheyMean_data()
     {
         QTest::addColumn<QString>("field");
@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("phone") << "Home Phone" << "603-555-0100 EXT 2" << "603-555-0100 EXT 2";
         QTest::newRow("region") << "Region Code" << "NE-east" << "NE-east";
         QTest::newRow("stage") << "Current State" << "hot LEAD" << "hot LEAD";
-        QTest::newRow("custom value") << "Budget" << " big MONEY " << "Big Money";
+        QTest::newRow("custom value") << "Budget" << " big MONEY " << "big MONEY";
     }
 
     void valuesKeepWhatTheyMean()
@@ -287,7 +287,8 @@ private slots:
                  0);
     }
 
-    // One-line fields never hold a line break: each becomes a blank (CR LF as one).
+    // One-line fields never hold a line break: each becomes a blank (CR LF as one). A custom
+    // value (notes) keeps its lines.
     void lineBreaksInValuesBecomeBlanks_data()
     {
         QTest::addColumn<QString>("caption");
@@ -302,7 +303,9 @@ private slots:
         QTest::newRow("break at the end trimmed") << "Last Name" << "lname" << QByteArray("\"Lee\r\n\"") << "Lee";
         QTest::newRow("unicode line separator") << "City" << "city" << QByteArray("\"New\xE2\x80\xA8York\"")
                                                 << "New York";
-        QTest::newRow("custom value") << "Budget" << "" << QByteArray("\"Big\n\nMoney\"") << "Big  Money";
+        QTest::newRow("custom value keeps its lines")
+            << "Budget" << "" << QByteArray("\"Call after 5\r\nask for Ann\n\nNo Fridays\"")
+            << "Call after 5\r\nask for Ann\n\nNo Fridays";
     }
 
     void lineBreaksInValuesBecomeBlanks()

@@ -151,7 +151,7 @@ class TestFrmImportMail : public QObject
         QVERIFY(engine.FindLeads());
         QCOMPARE(TestSupport::Text("SELECT fname || ' ' || lname || '|' || city || '|' || leadcode FROM LEADTemp"),
                  QStringLiteral("Mary Stone|Bath|Autumn"));
-        QCOMPARE(TestSupport::Text("SELECT customdata FROM customdatatemp"), QStringLiteral("Big"));
+        QCOMPARE(TestSupport::Text("SELECT customdata FROM customdatatemp"), QStringLiteral("BIG"));
     }
 
 private slots:

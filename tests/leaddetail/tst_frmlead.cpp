@@ -1,8 +1,9 @@
 // The lead window against a small fixture: opened from the main window's grid and saved,
 // new leads with their refusals, notes and assignment, closing in every way with what the
 // opener reads and what is stored, the save question before Add, values the lists no longer
-// offer, a lead deleted behind the window, the phone masks of the settings with one form of
-// a number in the window and the detail panel, and custom values edited from the keyboard.
+// offer or hold in another case, a lead deleted behind the window, the phone masks of the
+// settings with one form of a number in the window and the detail panel, numbers typed and
+// pasted into the phone boxes, and custom values edited from the keyboard.
 
 #include "../admin/dialoganswer.h"
 #include "currentuser.h"
@@ -40,10 +41,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -541,6 +544,18 @@ private slots:
         QCOMPARE(notesOf(m_lead), QStringList());
     }
 
+    // Region and campaign codes ignore case, as the database's keys do: a file's capitals
+    // pick the list's entry.
+    void listEntryDifferingOnlyByCaseIsChosen()
+    {
+        Exec("UPDATE Lead SET regioncode = 'NORTHEAST', leadcode = 'web form' WHERE leadid = ?", {m_lead});
+        auto w = open(m_lead);
+        QCOMPARE(w->cboRegion()->currentText(), QString("Northeast"));
+        QCOMPARE(w->cboRegion()->placeholderText(), QString());
+        QCOMPARE(w->cboSource()->currentText(), QString("Web Form"));
+        QVERIFY(!w->IsChanged());
+    }
+
     // A value still in its editor when Save is clicked (the toolbar takes no focus) is
     // the value saved; values the window puts in are no change of the user's.
     void customFieldEdits()
@@ -620,8 +635,9 @@ private slots:
         QTest::newRow("digits only") << "6175551234" << "(617) 555-1234";
         QTest::newRow("other punctuation") << "617.555.1234" << "(617) 555-1234";
         QTest::newRow("already in the format") << "(617) 555-1234" << "(617) 555-1234";
-        // A lead keeps its work number without dashes and brackets, as it always has.
-        QTest::newRow("with an extension") << "617-555-1234 x12" << "6175551234 x12";
+        QTest::newRow("with a country code") << "+1 617 555 1234" << "(617) 555-1234";
+        // An extension the format has no place for follows the number as written.
+        QTest::newRow("with an extension") << "617-555-1234 x12" << "(617) 555-1234 x12";
         QTest::newRow("another country") << "+44 20 7946 0958" << "+44 20 7946 0958";
     }
     void phoneShownAlike()
@@ -641,6 +657,83 @@ private slots:
                 inPanel = line.value;
         }
         QCOMPARE(inPanel, shown);
+    }
+
+    // A number typed into an empty box after a click anywhere in it, or pasted in any
+    // common form, lands whole and comes back in the one shown form.
+    void phoneBoxTakesTheNumber_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("pasted");   // empty: typed
+        QTest::addColumn<bool>("byMenu");      // pasted through the box's context menu
+        QTest::addColumn<QString>("shown");
+        const std::pair<const char *, const char *> boxes[] = {{"pvHPhone", "hphone"}, {"pvWPhone", "wphone"}};
+        for (const auto &[box, column] : boxes) {
+            QTest::addRow("%s, typed", box) << box << column << QString() << false << "(603) 555-0147";
+            for (const char *form : {"603-555-0147", "(603) 555 0147", "+1 603 555 0147", "603.555.0147"})
+                QTest::addRow("%s, pasted %s", box, form) << box << column << form << false << "(603) 555-0147";
+            QTest::addRow("%s, pasted from the menu", box) << box << column << "(603) 555 0147" << true
+                                                           << "(603) 555-0147";
+        }
+        QTest::newRow("pvWPhone, pasted with an extension")
+            << "pvWPhone" << "wphone" << "603-555-0147 x12" << false << "(603) 555-0147  Ext. 12";
+    }
+
+    void phoneBoxTakesTheNumber()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, column);
+        QFETCH(QString, pasted);
+        QFETCH(bool, byMenu);
+        QFETCH(QString, shown);
+        const QString work = QStringLiteral("(###) ###-####  Ext. ###");
+        const QString other = QStringLiteral("(###) ###-####");
+        Exec("UPDATE GeneralInfo SET phwork = ?, phother = ?", {work, other});
+        Generalinfos infos;
+        infos.Load(Generalinfos::All);
+        CurrentGeneralinfo = infos.Item(1);
+        Exec("UPDATE Lead SET hphone = ' ', wphone = ' ' WHERE leadid = ?", {m_lead});
+
+        auto w = open(m_lead);
+        QLineEdit *field = child<QLineEdit>(*w, box.toLatin1().constData());
+        // Well right of the mask's places, where a click used to leave the cursor.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() - 4, field->height() / 2));
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->cursorPosition(), 0);
+        if (pasted.isEmpty()) {
+            QTest::keyClicks(field, "6035550147");
+        } else if (!byMenu) {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keySequence(field, QKeySequence::Paste);
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(4, 4), field->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(field, &menuEvent);
+            QMenu *menu = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (auto *m = qobject_cast<QMenu *>(top); m && m->isVisible())
+                    menu = m;
+            }
+            QVERIFY(menu);
+            QAction *paste = nullptr;
+            for (QAction *action : menu->actions()) {
+                if (action->text().startsWith("&Paste"))
+                    paste = action;
+            }
+            QVERIFY(paste);
+            paste->trigger();
+            menu->close();
+        }
+        QVERIFY(w->IsChanged());
+        command(*w, "SV")->trigger();
+        QCOMPARE(boxTexts(), QStringList());
+        const QString stored = Text("SELECT " + column + " FROM Lead WHERE leadid = ?", {m_lead});
+        const QString format = column == "wphone" ? work : other;
+        QCOMPARE(PhoneFormat::Shown(stored, format), shown);
+        w.reset();
+        auto again = open(m_lead);
+        QCOMPARE(PhoneField::Text(child<QLineEdit>(*again, box.toLatin1().constData())), shown);
     }
 
     void leadOutsideTheUsersListsIsNotOpened()

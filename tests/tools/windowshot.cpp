@@ -221,14 +221,14 @@ std::unique_ptr<QWidget> LeadWindow(bool existing, int tab)
     };
     run(QStringLiteral("INSERT INTO GeneralInfo (accesscode, userfromaddress, userfname, userlname, phwork, phother) "
                        "VALUES ('0123456789ABCDEF0123456789ABCDEF', 'olga@example.com', 'Olga', 'Owner', "
-                       "'(###) ###-####', '(###) ###-####')"));
+                       "'(###) ###-####  Ext. ###', '(###) ###-####')"));
     Generalinfos infos;
     infos.Load(Generalinfos::All);
     CurrentGeneralinfo = infos.Item(1);
     run(QStringLiteral("INSERT INTO LeadCampaign (leadcode, regioncode) VALUES ('Spring Mailer', 'Northeast'), "
                        "('www.homebuyerleads.com', 'Midwest')"));
     run(QStringLiteral("INSERT INTO LeadCustomColumns (columnname, columntype, leadtypeid) VALUES ('Industry', '1', 1)"));
-    run(QStringLiteral("UPDATE Lead SET leadcode = 'Spring Mailer', hphone = '6175550123', wphone = '6175550188', "
+    run(QStringLiteral("UPDATE Lead SET leadcode = 'Spring Mailer', hphone = '+1 617 555 0123', wphone = '617.555.0188 x12', "
                        "trackingid = '6F1C2B7A9D0E4F3A8B5C6D7E8F901234', "
                        "ownercode = '0123456789ABCDEF0123456789ABCDEF' WHERE leadid = ?"),
         {leadId});

@@ -77,6 +77,22 @@ void JobContext::PostProgress(int done, int total)
     }, Qt::QueuedConnection);
 }
 
+bool JobContext::HoldAsked() const
+{
+    return m_runner->m_hold.load();
+}
+
+bool JobContext::Held()
+{
+    std::unique_lock lock(m_runner->m_holdMutex);
+    if (m_runner->m_hold && !m_runner->m_cancel) {
+        m_runner->m_waitingInHold = true;
+        m_runner->m_holdChanged.wait(lock, [runner = m_runner] { return !runner->m_hold || runner->m_cancel; });
+        m_runner->m_waitingInHold = false;
+    }
+    return m_runner->m_cancel.load();
+}
+
 JobRunner &JobRunner::Instance()
 {
     if (!g_instance) {
@@ -225,6 +241,7 @@ bool JobRunner::Start(Job job, Work work, Done done)
         return false;
     m_running = job;
     m_cancel = false;
+    setHold(false);
     if (m_stopHook)
         m_stopHook(false);
     disableFor(job);
@@ -266,6 +283,7 @@ void JobRunner::finish(Job job, const JobOutcome &outcome, const Done &done)
 {
     m_running.reset();
     m_cancel = false;
+    setHold(false);
     restoreCommands();
     emit Finished(job, outcome.cancelled, outcome.failures);
     if (done)
@@ -311,9 +329,36 @@ void JobRunner::Cancel()
 {
     if (!m_running || m_cancel)
         return;
-    m_cancel = true;
+    {
+        // Under the hold's lock, so a job just going to wait in Held sees the stop.
+        std::lock_guard lock(m_holdMutex);
+        m_cancel = true;
+    }
+    m_holdChanged.notify_all();
     if (m_stopHook)
         m_stopHook(true);
+}
+
+void JobRunner::setHold(bool hold)
+{
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_hold = hold;
+    }
+    m_holdChanged.notify_all();
+}
+
+void JobRunner::Hold()
+{
+    if (m_running)
+        setHold(true);
+}
+
+void JobRunner::Release(bool stop)
+{
+    if (stop)
+        Cancel();
+    setHold(false);
 }
 
 void JobRunner::WaitForStop()

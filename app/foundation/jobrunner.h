@@ -14,8 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 class QThread;
@@ -36,6 +38,14 @@ public:
     // As Progress, without waiting: for work that reports from inside its transaction, whose
     // lock must not be held while the window's thread catches up.
     void PostProgress(int done, int total);
+    // True while the window holds the job (it asks the user about it). Work inside a
+    // transaction that sees it gives the transaction up before it waits in Held, so no
+    // lock is kept for as long as the user thinks.
+    bool HoldAsked() const;
+    // Waits here while the window holds the job; true when the job is to stop (the user
+    // chose so, or Stop was asked meanwhile). Returns at once when nothing holds it. Call
+    // it between steps, never inside a transaction.
+    bool Held();
     // Failure texts the work met and carries to the window itself, whatever became of the
     // mail log (a send's reasons, a receive's errors).
     void AddFailures(const QStringList &texts) { m_failures.append(texts); }
@@ -112,6 +122,13 @@ public:
 
     // Asks the running job to stop at its next step.
     void Cancel();
+    // Holds the running job at its next step while its window asks the user about it (work
+    // that looks at HoldAsked waits there); Release ends the hold, with `stop` as a Cancel.
+    // A job that ended meanwhile is not held; the next job starts unheld.
+    void Hold();
+    void Release(bool stop);
+    // The job waits in Held now.
+    bool IsWaitingInHold() const { return m_waitingInHold.load(); }
     // Processes this thread's events until no job runs.
     void WaitForStop();
 
@@ -137,12 +154,17 @@ private:
 
     void disableFor(Job job);
     void restoreCommands();
+    void setHold(bool hold);
     void finish(Job job, const JobOutcome &outcome, const Done &done);
 
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr; // lives on the worker; jobs are queued to it
     std::optional<Job> m_running;
     std::atomic<bool> m_cancel = false;
+    std::atomic<bool> m_hold = false;
+    std::atomic<bool> m_waitingInHold = false;
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
     std::function<void(bool)> m_stopHook;
     QList<QPointer<QObject>> m_commands;
     QList<QPointer<QObject>> m_disabled; // disabled by the runner, enabled again after the job

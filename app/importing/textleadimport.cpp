@@ -83,13 +83,28 @@ TwError Refused(const QString &path, const TwError &e, const QString &tail = QSt
 // Reads the whole file once before anything is written, so a file the reader refuses
 // (a quote never closed, a line past the limits) is reported with its line and no lead of
 // it is stored, instead of a part of it going in under a success message.
-bool StopAsked(const TextLeadImport::Stop &stop)
+bool StopAsked(const TextLeadImport::Control &control)
 {
-    return stop && stop();
+    return control.stop && control.stop();
+}
+
+bool HoldAsked(const TextLeadImport::Control &control)
+{
+    return control.holdAsked && control.held && control.holdAsked();
+}
+
+// Outside a transaction only: waits while the caller holds the import; true to stop.
+bool StopOrHold(const TextLeadImport::Control &control)
+{
+    if (StopAsked(control))
+        return true;
+    if (HoldAsked(control))
+        return control.held();
+    return false;
 }
 
 void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::Progress &progress,
-                    const TextLeadImport::Stop &stop)
+                    const TextLeadImport::Control &control)
 {
     QFile file(path);
     OpenFile(file);
@@ -100,7 +115,8 @@ void CheckWholeFile(const QString &path, QChar delimiter, const TextLeadImport::
     clock.start();
     try {
         while (reader.ReadRecord(fields)) {
-            if (StopAsked(stop))
+            // Nothing is written yet: a hold waits right here.
+            if (StopOrHold(control))
                 return;
             if (progress && clock.elapsed() >= 100) {
                 clock.restart();
@@ -145,10 +161,12 @@ struct Source
     qint64 customId = 0;    // for custom fields
 };
 
-void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
+// Returns false when the caller asked to hold the import: the transaction is then to be
+// rolled back, not committed.
+bool ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
                  const TextLeadImport::MapSettings &map, bool assign, bool send,
                  TextLeadImport::Outcome &outcome, const TextLeadImport::Progress &progress,
-                 const TextLeadImport::Stop &stop)
+                 const TextLeadImport::Control &control)
 {
     QFile file(map.path);
     OpenFile(file);
@@ -156,7 +174,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
     DelimitedReader reader(file, delimiter);
     QStringList fields;
     if (!reader.ReadRecord(fields))
-        return;
+        return true;
     const QStringList headings = TrimmedHeadings(fields);
     QStringList headingKeys;
     for (const QString &h : headings)
@@ -195,10 +213,12 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
     const QString dataLabel = QStringLiteral("Importing data: ");
     const QString assignLabel = QStringLiteral("Determining Lead Assignment");
     while (reader.ReadRecord(fields)) {
-        if (StopAsked(stop)) {
+        if (StopAsked(control)) {
             outcome.stopped = true;
-            return;
+            return true;
         }
+        if (HoldAsked(control))
+            return false;
         QVariantList values(columns.size());
         bool anyValue = false;
         QString shownLead, shownData;
@@ -259,6 +279,7 @@ void ImportLeads(const QList<TextLeadImport::FieldRow> &rows, QChar delimiter,
         }
     }
     throttle.Tell(QStringLiteral("Imported"), QString(), total, total, true);
+    return true;
 }
 
 qint64 SaveTextMap(const QList<TextLeadImport::FieldRow> &rows, const TextLeadImport::MapSettings &map)
@@ -396,7 +417,7 @@ void TextLeadImport::ApplyMapColumns(QList<FieldRow> &rows, const QList<std::pai
 
 TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QChar delimiter,
                                                const MapSettings &map, bool justMap, bool assign,
-                                               const Progress &progress, const Stop &stop, bool send)
+                                               const Progress &progress, const Control &control, bool send)
 {
     Outcome outcome;
     // What a stopped import did is taken back with its transaction; the counts go with it.
@@ -405,21 +426,34 @@ TextLeadImport::Outcome TextLeadImport::Finish(const QList<FieldRow> &rows, QCha
         outcome.stopped = true;
         return outcome;
     };
-    outcome.send = send && assign && !justMap;
     if (!justMap)
-        CheckWholeFile(map.path, delimiter, progress, stop);
-    if (StopAsked(stop))
+        CheckWholeFile(map.path, delimiter, progress, control);
+    if (StopOrHold(control))
         return stopped();
-    Transaction transaction(GetConnection());
-    if (!justMap)
-        ImportLeads(rows, delimiter, map, assign, send && assign, outcome, progress, stop);
-    if (outcome.stopped)
-        return stopped();
-    outcome.mapId = SaveTextMap(rows, map);
-    if (StopAsked(stop))
-        return stopped();
-    transaction.commit();
-    return outcome;
+    // A hold rolls back what the transaction wrote, waits without any lock, and on going
+    // on writes the file again from its first line: the other programs on the database
+    // never wait on the user's answer.
+    for (;;) {
+        outcome = Outcome();
+        outcome.send = send && assign && !justMap;
+        {
+            Transaction transaction(GetConnection());
+            const bool whole = justMap || ImportLeads(rows, delimiter, map, assign, send && assign, outcome, progress, control);
+            if (outcome.stopped)
+                return stopped();
+            if (whole) {
+                outcome.mapId = SaveTextMap(rows, map);
+                if (StopAsked(control))
+                    return stopped();
+                if (!HoldAsked(control)) {
+                    transaction.commit();
+                    return outcome;
+                }
+            }
+        }
+        if (StopOrHold(control))
+            return stopped();
+    }
 }
 
 QString TextLeadImport::ResultText(const Outcome &outcome)
@@ -432,4 +466,16 @@ QString TextLeadImport::ResultText(const Outcome &outcome)
     if (!outcome.send)
         return imported;
     return imported + QStringLiteral("\r\n\r\n") + LeadCommands::AssignAndSendBox(outcome.sending).text;
+}
+
+QString TextLeadImport::TooLateText(const Outcome &outcome, bool justMap)
+{
+    if (justMap)
+        return QStringLiteral("The text map had already been saved, so it could not be cancelled. No lead was imported.");
+    QString text = QStringLiteral("The import had already finished, so it could not be cancelled: %1 lead(s) were "
+                                  "imported and stay stored.")
+                       .arg(outcome.imported);
+    if (outcome.skipped > 0)
+        text += QStringLiteral(" %1 line(s) of the file could not be stored and were skipped.").arg(outcome.skipped);
+    return text;
 }

@@ -84,9 +84,20 @@ public:
 
     // Told at most ten times a second: a label for the user, bytes read and file size.
     using Progress = std::function<void(const QString &label, qint64 done, qint64 total)>;
-    // Asked before each line and before the end: true stops the import, and nothing of it
-    // (the map included) is stored.
-    using Stop = std::function<bool()>;
+    // How the caller stops or holds the import; each is asked between lines, never while a
+    // line is half written.
+    struct Control
+    {
+        // True stops the import, and nothing of it (the map included) is stored.
+        std::function<bool()> stop;
+        // True while the caller holds the import (it asks the user whether to stop it).
+        // What the transaction wrote so far is rolled back first, so no write lock waits on
+        // the user's answer, and `held` is called outside any transaction.
+        std::function<bool()> holdAsked;
+        // Waits while the hold lasts; true stops the import. On false the import runs its
+        // transaction again from the file's first line.
+        std::function<bool()> held;
+    };
 
     // Finish: unless justMap, one lead per data line of the file (lines the database
     // refuses are skipped and counted) with its custom values and, when assign, its
@@ -97,9 +108,11 @@ public:
     // Values of lead and custom fields are one line each: a line break becomes a blank.
     // Runs on any thread, through that thread's connection.
     static Outcome Finish(const QList<FieldRow> &rows, QChar delimiter, const MapSettings &map,
-                          bool justMap, bool assign, const Progress &progress = {}, const Stop &stop = {},
+                          bool justMap, bool assign, const Progress &progress = {}, const Control &control = {},
                           bool send = false);
 
     // The end message's text for an import; with sending, what was placed into the Outbox.
     static QString ResultText(const Outcome &outcome);
+    // The answer to a cancel asked for when the import had already finished: what it stored.
+    static QString TooLateText(const Outcome &outcome, bool justMap);
 };

@@ -122,19 +122,35 @@ void frmImportText::reject()
 
 void frmImportText::AskToCancel()
 {
-    if (m_running && m_stopAsked)
+    // One question at a time (Cancel and the close box both ask).
+    if (m_asking || (m_running && m_stopAsked))
         return;
-    if (MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
-                                    QStringLiteral("Are you sure you wish to cancel?"),
-                                    QMessageBox::Yes | QMessageBox::No}) != QMessageBox::Yes)
-        return;
-    // The import may have ended while the question was up.
-    if (!m_running) {
-        QDialog::reject();
+    const bool during = m_running;
+    // The import waits at its next line while the user thinks: a Yes finds it unfinished.
+    if (during)
+        JobRunner::Instance().Hold();
+    m_asking = true;
+    const bool yes = MessageService::Show(this, {QMessageBox::Information, QStringLiteral("Confirmation"),
+                                                 QStringLiteral("Are you sure you wish to cancel?"),
+                                                 QMessageBox::Yes | QMessageBox::No})
+                     == QMessageBox::Yes;
+    m_asking = false;
+    if (!during) {
+        if (yes)
+            QDialog::reject();
         return;
     }
-    m_stopAsked = true;
-    JobRunner::Instance().Cancel();
+    if (m_running) {
+        m_stopAsked = yes;
+        JobRunner::Instance().Release(yes);
+        return;
+    }
+    // The import ended while the question was open (it was past its last line, or Stop
+    // ended it): its end is told now, answering the question.
+    JobRunner::Instance().Release(false);
+    const EndedImport ended = *m_ended;
+    m_ended.reset();
+    ImportEnded(ended, yes);
 }
 
 void frmImportText::LoadCampaigns()
@@ -195,9 +211,9 @@ QChar frmImportText::Delimiter() const
 
 void frmImportText::ChooseTextFile()
 {
-    const QString filter = m_nDelimiterKind == 0
-                               ? QStringLiteral("Text files (*.txt);;Comma-separated files (*.csv);;All files (*)")
-                               : QStringLiteral("Text files (*.txt);;All files (*)");
+    // Each entry is named by its pattern; the comma entry goes once the delimiter is chosen.
+    const QString filter = m_nDelimiterKind == 0 ? QStringLiteral("(*.txt);;(*.csv);;(*.*)")
+                                                 : QStringLiteral("(*.txt);;(*.*)");
     const QString path = MessageService::GetOpenFileName(this, QStringLiteral("Text File Import"), filter);
     if (path.isEmpty()) {
         ui->txtDirectory->clear();
@@ -452,11 +468,21 @@ void frmImportText::Finish()
                         ui->prgImport->setValue(permille);
                     }, Qt::QueuedConnection);
                 },
-                [&job] { return job.Cancelled(); }, send);
+                {.stop = [&job] { return job.Cancelled(); },
+                 .holdAsked = [&job] { return job.HoldAsked(); },
+                 .held = [&job] { return job.Held(); }},
+                send);
         },
         [this, outcome, justMap](const JobOutcome &result) {
-            if (!m_ending)
-                ImportEnded(*outcome, result.failure, justMap);
+            if (m_ending)
+                return;
+            SetRunning(false);
+            const EndedImport ended{*outcome, result.failure, justMap};
+            // No box on top of the open question: its answer tells the end.
+            if (m_asking)
+                m_ended = ended;
+            else
+                ImportEnded(ended, m_stopAsked);
         });
     if (!started) {
         ui->cmdFinish->setEnabled(true);
@@ -468,10 +494,10 @@ void frmImportText::Finish()
     SetRunning(true);
 }
 
-void frmImportText::ImportEnded(const TextLeadImport::Outcome &outcome, const QString &failure, bool justMap)
+void frmImportText::ImportEnded(const EndedImport &ended, bool closing)
 {
-    SetRunning(false);
-    const bool closing = m_stopAsked;
+    const TextLeadImport::Outcome &outcome = ended.outcome;
+    const QString &failure = ended.failure;
     m_stopAsked = false;
     if (!failure.isEmpty() || outcome.stopped) {
         ui->lblProg->clear();
@@ -484,9 +510,12 @@ void frmImportText::ImportEnded(const TextLeadImport::Outcome &outcome, const QS
             QDialog::reject();
         return;
     }
-    // An import that ended before the stop came is kept, and told as such.
+    // An import that finished before the user chose to cancel is kept, and told as such.
     m_leadsToSend = outcome.send && outcome.sending.ToSend();
-    if (!justMap)
+    if (closing)
+        MessageService::Information(this, QStringLiteral("Tarnwick Text Import Function"),
+                                    TextLeadImport::TooLateText(outcome, ended.justMap));
+    else if (!ended.justMap)
         MessageService::Information(this, QStringLiteral("Tarnwick Text Import Function"),
                                     TextLeadImport::ResultText(outcome));
     accept();

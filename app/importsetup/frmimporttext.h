@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class frmImportText;
@@ -56,10 +57,20 @@ private:
     void AfterNext(int panel);
     void Finish();
     void SetRunning(bool running);
-    // Asks whether to give up the wizard; during an import, a yes stops it and the wizard
-    // closes once its transaction is rolled back.
+    // How an import ended, kept while the cancel question is open.
+    struct EndedImport
+    {
+        TextLeadImport::Outcome outcome;
+        QString failure;
+        bool justMap = false;
+    };
+    // Asks whether to give up the wizard. During an import the import waits at its next
+    // line until the answer: a yes stops it and rolls it back, and the wizard closes once
+    // it stopped; when it had finished already, the answer is told so.
     void AskToCancel();
-    void ImportEnded(const TextLeadImport::Outcome &outcome, const QString &failure, bool justMap);
+    // Tells the end of an import and closes the wizard on success; `closing`: the user
+    // chose to cancel it.
+    void ImportEnded(const EndedImport &ended, bool closing);
 
     std::unique_ptr<Ui::frmImportText> ui;
     PanelMgr *m_oWiz = nullptr;
@@ -73,4 +84,6 @@ private:
     bool m_leadsToSend = false;
     bool m_stopAsked = false;
     bool m_ending = false;
+    bool m_asking = false;                // the cancel question is open
+    std::optional<EndedImport> m_ended;   // an import that ended while it was
 };

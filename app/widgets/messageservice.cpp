@@ -3,7 +3,10 @@
 #include "modstatic.h"
 #include "twerror.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace MessageService {
 
@@ -16,8 +19,28 @@ QMessageBox::StandardButton Show(QWidget *parent, const MessageRequest &request)
 {
     if (g_responder)
         return g_responder(request);
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    return QMessageBox::StandardButton(box.exec());
+    const std::unique_ptr<QMessageBox> box = MakeBox(parent, request);
+    return QMessageBox::StandardButton(box->exec());
+}
+
+int TitleWidth(const QString &title)
+{
+    // Window managers draw titles in a bold font, often larger than the dialog's, beside a
+    // picture and three buttons; the box's own reckoning leaves room for neither.
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+std::unique_ptr<QMessageBox> MakeBox(QWidget *parent, const MessageRequest &request)
+{
+    auto box = std::make_unique<QMessageBox>(request.icon, request.title, request.text, request.buttons, parent);
+    // The box sizes itself to its layout: a spacer across it carries the title's width.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(request.title), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
 }
 
 QMessageBox::StandardButton Critical(QWidget *parent, const QString &title, const QString &text)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TwError;
@@ -26,6 +27,11 @@ using FileResponder = std::function<QString(const QString &caption, const QStrin
 
 // Shows the box (or hands it to the responder) and returns the button chosen.
 QMessageBox::StandardButton Show(QWidget *parent, const MessageRequest &request);
+// The box Show shows: at least as wide as its title needs beside the title bar's buttons,
+// so that no window manager cuts the title short.
+std::unique_ptr<QMessageBox> MakeBox(QWidget *parent, const MessageRequest &request);
+// The width a title needs in a window's title bar, the bar's picture and buttons included.
+int TitleWidth(const QString &title);
 
 QMessageBox::StandardButton Critical(QWidget *parent, const QString &title, const QString &text);
 QMessageBox::StandardButton Information(QWidget *parent, const QString &title, const QString &text);

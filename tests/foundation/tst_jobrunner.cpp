@@ -26,6 +26,8 @@ private slots:
     void failureEndsTheJob_data();
     void failureEndsTheJob();
     void cancelAndProgress();
+    void holdWaitsForTheAnswer_data();
+    void holdWaitsForTheAnswer();
 };
 
 void TestJobRunner::disabledWhileRunning_data()
@@ -234,6 +236,64 @@ void TestJobRunner::cancelAndProgress()
     QCOMPARE(shown, (QList<int>{1, 2, 3}));
     QCOMPARE(hook, (QList<bool>{false, true}));
     runner.SetStopHook({});
+}
+
+void TestJobRunner::holdWaitsForTheAnswer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("go on") << 0;
+    QTest::newRow("stop") << 1;
+    QTest::newRow("stopped from elsewhere") << 2;
+}
+
+// The window holds the job while it asks about it: the job waits at its next step, takes
+// no further step until the answer, then goes on or stops. The next job starts unheld.
+void TestJobRunner::holdWaitsForTheAnswer()
+{
+    QFETCH(int, answer);
+    JobRunner &runner = JobRunner::Instance();
+    QSemaphore stepped;
+    QSemaphore next;
+    std::atomic<int> steps = 0;
+    bool ended = false;
+    JobOutcome outcome;
+    QVERIFY(runner.Start(Job::TextImport, [&](JobContext &context) {
+        for (int i = 0; i < 100; ++i) {
+            stepped.release();
+            next.acquire();
+            if (context.HoldAsked() && context.Held())
+                return;
+            if (context.Cancelled())
+                return;
+            ++steps;
+        }
+    }, [&](const JobOutcome &o) {
+        outcome = o;
+        ended = true;
+    }));
+    stepped.acquire();
+    runner.Hold();
+    next.release();
+    QTRY_VERIFY(runner.IsWaitingInHold());
+    QCOMPARE(steps.load(), 0);
+    if (answer == 2)
+        runner.Cancel();
+    else
+        runner.Release(answer == 1);
+    // Going on, the job takes its steps to the end.
+    for (int i = 0; i < 99 && answer == 0; ++i) {
+        stepped.acquire();
+        next.release();
+    }
+    QTRY_VERIFY(ended);
+    QVERIFY(!runner.IsWaitingInHold());
+    QCOMPARE(outcome.cancelled, answer != 0);
+    QCOMPARE(steps.load(), answer == 0 ? 100 : 0);
+
+    // A hold does not outlive its job.
+    bool held = true;
+    QVERIFY(runner.Run(Job::TextImport, [&](JobContext &context) { held = context.HoldAsked(); }));
+    QVERIFY(!held);
 }
 
 QTEST_MAIN(TestJobRunner)

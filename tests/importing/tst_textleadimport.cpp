@@ -8,6 +8,8 @@
 #include "twerror.h"
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -402,6 +404,67 @@ private slots:
         QCOMPARE(rows.at(16).fileColumn, QStringLiteral("Gone"));
         TextLeadImport::Finish(rows, QLatin1Char(','), Map(path), false, false);
         QCOMPARE(LeadRows("fname, lname, hphone"), QStringList{"Amy|Wu|555"});
+    }
+
+    // A hold asked while the lines are written gives the transaction back before it waits:
+    // another connection writes meanwhile without waiting and sees none of the leads. Going
+    // on imports the whole file once; stopping stores nothing.
+    void holdWaitsWithoutALock_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("goes on") << false;
+        QTest::newRow("stopped") << true;
+    }
+
+    void holdWaitsWithoutALock()
+    {
+        QFETCH(bool, stop);
+        QByteArray file("fn,ln\r\n");
+        for (int i = 0; i < 50; ++i)
+            file += "ann,lee" + QByteArray::number(i) + "\r\n";
+        const QString path = WriteFile("held.csv", file);
+        bool asked = false;
+        bool released = false;
+        int holds = 0;
+        bool otherWrote = false;
+        qint64 seenByOther = -1, seenByImport = -1;
+        TextLeadImport::Control control;
+        // Asked once ten lines are written in the import's transaction (this connection).
+        control.holdAsked = [&] {
+            asked = asked || count("SELECT COUNT(*) FROM Lead") >= 10;
+            return asked && !released;
+        };
+        control.held = [&] {
+            ++holds;
+            released = true;
+            seenByImport = count("SELECT COUNT(*) FROM Lead");
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+                other.setDatabaseName(GetConnection().databaseName());
+                // Fails at once where a lock is held.
+                other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+                if (other.open()) {
+                    QSqlQuery q(other);
+                    otherWrote = q.exec(QStringLiteral("INSERT INTO LeadCampaign (leadcode) VALUES ('Held')"));
+                    if (q.exec(QStringLiteral("SELECT COUNT(*) FROM Lead")) && q.next())
+                        seenByOther = q.value(0).toLongLong();
+                }
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            return stop;
+        };
+        const auto outcome = TextLeadImport::Finish(Matched({{"First Name", "fn"}, {"Last Name", "ln"}}),
+                                                    QLatin1Char(','), Map(path), false, false, {}, control);
+        QCOMPARE(holds, 1);
+        QCOMPARE(seenByImport, 0);
+        QCOMPARE(seenByOther, 0);
+        QVERIFY(otherWrote);
+        QCOMPARE(outcome.stopped, stop);
+        QCOMPARE(outcome.imported, stop ? 0 : 50);
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), stop ? 0 : 50);
+        QCOMPARE(count("SELECT COUNT(DISTINCT lname) FROM Lead"), stop ? 0 : 50);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImportMap"), stop ? 0 : 1);
     }
 
     void unreadableFiles_data()

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +45,9 @@ class TestFrmImportText : public QObject
     QTemporaryDir m_dir;
     QList<Box> m_boxes;
     QMessageBox::StandardButton m_answer = QMessageBox::Yes;
+    std::function<void()> m_onQuestion;   // runs while the cancel question is open
+    int m_open = 0;
+    QStringList m_nested;
 
     QString WriteFile(const QString &name, const QByteArray &bytes)
     {
@@ -96,6 +100,13 @@ private slots:
     {
         MessageService::SetResponder([this](const MessageRequest &r) {
             m_boxes << Box{r.title, r.text, r.icon};
+            // A box opened while another is still open.
+            if (m_open > 0)
+                m_nested << r.text;
+            ++m_open;
+            if (m_onQuestion && r.text == QLatin1String("Are you sure you wish to cancel?"))
+                m_onQuestion();
+            --m_open;
             return m_answer;
         });
     }
@@ -105,6 +116,7 @@ private slots:
         TestSupport::FreshDatabase();
         setSettings(QStringLiteral("00112233445566778899AABBCCDDEEFF"), 0, QStringLiteral("me@example.org"));
         m_boxes.clear();
+        m_nested.clear();
         m_answer = QMessageBox::Yes;
         MessageService::SetFileResponder({});
     }
@@ -289,23 +301,38 @@ private slots:
         Click(w, "cmdNext");
         Click(w, "cmdNext");
         Click(w, "cmdGetFile");
-        QCOMPARE(filters, (QStringList{"Text files (*.txt)", "Comma-separated files (*.csv)", "All files (*)"}));
+        QCOMPARE(filters, (QStringList{"(*.txt)", "(*.csv)", "(*.*)"}));
         QCOMPARE(TakeBoxes(), QStringList{"I|Tarnwick|The heading \"NAME\" appears twice in the file"});
         QCOMPARE(Child<QTableWidget>(w, "SGGrid2")->rowCount(), 0);
     }
 
-    // Cancel while the import runs: the wizard stays live, and once the user confirms, the
-    // import stops and its transaction takes everything back, the new map included.
-    void cancelDuringTheImport_data()
+    // Cancel while the import runs: the question holds the import at its next step (nothing
+    // more is written while it is open); Yes stops it with nothing stored, No lets it run to
+    // its end. An import that finished before the answer is told so, with what it stored;
+    // no box opens on top of the question, and the wizard closes only after it.
+    void cancelHoldsTheImport_data()
     {
         QTest::addColumn<bool>("titleBar");
-        QTest::newRow("Cancel button") << false;
-        QTest::newRow("title bar close") << true;
+        QTest::addColumn<bool>("tooLate");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("end");
+        const QString stopped = QStringLiteral("I|Tarnwick|The import was stopped. No lead was imported.");
+        const QString done = QStringLiteral("I|Tarnwick Text Import Function|Leads Imported Successfully");
+        const QString late = QStringLiteral("I|Tarnwick Text Import Function|The import had already finished, so it "
+                                            "could not be cancelled: 500 lead(s) were imported and stay stored.");
+        QTest::newRow("Cancel, yes") << false << false << true << stopped;
+        QTest::newRow("title bar close, yes") << true << false << true << stopped;
+        QTest::newRow("Cancel, no") << false << false << false << done;
+        QTest::newRow("finished before the answer, yes") << false << true << true << late;
+        QTest::newRow("finished before the answer, no") << false << true << false << done;
     }
 
-    void cancelDuringTheImport()
+    void cancelHoldsTheImport()
     {
         QFETCH(bool, titleBar);
+        QFETCH(bool, tooLate);
+        QFETCH(bool, yes);
+        QFETCH(QString, end);
         QByteArray file("first,last\n");
         for (int i = 0; i < 500; ++i)
             file += "ann,lee" + QByteArray::number(i) + "\n";
@@ -316,26 +343,47 @@ private slots:
         Match(w, 0, QStringLiteral("first"));
         Match(w, 1, QStringLiteral("last"));
         m_answer = QMessageBox::No;   // no assignment
+        JobRunner &runner = JobRunner::Instance();
+        QSignalSpy progressed(&runner, &JobRunner::Progressed);
         Click(w, "cmdFinish");
-        QCOMPARE(JobRunner::Instance().Running(), std::optional(JobRunner::Job::TextImport));
-        // A "no" leaves the import running.
-        Click(w, "cmdCancel");
-        QCOMPARE(JobRunner::Instance().Running(), std::optional(JobRunner::Job::TextImport));
-        m_answer = QMessageBox::Yes;
+        QCOMPARE(runner.Running(), std::optional(JobRunner::Job::TextImport));
+        if (tooLate) {
+            // The import's work is done; only its end has not reached the window yet.
+            QTRY_VERIFY(!progressed.isEmpty());
+            runner.RunBlocking([] {});
+        }
+        bool held = false;
+        qint64 leadsWhileAsked = -1;
+        m_onQuestion = [&] {
+            // The question is open: the window's events run, as under a real box.
+            if (tooLate) {
+                QTest::qWaitFor([&] { return !runner.IsRunning(); }, 10000);
+            } else {
+                held = QTest::qWaitFor([&] { return runner.IsWaitingInHold(); }, 10000);
+                leadsWhileAsked = count("SELECT COUNT(*) FROM Lead");
+            }
+            QVERIFY(w.isVisible());
+        };
+        m_answer = yes ? QMessageBox::Yes : QMessageBox::No;
         if (titleBar)
             w.close();
         else
             Click(w, "cmdCancel");
-        JobRunner::Instance().WaitForStop();
+        m_onQuestion = {};
+        runner.WaitForStop();
+        if (!tooLate) {
+            QVERIFY(held);
+            QCOMPARE(leadsWhileAsked, 0);
+        }
+        QCOMPARE(m_nested, QStringList());
         QCOMPARE(TakeBoxes(), (QStringList{"I|Assign and Send|If you have Lead Assignmnents set, would you like "
                                            "to send these leads to sales reps?",
-                                           "I|Confirmation|Are you sure you wish to cancel?",
-                                           "I|Confirmation|Are you sure you wish to cancel?",
-                                           "I|Tarnwick|The import was stopped. No lead was imported."}));
+                                           "I|Confirmation|Are you sure you wish to cancel?", end}));
+        const bool stored = !yes || tooLate;
         QVERIFY(!w.isVisible());
-        QCOMPARE(w.result(), int(QDialog::Rejected));
-        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM ImportMap"), 0);
+        QCOMPARE(w.result(), int(stored ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(count("SELECT COUNT(*) FROM Lead"), stored ? 500 : 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM ImportMap"), stored ? 1 : 0);
     }
 
     // One job at a time: while another job runs, Finish says so and nothing is imported.

@@ -36,6 +36,31 @@ private slots:
         QVERIFY(!MessageService::Confirm(nullptr, QStringLiteral("Other"), QStringLiteral("Sure?")));
         MessageService::SetResponder({});
     }
+
+    // A box is as wide as its title needs in a title bar (in the bar's bold font, beside
+    // its picture and buttons), so that the window manager shows the whole title even over
+    // a short text; a long text is not cut either.
+    void boxWideEnoughForItsTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("text import end") << "Tarnwick Text Import Function" << "Leads Imported Successfully";
+        QTest::newRow("short title") << "Tarnwick" << "OK";
+        QTest::newRow("long text") << "Tarnwick" << QString(300, QLatin1Char('x'));
+    }
+
+    void boxWideEnoughForItsTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        const auto box = MessageService::MakeBox(nullptr, {QMessageBox::Information, title, text, QMessageBox::Ok});
+        box->show();
+        QFont font = QApplication::font("QMdiSubWindowTitleBar");
+        font.setBold(true);
+        QVERIFY(box->width() >= QFontMetrics(font).horizontalAdvance(title) + 100);
+        QCOMPARE(box->windowTitle(), title);
+        box->close();
+    }
 };
 
 TW_TEST_MAIN_GUI(TestMessageService)

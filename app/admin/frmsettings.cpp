@@ -15,11 +15,24 @@
 
 #include <QButtonGroup>
 #include <QGuiApplication>
+#include <QIntValidator>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
 const QString kSettingsTitle = QStringLiteral("Tarnwick");
 
+// A stored server "host:port" (or "imaps://host:port") as host and port; a server without a
+// port keeps it empty.
+std::pair<QString, QString> SplitPort(const QString &server)
+{
+    static const QRegularExpression withPort(QStringLiteral("^(.*[^/:]):(\\d{1,5})$"));
+    const QRegularExpressionMatch m = withPort.match(server.trimmed());
+    if (!m.hasMatch())
+        return {server.trimmed(), QString()};
+    return {m.captured(1), m.captured(2)};
+}
 } // namespace
 
 frmSettings::frmSettings(QWidget *parent)
@@ -44,6 +57,21 @@ frmSettings::frmSettings(QWidget *parent)
                 [box] { box->setText(ProperCase(box->text())); });
     }
     ui->cboFolders->setEditable(false);
+    ui->txtImapPort->setValidator(new QIntValidator(1, 65535, ui->txtImapPort));
+    connect(ui->cmdFolders, &QPushButton::clicked, this, [this] {
+        // The same button stops a list being read.
+        if (m_listing)
+            JobRunner::Instance().Cancel();
+        else
+            RequestFolderList(false);
+    });
+    // Leaving the server boxes with an address not listed yet asks the server it names.
+    for (QLineEdit *box : {ui->txtImap, ui->txtImapPort}) {
+        connect(box, &QLineEdit::editingFinished, this, [this] {
+            if (MailType() == 1 && !m_listing && ImapAddress() != m_listedAddress)
+                RequestFolderList(true);
+        });
+    }
     try {
         Load();
     } catch (const TwError &e) {
@@ -51,7 +79,12 @@ frmSettings::frmSettings(QWidget *parent)
     }
 }
 
-frmSettings::~frmSettings() = default;
+frmSettings::~frmSettings()
+{
+    // A list still being read is of no use any more; its session ends at once.
+    if (m_listing)
+        JobRunner::Instance().Cancel();
+}
 
 QRadioButton *frmSettings::optEmail(int index) const
 {
@@ -90,7 +123,11 @@ void frmSettings::Load()
         ui->txtFname->setText(info->Userfname().trimmed());
         ui->txtCompany->setText(info->Usercompany());
         ui->txtSMTP->setText(info->Usersmtpserver().trimmed());
-        ui->txtPop->setText(info->UserPOPServer().trimmed());
+        // The incoming server goes to the box of its protocol.
+        if (info->MailSet() == 1)
+            ShowImapAddress(info->UserPOPServer());
+        else
+            ui->txtPop->setText(info->UserPOPServer().trimmed());
         ui->txtAcct->setText(info->Username().trimmed());
         ui->txtSMTPUserName->setText(info->SMTPUserName().trimmed());
         ui->txtWork->setText(info->PhoneFormatWork());
@@ -104,7 +141,13 @@ void frmSettings::Load()
             optEmail(mailSet)->setChecked(true);
             if (MailType() == 1) {
                 ui->txtOLEmail->setText(info->Userfromaddress().trimmed());
-                SelectComboByText(ui->cboFolders, info->DefMapiFolder());
+                // The stored folder stays chosen until the user lists the account's folders.
+                const QString folder = info->DefMapiFolder();
+                ui->cboFolders->clear();
+                ui->cboFolders->addItem(QString());
+                if (!folder.isEmpty() && folder != QLatin1String("NA"))
+                    ui->cboFolders->addItem(folder);
+                SelectComboByText(ui->cboFolders, folder);
             } else if (MailType() == 2) {
                 ui->txtEmail->setText(info->Userfromaddress().trimmed());
             }
@@ -119,29 +162,31 @@ void frmSettings::Load()
 
 void frmSettings::onMailType(int index)
 {
-    // Only the chosen kind's boxes take input, and the texts name its protocol.
+    // Only the chosen kind's boxes take input: each protocol has its own incoming server,
+    // and the account, password and SMTP boxes serve both. Choosing asks no server: the
+    // folder list is read when the user asks for it.
     const bool imap = index == 1;
     const bool pop3 = index == 2;
     const bool account = imap || pop3;
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblOLEmail, ui->txtOLEmail, ui->lblFolders, ui->cboFolders})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblOLEmail, ui->txtOLEmail, ui->lblImap, ui->txtImap,
+                                                       ui->lblImapPort, ui->txtImapPort, ui->lblFolders})
         w->setEnabled(imap);
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblInfo_2, ui->txtEmail})
+    ui->cboFolders->setEnabled(imap && !m_listing);
+    ui->cmdFolders->setEnabled(imap || m_listing);
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblInfo_2, ui->txtEmail, ui->lblInfo_7, ui->txtPop})
         w->setEnabled(pop3);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             ui->lblInfo_3, ui->lblInfo_7, ui->lblInfo_8, ui->lblInfo_9, ui->txtPop, ui->txtSMTP,
-             ui->txtAcct, ui->txtPwd, ui->cmdTest, ui->chkAuth})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->lblInfo_3, ui->lblInfo_8, ui->lblInfo_9, ui->txtSMTP,
+                                                       ui->txtAcct, ui->txtPwd, ui->chkAuth})
         w->setEnabled(account);
-    ui->lblInfo_7->setText(imap ? QStringLiteral("IMAP Server (incoming) :") : QStringLiteral("POP3 Server (incoming) :"));
+    ui->cmdTest->setEnabled(account && !m_listing);
     ui->fraPOP->setTitle(imap   ? QStringLiteral("Servers and log-on (IMAP)")
                          : pop3 ? QStringLiteral("Servers and log-on (POP3)")
                                 : QStringLiteral("Servers and log-on"));
     onAuth(account && ui->chkAuth->isChecked());
-    if (imap) {
-        LoadFolders();
+    if (imap)
         ui->txtOLEmail->setFocus();
-    } else if (pop3) {
+    else if (pop3)
         ui->txtEmail->setFocus();
-    }
 }
 
 void frmSettings::onAuth(bool checked)
@@ -152,30 +197,86 @@ void frmSettings::onAuth(bool checked)
         w->setEnabled(on);
 }
 
-void frmSettings::LoadFolders()
+QString frmSettings::ImapAddress() const
 {
-    // Without a server and an account there is nothing to ask yet; the test fills the list.
-    if (ui->txtPop->text().trimmed().isEmpty() || ui->txtAcct->text().trimmed().isEmpty()) {
-        ui->cboFolders->clear();
-        ui->cboFolders->addItem(QString());
-        ui->cboFolders->setCurrentIndex(0);
-        return;
-    }
-    WaitCursor wait;
-    try {
-        FillFolderList();
-    } catch (const TwError &e) {
-        ui->optEmail_0->setChecked(true);
-        MessageService::Critical(this, kSettingsTitle, e.description());
-    }
+    const QString port = ui->txtImapPort->text().trimmed();
+    const QString server = ui->txtImap->text().trimmed();
+    if (port.isEmpty() || server.isEmpty())
+        return server;
+    // A port typed into the server box too gives way to the port box's.
+    return SplitPort(server).first + QLatin1Char(':') + port;
 }
 
-void frmSettings::FillFolderList()
+void frmSettings::ShowImapAddress(const QString &stored)
+{
+    const auto [server, port] = SplitPort(stored);
+    ui->txtImap->setText(server);
+    ui->txtImapPort->setText(port);
+    m_listedAddress = ImapAddress();
+}
+
+QString frmSettings::IncomingServer(int mailType) const
+{
+    if (mailType == 1)
+        return ImapAddress();
+    // Without an account the server of either box is kept.
+    if (mailType == 0 && ui->txtPop->text().trimmed().isEmpty())
+        return ImapAddress();
+    return ui->txtPop->text();
+}
+
+void frmSettings::RequestFolderList(bool quiet)
+{
+    const QString server = ImapAddress();
+    const QString account = ui->txtAcct->text().trimmed();
+    const QString password = IncomingPassword().trimmed();
+    const auto refuse = [&](const QString &text) {
+        if (!quiet)
+            MessageService::Show(this, {QMessageBox::NoIcon, kSettingsTitle, text, QMessageBox::Ok});
+    };
+    if (server.isEmpty())
+        return refuse(QStringLiteral("Please enter your IMAP Server Address."));
+    if (account.isEmpty())
+        return refuse(QStringLiteral("Please enter your Account Name."));
+    auto text = std::make_shared<QString>();
+    QPointer<frmSettings> self(this);
+    const bool started = JobRunner::Instance().Start(
+        JobRunner::Job::FolderList,
+        [server, account, password, text](JobContext &job) {
+            *text = ReadFolderList(server, account, password, [&job] { return job.Cancelled(); });
+        },
+        [self, text](const JobOutcome &outcome) {
+            if (self)
+                self->FoldersListed(outcome, *text);
+        });
+    if (!started)
+        return refuse(QStringLiteral("Please wait until the work that runs now is done, then try again."));
+    m_listing = true;
+    m_listedAddress = server;
+    ui->cmdFolders->setText(QStringLiteral("&Stop"));
+    onMailType(MailType());
+}
+
+void frmSettings::FoldersListed(const JobOutcome &outcome, const QString &text)
+{
+    m_listing = false;
+    ui->cmdFolders->setText(QStringLiteral("&List Folders"));
+    onMailType(MailType());
+    // A stopped list says nothing; a failed one says why, and the mail type stays as chosen.
+    if (outcome.cancelled)
+        return;
+    if (!outcome.failure.isEmpty()) {
+        m_listedAddress.clear();
+        MessageService::Critical(this, kSettingsTitle, outcome.failure);
+        return;
+    }
+    FillFolderList(text);
+}
+
+void frmSettings::FillFolderList(const QString &text)
 {
     const QString previous = ui->cboFolders->currentText();
     ui->cboFolders->clear();
-    const QString text = ListFolders(ui->txtPop->text().trimmed(), ui->txtAcct->text().trimmed(),
-                                     IncomingPassword().trimmed());
     if (!text.isEmpty()) {
         QStringList pieces = text.split(QLatin1Char('~'));
         // Sorted, the empty entry (no folder) first.
@@ -233,7 +334,7 @@ void frmSettings::Save()
     if (mailType == 2 && ui->txtEmail->text().isEmpty())
         return ask(QStringLiteral("Please enter your Email Address."));
     if (mailType != 0) {
-        if (ui->txtPop->text().isEmpty())
+        if (IncomingServer(mailType).isEmpty())
             return ask(mailType == 1 ? QStringLiteral("Please enter your IMAP Server Address.")
                                      : QStringLiteral("Please enter your POP Server Address."));
         if (ui->txtSMTP->text().isEmpty())
@@ -268,7 +369,7 @@ void frmSettings::Save()
         info->setSMTPAuth(ui->chkAuth->isChecked());
         info->setUsersmtpserver(ui->txtSMTP->text().trimmed());
         info->setUserfromaddress(address.trimmed());
-        info->setUserPOPServer(ui->txtPop->text().trimmed());
+        info->setUserPOPServer(IncomingServer(mailType).trimmed());
         info->setUsername(ui->txtAcct->text().trimmed());
         if (!ui->txtPwd->text().isEmpty())
             info->setPassword(ui->txtPwd->text().trimmed());
@@ -281,7 +382,7 @@ void frmSettings::Save()
         info->Save();
     } else {
         m_infos.Create(ui->txtCompany->text(), ui->txtFname->text(), address, ui->txtLname->text(),
-                       ui->txtSMTP->text(), 0, mailType != 0, ui->txtPop->text(), ui->txtAcct->text(),
+                       ui->txtSMTP->text(), 0, mailType != 0, IncomingServer(mailType), ui->txtAcct->text(),
                        ui->txtPwd->text(), ui->txtCode->text(), mailType, 0, folder,
                        ui->txtWork->text().left(50), ui->txtOthers->text().left(50),
                        ui->chkAuth->isChecked(), ui->txtSMTPUserName->text(), ui->txtSMTPPWD->text(), true);
@@ -321,7 +422,7 @@ void frmSettings::onTest()
         const QString password = IncomingPassword();
         QString incomingProtection, outgoingProtection;
         const bool incomingOk = mailType == 1
-            ? TestImapSettings(this, account, password, ui->txtPop->text(), &incomingProtection)
+            ? TestImapSettings(this, account, password, ImapAddress(), &incomingProtection)
             : TestPopSettings(this, account, password, ui->txtPop->text(), &incomingProtection);
         if (!incomingOk)
             return;
@@ -330,12 +431,13 @@ void frmSettings::onTest()
                               ui->chkAuth->isChecked(), ui->txtSMTPUserName->text(), SmtpPassword(),
                               &outgoingProtection))
             return;
-        if (mailType == 1)
-            FillFolderList();
         MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Settings OK"),
                                     QStringLiteral("Mail settings verified by Server")
                                         + ProtectionSummary(incomingProtection, outgoingProtection),
                                     QMessageBox::Ok});
+        // The account answered: its folders are listed for the choice of the inbox.
+        if (mailType == 1)
+            RequestFolderList(true);
     } catch (const TwError &e) {
         MessageService::Critical(this, kSettingsTitle, e.description());
     }

@@ -4,6 +4,7 @@
 // test of the account against its servers. The first save creates the settings row.
 
 #include "generalinfos.h"
+#include "jobrunner.h"
 
 #include <QDialog>
 #include <memory>
@@ -31,8 +32,17 @@ private:
     void Load();
     void onMailType(int index);
     void onAuth(bool checked);
-    void LoadFolders();
-    void FillFolderList();
+    // The IMAP account's folder list, asked for by the List Folders button or on leaving
+    // the server boxes: read as a job while the window stays usable, the button stopping
+    // it. `quiet`: a list that cannot be asked for yet (no server or account) is not told.
+    void RequestFolderList(bool quiet);
+    void FoldersListed(const JobOutcome &outcome, const QString &text);
+    void FillFolderList(const QString &text);
+    // The IMAP server as stored: the server box, with the port box's port when one is given.
+    QString ImapAddress() const;
+    void ShowImapAddress(const QString &stored);
+    // The incoming server the chosen mail type uses.
+    QString IncomingServer(int mailType) const;
     void onSave();
     void Save();
     void onTest();
@@ -45,4 +55,6 @@ private:
     Generalinfos m_infos;
     QString m_addressAtOpening;
     bool m_loading = false;
+    bool m_listing = false;       // a folder list is being read
+    QString m_listedAddress;      // the IMAP address last listed (or shown at opening)
 };

@@ -57,17 +57,22 @@ QString MailDiagnosticsSetting(UserSettings::Setting setting)
 
 QString ListFolders(const QString &server, const QString &account, const QString &password)
 {
+    return offWindowThread(JobRunner::Job::FolderList, nullptr,
+                           [&] { return ReadFolderList(server, account, password, {}); });
+}
+
+QString ReadFolderList(const QString &server, const QString &account, const QString &password,
+                       const std::function<bool()> &cancelled)
+{
     const QString source = QStringLiteral("ListFolders");
     QList<ImapFolder> folders;
-    const MailResult r = offWindowThread(JobRunner::Job::FolderList, nullptr, [&] {
-        ImapSession session(server, account, password);
-        MailResult result = session.LogOn();
-        if (result.Ok())
-            result = session.Folders(&folders);
-        if (result.Ok())
-            session.LogOff();
-        return result;
-    });
+    ImapSession session(server, account, password);
+    session.SetCancelCheck(cancelled);
+    MailResult r = session.LogOn();
+    if (r.Ok())
+        r = session.Folders(&folders);
+    if (r.Ok())
+        session.LogOff();
     if (!r.Ok())
         throw TwError(TwErr::Fail, source, r.IncomingMessage(MailResult::Wording::ConnectionTest));
 

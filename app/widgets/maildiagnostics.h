@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -14,6 +15,11 @@ class QWidget;
 // repeated without regard to case is listed once) each followed by its direct subfolders.
 // A failed log-on or folder list is raised as TwError with the server's text.
 QString ListFolders(const QString &server, const QString &account, const QString &password);
+// The same text, read on the calling thread, for work that already runs as a job: while the
+// server is waited for, `cancelled` is asked about once a second, and true ends the session
+// at once ("The operation was cancelled").
+QString ReadFolderList(const QString &server, const QString &account, const QString &password,
+                       const std::function<bool()> &cancelled);
 // The same for the account of the settings record.
 QString ListFolders();
 

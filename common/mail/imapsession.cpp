@@ -156,6 +156,11 @@ void ImapSession::SetLogFile(const QString &path)
     m_connection->SetLogFile(path);
 }
 
+void ImapSession::SetCancelCheck(std::function<bool()> cancelled)
+{
+    m_connection->SetCancelCheck(std::move(cancelled));
+}
+
 MailResult ImapSession::LogOn()
 {
     return m_connection->Perform(QByteArray(), "NOOP", true, nullptr);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class MailConnection;
@@ -26,6 +27,8 @@ public:
     ~ImapSession();
 
     void SetLogFile(const QString &path);
+    // See MailConnection::SetCancelCheck.
+    void SetCancelCheck(std::function<bool()> cancelled);
 
     // Result codes: MailResult::IncomingCode.
     MailResult LogOn();

@@ -36,6 +36,11 @@ curl_socket_t OpenSocket(void *self, curlsocktype, curl_sockaddr *address)
     return static_cast<MailConnection *>(self)->OnOpenSocket(address->family, address->socktype, address->protocol);
 }
 
+int CancelCheck(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<MailConnection *>(self)->CancelAsked() ? 1 : 0;
+}
+
 size_t Collect(char *data, size_t size, size_t n, void *out)
 {
     if (out)
@@ -241,6 +246,9 @@ void MailConnection::Prepare(const QByteArray &path)
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
         curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, CancelCheck);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR,
                          m_protocol == Protocol::Pop3   ? "pop3,pop3s"
                          : m_protocol == Protocol::Imap ? "imap,imaps"
@@ -561,7 +569,7 @@ MailResult MailConnection::Outcome(int curlCode)
         code = smtp ? int(MailResult::SendNoEncryption) : int(MailResult::InNoEncryption);
     // A failed connection is not reused.
     if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
-        || curlCode == CURLE_OPERATION_TIMEDOUT)
+        || curlCode == CURLE_OPERATION_TIMEDOUT || curlCode == CURLE_ABORTED_BY_CALLBACK)
         Disconnect();
     return MailResult(code, detail, m_host);
 }

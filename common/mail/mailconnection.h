@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <functional>
 
@@ -33,6 +34,12 @@ public:
 
     // Appends the dialogue to this file when set (passwords and message contents left out).
     void SetLogFile(const QString &path);
+
+    // Asked about once a second while a request waits on the server, and between reads:
+    // true ends the request at once (result code InCancelled), so a user's Stop need not
+    // wait for the time limits.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    bool CancelAsked() const { return m_cancelled && m_cancelled(); }
 
     // One request below the server address: `path` is already URL-encoded; `command` is a
     // custom command or empty for the protocol's default for the path; `body` receives what
@@ -168,6 +175,7 @@ private:
     long m_bufferSize = 0;     // CURLOPT_BUFFERSIZE as set on m_curl; 0 before it is set
     long m_stallSeconds = 0;   // how long a server may stay silent
     bool m_streaming = false;  // the connection was opened as a stream
+    std::function<bool()> m_cancelled;
     QByteArray m_streamEarly;  // read while a send waited for room
     qint64 m_waitedMs = 0;        // waited for the server since the progress rule counted anew
     qint64 m_progressBytes = 0;   // that went either way meanwhile

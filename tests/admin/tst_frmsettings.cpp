@@ -5,20 +5,26 @@
 
 #include "frmsettings.h"
 #include "generalinfos.h"
+#include "jobrunner.h"
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTcpServer>
 #include <QtTest>
 
 namespace {
+// A port nothing listens on.
+const QString kNoServer = QStringLiteral("127.0.0.1:1");
+
 QLineEdit *box(QWidget &w, const char *name)
 {
     return w.findChild<QLineEdit *>(QLatin1String(name));
@@ -124,14 +130,18 @@ private slots:
         QTest::addColumn<QString>("serverLabel");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("serverRefusal");
-        const QStringList servers = {"txtSMTP", "txtPop", "txtAcct", "txtPwd", "chkAuth", "cmdTest",
-                                     "lblInfo_3", "lblInfo_7", "lblInfo_8", "lblInfo_9"};
+        const QStringList servers = {"txtSMTP", "txtAcct", "txtPwd", "chkAuth", "cmdTest",
+                                     "lblInfo_3", "lblInfo_8", "lblInfo_9"};
         QTest::newRow("none") << 0 << QStringList() << "POP3 Server (incoming) :" << "Servers and log-on" << "";
-        QTest::newRow("IMAP") << 1 << (QStringList{"txtOLEmail", "cboFolders", "lblOLEmail", "lblFolders"} + servers)
-                              << "IMAP Server (incoming) :" << "Servers and log-on (IMAP)"
+        QTest::newRow("IMAP") << 1
+                              << (QStringList{"txtOLEmail", "cboFolders", "lblOLEmail", "lblFolders", "txtImap",
+                                              "lblImap", "txtImapPort", "lblImapPort", "cmdFolders"}
+                                  + servers)
+                              << "POP3 Server (incoming) :" << "Servers and log-on (IMAP)"
                               << "Please enter your IMAP Server Address.";
-        QTest::newRow("POP3") << 2 << (QStringList{"txtEmail", "lblInfo_2"} + servers) << "POP3 Server (incoming) :"
-                              << "Servers and log-on (POP3)" << "Please enter your POP Server Address.";
+        QTest::newRow("POP3") << 2 << (QStringList{"txtEmail", "lblInfo_2", "txtPop", "lblInfo_7"} + servers)
+                              << "POP3 Server (incoming) :" << "Servers and log-on (POP3)"
+                              << "Please enter your POP Server Address.";
     }
 
     // Only the chosen kind's controls take input, and its texts name its protocol, also
@@ -145,7 +155,8 @@ private slots:
         QFETCH(QString, serverRefusal);
         const QStringList controls = {"txtOLEmail", "cboFolders", "lblOLEmail", "lblFolders", "txtEmail", "lblInfo_2",
                                       "txtSMTP", "txtPop", "txtAcct", "txtPwd", "chkAuth", "cmdTest",
-                                      "lblInfo_3", "lblInfo_7", "lblInfo_8", "lblInfo_9"};
+                                      "lblInfo_3", "lblInfo_7", "lblInfo_8", "lblInfo_9", "txtImap", "lblImap",
+                                      "txtImapPort", "lblImapPort", "cmdFolders"};
         frmSettings dlg;
         for (int other : {2, 1, 0}) {
             click(dlg, qPrintable(QStringLiteral("optEmail_%1").arg(other)));
@@ -171,6 +182,129 @@ private slots:
         QCOMPARE(m_boxes[0].text, serverRefusal);
         QCOMPARE(m_boxes[0].title, QStringLiteral("Tarnwick"));
         QVERIFY(!stored());
+    }
+
+    // Choosing the IMAP account asks no server: not the POP3 server still in its box, not
+    // any other. Nothing runs, no box opens, the window takes input and the choice stays.
+    void choosingImapAsksNothing()
+    {
+        frmSettings dlg;
+        click(dlg, "optEmail_2");
+        box(dlg, "txtPop")->setText(kNoServer);
+        box(dlg, "txtAcct")->setText(QStringLiteral("other"));
+        box(dlg, "txtPwd")->setText(QStringLiteral("otherpw"));
+        click(dlg, "optEmail_1");
+        QVERIFY(!JobRunner::Instance().IsRunning());
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(dlg.isEnabled());
+        QCOMPARE(dlg.MailType(), 1);
+        // Listing with no IMAP server says which box is empty.
+        click(dlg, "cmdFolders");
+        QVERIFY(!JobRunner::Instance().IsRunning());
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].text, QStringLiteral("Please enter your IMAP Server Address."));
+    }
+
+    // The folder list is read when the user asks for it (the button, or leaving the server
+    // boxes), from the IMAP server's own box and port, while the window stays usable and
+    // the button stops it. A failure says why and leaves IMAP chosen.
+    void folderList_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("List Folders") << true << "otherpw" << "";
+        QTest::newRow("leaving the port box") << false << "otherpw" << "";
+        QTest::newRow("wrong password") << true << "wrong" << "Bad user name or password";
+    }
+
+    void folderList()
+    {
+        QFETCH(bool, button);
+        QFETCH(QString, password);
+        QFETCH(QString, failure);
+        const QString port = TestSupport::MailFixture(QStringLiteral("servers/imap"));
+        if (port.isEmpty())
+            QSKIP("the mail fixture is not running");
+        frmSettings dlg;
+        click(dlg, "optEmail_1");
+        box(dlg, "txtImap")->setText(QStringLiteral("127.0.0.1"));
+        box(dlg, "txtImapPort")->setText(port);
+        box(dlg, "txtAcct")->setText(QStringLiteral("other"));
+        box(dlg, "txtPwd")->setText(password);
+        if (button)
+            click(dlg, "cmdFolders");
+        else
+            emit box(dlg, "txtImapPort")->editingFinished();
+        QCOMPARE(JobRunner::Instance().Running(), std::optional(JobRunner::Job::FolderList));
+        QVERIFY(dlg.isEnabled());
+        QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("cmdFolders"))->text(), QStringLiteral("&Stop"));
+        JobRunner::Instance().WaitForStop();
+        QCOMPARE(dlg.findChild<QPushButton *>(QStringLiteral("cmdFolders"))->text(), QStringLiteral("&List Folders"));
+        QCOMPARE(dlg.MailType(), 1);
+        auto *folders = dlg.findChild<QComboBox *>(QStringLiteral("cboFolders"));
+        if (failure.isEmpty()) {
+            QVERIFY(m_boxes.isEmpty());
+            QVERIFY(folders->findText(QStringLiteral("INBOX")) > 0);
+            QCOMPARE(folders->itemText(0), QString());
+            return;
+        }
+        QCOMPARE(m_boxes.size(), 1);
+        QCOMPARE(m_boxes[0].icon, QMessageBox::Critical);
+        QVERIFY2(m_boxes[0].text.contains(failure), qPrintable(m_boxes[0].text));
+    }
+
+    // Stop ends a list that waits on a silent server: no box, IMAP still chosen.
+    void folderListStopped()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        frmSettings dlg;
+        click(dlg, "optEmail_1");
+        box(dlg, "txtImap")->setText(QStringLiteral("127.0.0.1"));
+        box(dlg, "txtImapPort")->setText(QString::number(silent.serverPort()));
+        box(dlg, "txtAcct")->setText(QStringLiteral("other"));
+        box(dlg, "txtPwd")->setText(QStringLiteral("otherpw"));
+        click(dlg, "cmdFolders");
+        QVERIFY(JobRunner::Instance().IsRunning());
+        click(dlg, "cmdFolders");
+        JobRunner::Instance().WaitForStop();
+        QVERIFY(m_boxes.isEmpty());
+        QCOMPARE(dlg.MailType(), 1);
+    }
+
+    // The IMAP server is stored with its port and comes back in its own boxes, with the
+    // chosen inbox, which stays chosen without asking the server.
+    void imapServerStoredWithItsPort()
+    {
+        {
+            frmSettings dlg;
+            box(dlg, "txtFname")->setText(QStringLiteral("Ann"));
+            box(dlg, "txtLname")->setText(QStringLiteral("Lee"));
+            box(dlg, "txtCompany")->setText(QStringLiteral("Acme"));
+            click(dlg, "optEmail_1");
+            box(dlg, "txtOLEmail")->setText(QStringLiteral("ann@acme.test"));
+            box(dlg, "txtImap")->setText(QStringLiteral("imap.acme.test"));
+            box(dlg, "txtImapPort")->setText(QStringLiteral("1143"));
+            box(dlg, "txtSMTP")->setText(QStringLiteral("smtp.acme.test"));
+            box(dlg, "txtAcct")->setText(QStringLiteral("ann"));
+            box(dlg, "txtPwd")->setText(QStringLiteral("pw"));
+            auto *folders = dlg.findChild<QComboBox *>(QStringLiteral("cboFolders"));
+            folders->addItems({QString(), QStringLiteral("Leads")});
+            folders->setCurrentIndex(1);
+            click(dlg, "cmdOk");
+            QCOMPARE(m_boxes.size(), 0);
+        }
+        auto info = stored();
+        QCOMPARE(info->UserPOPServer(), QStringLiteral("imap.acme.test:1143"));
+        QCOMPARE(info->DefMapiFolder(), QStringLiteral("Leads"));
+        frmSettings dlg;
+        QCOMPARE(dlg.MailType(), 1);
+        QVERIFY(!JobRunner::Instance().IsRunning());
+        QCOMPARE(box(dlg, "txtImap")->text(), QStringLiteral("imap.acme.test"));
+        QCOMPARE(box(dlg, "txtImapPort")->text(), QStringLiteral("1143"));
+        QCOMPARE(box(dlg, "txtPop")->text(), QString());
+        QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("cboFolders"))->currentText(), QStringLiteral("Leads"));
     }
 
     void properCaseOnLeaving()

@@ -5,6 +5,7 @@
 #include "maildiagnostics.h"
 #include "messageservice.h"
 #include "testsupport.h"
+#include "twerror.h"
 #include "usersettings.h"
 
 #include <QApplication>
@@ -199,6 +200,23 @@ private slots:
                 envelope += text;
         }
         QVERIFY2(envelope.contains(recipient.isEmpty() ? from : recipient), qPrintable(envelope));
+    }
+
+    // A listing stopped by its caller ends at once while the server stays silent: the
+    // session says it was cancelled, not that the server did not answer.
+    void folderListStopped()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        int asked = 0;
+        try {
+            ReadFolderList(address, QStringLiteral("other"), QStringLiteral("otherpw"), [&] { return ++asked > 1; });
+            QFAIL("no error raised");
+        } catch (const TwError &e) {
+            QVERIFY2(e.description().contains(QLatin1String("cancelled")), qPrintable(e.description()));
+        }
+        QVERIFY(asked > 1);
     }
 
     void folderList()

@@ -90,6 +90,11 @@ void MailUtil::Stop(bool stop)
     EngineStop::Set(stop);
 }
 
+void MailUtil::SetProgress(std::function<void(int done, int total)> progress)
+{
+    EngineProgress::Set(std::move(progress));
+}
+
 QStringList MailUtil::Failures() const
 {
     return Engine::Failures();

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <functional>
 
 #if defined(TWIMPORT_BUILDING)
 #define TWIMPORT_EXPORT __attribute__((visibility("default")))
@@ -46,6 +47,10 @@ public:
     // its message) without ending the object; false lets operations run
     // again. May be called from another thread while an operation runs.
     void Stop(bool stop);
+
+    // Tells `progress` how far the mailbox walks of this thread's calls are: between
+    // messages, the messages done of those the folder listed. Empty tells nothing.
+    void SetProgress(std::function<void(int done, int total)> progress);
 
     // The error texts of this thread's last operation, also those the mail log could not
     // take (its table locked or its file full): what the window reports.

@@ -208,8 +208,10 @@ std::shared_ptr<LeadImportRule> frmImportCamp::RuleOfEntry(const QListWidgetItem
 
 void frmImportCamp::EditRule(const QListWidgetItem *item)
 {
-    if (!MessageService::Confirm(this, QStringLiteral("Confirmation"),
-                                 QStringLiteral("Are you sure you wish to edit the Import Rule?")))
+    if (MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Confirmation"),
+                                    QStringLiteral("Are you sure you wish to edit the Import Rule?"),
+                                    QMessageBox::Yes | QMessageBox::No})
+        != QMessageBox::Yes)
         return;
     ClearConditions();
     const auto rule = RuleOfEntry(item);

@@ -6,6 +6,8 @@
 #include "prospectmail.h"
 #include "twerror.h"
 
+#include <QPalette>
+
 frmEmail::frmEmail(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::frmEmail>()),
@@ -13,8 +15,12 @@ frmEmail::frmEmail(QWidget *parent)
 {
     ui->setupUi(this);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // A white sheet, like the message being written.
-    setStyleSheet(QStringLiteral("frmEmail { background-color: white; }"));
+    // A white sheet, like the message being written: the window's own palette, which every
+    // style paints and its labels take over.
+    QPalette sheet = palette();
+    sheet.setColor(QPalette::Window, Qt::white);
+    setPalette(sheet);
+    setAutoFillBackground(true);
     connect(ui->cboTemplate, &QComboBox::activated, this, &frmEmail::onTemplateChosen);
     connect(ui->cmdSend, &QPushButton::clicked, this, &frmEmail::onSend);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

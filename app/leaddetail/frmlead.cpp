@@ -259,7 +259,8 @@ void frmLead::UpdateCommands()
     const bool stored = m_lead && m_lead->LeadID() != 0;
     const bool convertible = stored && m_lead->Leadtype() == 1 && CurrentUser().Role() == RoleAdministrator;
     ui->tlbCV->setEnabled(convertible);
-    for (QAction *action : {ui->tlbFU, ui->tlbNT, ui->tlbDL})
+    // Remove stays offered on a new lead, where it does nothing.
+    for (QAction *action : {ui->tlbFU, ui->tlbNT})
         action->setEnabled(stored);
 }
 

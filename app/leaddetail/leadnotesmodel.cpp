@@ -2,6 +2,15 @@
 
 #include <QLocale>
 
+QString LeadNotesModel::DateText(const QDateTime &when)
+{
+    // Notes stored with the day alone (a manual assignment's) carry midnight: a time of
+    // 00:00 would tell a moment nobody chose.
+    if (when.time() == QTime(0, 0))
+        return QLocale().toString(when.date(), QLocale::ShortFormat);
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+
 void LeadNotesModel::SetNotes(std::shared_ptr<Leadnotes> notes)
 {
     beginResetModel();
@@ -35,7 +44,7 @@ QVariant LeadNotesModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
         switch (index.column()) {
-        case ColDate: return QLocale().toString(note->NotesDate(), QLocale::ShortFormat);
+        case ColDate: return DateText(note->NotesDate());
         case ColNote: return role == Qt::DisplayRole ? note->Notes().simplified() : note->Notes();
         case ColNoteId: return note->Leadnoteid();
         default: return {};

@@ -21,6 +21,8 @@ public:
     // Shows these notes (none: an empty grid).
     void SetNotes(std::shared_ptr<Leadnotes> notes);
     QString NoteText(int row) const;
+    // A note's date as the grid shows it: the day alone when the note carries no time of day.
+    static QString DateText(const QDateTime &when);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

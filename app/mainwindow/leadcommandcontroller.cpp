@@ -17,6 +17,7 @@
 #include "twerror.h"
 #include "waitcursor.h"
 
+#include <QScopeGuard>
 #include <QTreeView>
 
 void LeadCommandController::ForwardToRep()
@@ -209,6 +210,9 @@ void LeadCommandController::ReceiveLeads()
     const bool started = JobRunner::Instance().Start(
         JobRunner::Job::Receive,
         [mail](JobContext &context) {
+            // The status bar counts the messages of the mailbox as the walk goes.
+            mail->SetProgress([&context](int done, int total) { context.PostProgress(done, total); });
+            const auto unhook = qScopeGuard([mail] { mail->SetProgress({}); });
             // False from FindLeads also means that nothing was recognised: the failure texts
             // the calls carry tell a failure, whether or not the mail log could take them.
             mail->FindLeads();

@@ -288,9 +288,10 @@ void SDIMain::onJobFinished(JobRunner::Job job, bool cancelled, const QStringLis
     default:
         break;
     }
+    // A stopped receive searches no more.
     if (!failures.isEmpty())
         MailError();
-    else if (!cancelled)
+    else if (!cancelled || job == JobRunner::Job::Receive)
         ShowMailReady();
 }
 

@@ -99,13 +99,19 @@ public:
         // Messages are read in batches and what they carried committed together; a batch's
         // messages leave the mailbox only after its commit.
         ReceiveBatch batch(EngineConnection::GetConnection(), [this](const QStringList &handled) { RemoveBatch(handled); });
+        const int listedCount = int(m_items.size());
+        int position = 0;
         for (const Mailbox::Item &item : std::as_const(m_items)) {
+            EngineProgress::Tell(position, listedCount);
             // A stop between messages: what was read is stored and leaves the mailbox below.
             if (prefetch.Lost() || EngineStop::Requested())
                 break;
+            ++position;
             Store(item, batch);
         }
         batch.Commit();
+        if (position == listedCount)
+            EngineProgress::Tell(listedCount, listedCount);
         prefetch.Finish();
         LogUnremoved();
         LogOff();

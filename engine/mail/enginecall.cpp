@@ -76,6 +76,23 @@ std::function<bool()> Check()
 }
 } // namespace EngineStop
 
+namespace {
+thread_local std::function<void(int, int)> t_progress;
+} // namespace
+
+namespace EngineProgress {
+void Set(std::function<void(int, int)> progress)
+{
+    t_progress = std::move(progress);
+}
+
+void Tell(int done, int total)
+{
+    if (t_progress)
+        t_progress(done, total);
+}
+} // namespace EngineProgress
+
 namespace CallCache {
 
 QVariant Value(const QString &key, const std::function<QVariant()> &read)

@@ -42,6 +42,13 @@ bool Requested();
 std::function<bool()> Check();
 } // namespace EngineStop
 
+// How far the mailbox walks of the calling thread's operations are, for the caller's
+// status bar: told between messages, the messages done of those the folder listed.
+namespace EngineProgress {
+void Set(std::function<void(int done, int total)> progress);
+void Tell(int done, int total);
+} // namespace EngineProgress
+
 // What the engine reads again and again while one operation runs (the debug switch, the
 // settings row, the maps and their column pairs, custom field ids, the staging table's
 // columns): read once per call and kept until the call ends. Outside a call every ask

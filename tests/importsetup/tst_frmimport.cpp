@@ -277,6 +277,10 @@ private slots:
         // Edit the stored rule and the new one.
         auto *list = Child<QListWidget>(dlg, "lstCamps");
         emit list->itemDoubleClicked(list->findItems(QStringLiteral("Spring"), Qt::MatchExactly).first());
+        // The question carries no icon.
+        QCOMPARE(m_boxes.last().text, QStringLiteral("Are you sure you wish to edit the Import Rule?"));
+        QCOMPARE(m_boxes.last().title, QStringLiteral("Confirmation"));
+        QCOMPARE(m_boxes.last().icon, QMessageBox::NoIcon);
         QCOMPARE(Child<QComboBox>(dlg, "cboFld_0")->currentText(), QStringLiteral("City"));
         Child<QLineEdit>(dlg, "txtVal_0")->setText(QStringLiteral("Salem"));
         Child<QPushButton>(dlg, "cmdSave")->click();

@@ -49,6 +49,18 @@ private slots:
         m_fixture.Reset();
     }
 
+    // The window is a white sheet around its fields, also opened over another window.
+    void whiteSheet()
+    {
+        QWidget opener;
+        frmEmail dlg(&opener);
+        dlg.show();
+        QCOMPARE(dlg.palette().color(QPalette::Window), QColor(Qt::white));
+        const QImage shot = dlg.grab().toImage();
+        QCOMPARE(QColor(shot.pixel(2, 2)), QColor(Qt::white));
+        QCOMPARE(QColor(shot.pixel(2, shot.height() - 3)), QColor(Qt::white));
+    }
+
     void templatesAreAppendedInOrder()
     {
         // The two templates a new database holds.

@@ -21,6 +21,7 @@
 #include "leadentry.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
+#include "leadmodify.h"
 #include "leadopener.h"
 #include "leads.h"
 #include "mailutil.h"
@@ -53,6 +54,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
 #include <QScopeGuard>
@@ -356,6 +358,26 @@ private slots:
         QCOMPARE(child<QTableView>(*w, "GridEX1")->model()->rowCount(), 0);
     }
 
+    // A manual assignment's note carries the day alone and shows so; a note written at a
+    // moment shows its time.
+    void noteDates()
+    {
+        LeadModify::Apply(LeadModify::SalesRep, Tia, {m_lead});
+        Exec("INSERT INTO LeadNotes (notes, notedate, leadid, notetype) VALUES ('Called', '2024-03-04 09:15:00', ?, 1)",
+             {m_lead});
+        auto w = open(m_lead);
+        const QAbstractItemModel *grid = child<QTableView>(*w, "GridEX1")->model();
+        QStringList shown;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown << grid->index(r, 0).data().toString() + ' ' + grid->index(r, 1).data().toString();
+        shown.sort();
+        const QLocale locale;
+        QStringList expected{locale.toString(QDate::currentDate(), QLocale::ShortFormat) + " Lead Manually Assigned to Tia Trader",
+                             locale.toString(QDateTime(QDate(2024, 3, 4), QTime(9, 15)), QLocale::ShortFormat) + " Called"};
+        expected.sort();
+        QCOMPARE(shown, expected);
+    }
+
     void newLeadShown()
     {
         auto w = open(0);
@@ -366,9 +388,25 @@ private slots:
         // No campaign until the user picks one ("-- Custom --" is the import maps').
         QCOMPARE(w->cboSource()->currentIndex(), -1);
         QCOMPARE(customShown(*w, "Budget"), QString());
-        for (const char *key : {"FU", "NT", "CV", "DL"})
+        for (const char *key : {"FU", "NT", "CV"})
             QVERIFY2(!command(*w, key)->isEnabled(), key);
         QVERIFY(command(*w, "EP")->isEnabled());
+        // Remove is offered and does nothing on a lead not stored yet: no dialog, no lead.
+        QVERIFY(command(*w, "DL")->isEnabled());
+        bool asked = false;
+        QTimer watch;   // a dialog that opens is noted and closed
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                asked = true;
+                dlg->reject();
+            }
+        });
+        watch.start();
+        command(*w, "DL")->trigger();
+        QVERIFY(!asked);
+        QVERIFY(w->isVisible());
+        QCOMPARE(Scalar("SELECT COUNT(*) FROM Lead WHERE deleted <> 0"), qint64(0));
         QVERIFY(!w->IsChanged());
     }
 

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QToolButton>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScopeGuard>
@@ -611,9 +612,19 @@ private slots:
         QVERIFY(!w->IsBusy());
     }
 
-    // A web lead waiting in the mailbox reaches the Active folder, once.
+    // A web lead waiting in the mailbox reaches the Active folder, once, and the status bar
+    // counts the messages meanwhile. A receive stopped at its first message leaves the mail
+    // panel searching no more.
+    void receiveWebLead_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to its end") << false;
+        QTest::newRow("stopped") << true;
+    }
+
     void receiveWebLead()
     {
+        QFETCH(bool, stop);
         const QString port = TestSupport::MailFixture(QStringLiteral("servers/pop3"));
         if (port.isEmpty())
             QSKIP("the mail fixture is not running");
@@ -648,10 +659,22 @@ private slots:
         QVERIFY(QFile::rename(msg.fileName(), maildir + QStringLiteral("/new/1.mainwindow")));
 
         auto w = OpenWindow(RoleAdministrator);
+        QStringList counted;
+        connect(&JobRunner::Instance(), &JobRunner::Progressed, w.get(), [&] {
+            counted << w->findChild<QLabel *>(QStringLiteral("sb1Job"))->text();
+            if (stop)
+                w->findChild<QToolButton *>(QStringLiteral("sb1JobStop"))->click();
+        });
         Receive(*w);
         QCOMPARE(MailLogActions(), QStringList());
         QCOMPARE(m_boxes.size(), 1);
         QCOMPARE(Panel(*w, 6), QString());
+        if (stop) {
+            QVERIFY(!counted.isEmpty());
+            QVERIFY(LeadNames(Leads::FolderActive).size() <= 1);
+            return;
+        }
+        QVERIFY2(counted.contains(QStringLiteral("Searching for leads.. 1 of 1")), qPrintable(counted.join('|')));
         QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
         // The grid shows it without waiting for the poll.
         LeadGridModel *grid = w->Grid()->Model();

@@ -35,9 +35,9 @@ public:
     // Appends the dialogue to this file when set (passwords and message contents left out).
     void SetLogFile(const QString &path);
 
-    // Asked about once a second while a request waits on the server, and between reads:
-    // true ends the request at once (result code InCancelled), so a user's Stop need not
-    // wait for the time limits.
+    // Asked about once a second while a request (Perform, not a stream: see SetStopCheck)
+    // waits on the server, and between reads: true ends the request at once (result code
+    // InCancelled), so a user's Stop of a folder listing need not wait for the time limits.
     void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     bool CancelAsked() const { return m_cancelled && m_cancelled(); }
 

@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace LeadFixture;
@@ -348,8 +349,15 @@ private slots:
         Click(w, "cmdFinish");
         QCOMPARE(runner.Running(), std::optional(JobRunner::Job::TextImport));
         if (tooLate) {
-            // The import's work is done; only its end has not reached the window yet.
-            QTRY_VERIFY(!progressed.isEmpty());
+            // The import's work is done; only its end has not reached the window yet. The
+            // job waits for the window to show its start: that alone is let through (the
+            // job posts nothing else while it waits), then the work runs to its end.
+            for (int i = 0; i < 10000 && progressed.isEmpty(); ++i) {
+                QCoreApplication::sendPostedEvents(&runner, QEvent::MetaCall);
+                if (progressed.isEmpty())
+                    QThread::msleep(1);
+            }
+            QVERIFY(!progressed.isEmpty());
             runner.RunBlocking([] {});
         }
         bool held = false;

@@ -1,6 +1,7 @@
 #include "imapsession.h"
 
 #include "mailconnection.h"
+#include "maillimits.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -159,6 +160,11 @@ void ImapSession::SetLogFile(const QString &path)
 void ImapSession::SetCancelCheck(std::function<bool()> cancelled)
 {
     m_connection->SetCancelCheck(std::move(cancelled));
+}
+
+void ImapSession::SetStopCheck(std::function<bool()> stopped)
+{
+    m_connection->SetStopCheck(std::move(stopped));
 }
 
 MailResult ImapSession::LogOn()
@@ -382,7 +388,7 @@ MailResult ImapSession::MessageSizes(const QStringList &ids, QHash<QString, qint
     return {};
 }
 
-MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
+MailResult ImapSession::Retrieve(const QString &id, QByteArray *message, qint64 listedSize)
 {
     message->clear();
     ParsedId p;
@@ -395,10 +401,33 @@ MailResult ImapSession::Retrieve(const QString &id, QByteArray *message)
     // The message's contents come as one literal, which libcurl reads well only with its
     // standard buffer.
     m_connection->SetLongLines(false);
+    m_connection->LimitNextReply(MailLimits::ListedReplyBytes(listedSize));
     result = m_connection->Perform(mailbox + "/;UID=" + p.uid, QByteArray(), true, message);
     m_connection->SetLongLines(true);
-    if (result.Ok() && message->isEmpty())
-        return MailResult(MailResult::InUnspecified, QStringLiteral("no such message: ") + id);
+    if (result.Code() == MailResult::InOverLimit) {
+        message->clear();
+        return MailResult(MailResult::InOverLimit,
+                          QStringLiteral("UID %1 sent more than %2 bytes though listed at %3 bytes")
+                              .arg(QString::fromLatin1(p.uid))
+                              .arg(MailLimits::ListedReplyBytes(listedSize))
+                              .arg(listedSize),
+                          result.Server());
+    }
+    // A message that another client expunged between the listing and the fetch is answered
+    // without contents ("BODY[] NIL", or no FETCH at all). libcurl cannot read on after
+    // such an answer and drops the connection, so the session ends here, told as what it
+    // is: another receive works on the same mailbox.
+    if (!m_connection->Lost() && (result.Ok() ? message->isEmpty() : result.Code() != MailResult::InCancelled)) {
+        for (const QByteArray &line : m_connection->ReplyLines()) {
+            const QByteArray upper = line.toUpper();
+            if (upper.startsWith("* ") && upper.contains(" FETCH ") && upper.contains("BODY[] NIL"))
+                return m_connection->Abandon(MailResult(
+                    MailResult::InTaken, QStringLiteral("UID %1 answered BODY[] NIL").arg(QString::fromLatin1(p.uid)),
+                    result.Server()));
+        }
+        if (result.Ok())
+            return MailResult(MailResult::InTaken, QStringLiteral("no such message: ") + id, result.Server());
+    }
     return result;
 }
 
@@ -466,6 +495,11 @@ void ImapSession::LogOff()
 bool ImapSession::Lost() const
 {
     return m_connection->Lost();
+}
+
+MailResult ImapSession::LostBecause() const
+{
+    return m_connection->LostBecause();
 }
 
 QString ImapSession::Protection() const

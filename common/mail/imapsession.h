@@ -29,6 +29,8 @@ public:
     void SetLogFile(const QString &path);
     // See MailConnection::SetCancelCheck.
     void SetCancelCheck(std::function<bool()> cancelled);
+    // Asked while the session waits for the server: true ends the session (InCancelled).
+    void SetStopCheck(std::function<bool()> stopped);
 
     // Result codes: MailResult::IncomingCode.
     MailResult LogOn();
@@ -40,7 +42,10 @@ public:
     // The size of each of these messages of one folder, by id, as the server gives it before
     // download.
     MailResult MessageSizes(const QStringList &ids, QHash<QString, qint64> *sizes);
-    MailResult Retrieve(const QString &id, QByteArray *message);
+    // The message's contents; `listedSize` (from MessageSizes, -1 when unknown) bounds what
+    // is read (MailLimits::ListedReplyBytes): a server that sends more ends the session
+    // (InOverLimit). A message another receive took meanwhile fails alone (InTaken).
+    MailResult Retrieve(const QString &id, QByteArray *message, qint64 listedSize = -1);
     // Removes these messages from their folders (without UIDPLUS they stay flagged deleted);
     // a folder whose UIDVALIDITY changed since its ids were read is left untouched and
     // reported as a failure.
@@ -48,6 +53,9 @@ public:
     void LogOff();
     // The session's connection dropped: every later request fails.
     bool Lost() const;
+    // Why, once Lost(): the server stalled or sent too much, was stopped, or the
+    // connection broke.
+    MailResult LostBecause() const;
     // The protection the session's connection got: "TLS (...)" or "none".
     QString Protection() const;
 

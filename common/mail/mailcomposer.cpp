@@ -78,13 +78,14 @@ bool MailComposer::SingleAddress(const QString &text, QString *address, QString 
             return refuse(QStringLiteral("the address \"%1\" holds a line break or control character"));
     }
     // Outside quoted names and comments an address has exactly one "@"; two mean two
-    // addresses, whatever stands between them.
+    // addresses, whatever stands between them. A backslash escapes only inside those: before
+    // a comma elsewhere it hides nothing, and the parser would send to the part after it.
     int ats = 0;
     bool quoted = false;
     int comment = 0;
     for (qsizetype i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
-        if (c == QLatin1Char('\\')) {
+        if (c == QLatin1Char('\\') && (quoted || comment > 0)) {
             ++i;
         } else if (quoted) {
             quoted = c != QLatin1Char('"');

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -36,16 +37,37 @@ curl_socket_t OpenSocket(void *self, curlsocktype, curl_sockaddr *address)
     return static_cast<MailConnection *>(self)->OnOpenSocket(address->family, address->socktype, address->protocol);
 }
 
-int CancelCheck(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int CloseSocket(void *self, curl_socket_t socket)
 {
-    return static_cast<MailConnection *>(self)->CancelAsked() ? 1 : 0;
+    static_cast<MailConnection *>(self)->OnCloseSocket(int(socket));
+    return 0;
 }
 
-size_t Collect(char *data, size_t size, size_t n, void *out)
+size_t Collect(char *data, size_t size, size_t n, void *self)
 {
-    if (out)
-        static_cast<QByteArray *>(out)->append(data, qsizetype(size * n));
-    return size * n;
+    return static_cast<MailConnection *>(self)->OnData(data, size * n) ? size * n : 0;
+}
+
+int Progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<MailConnection *>(self)->OnProgress();
+}
+
+// Commands that open a session (greeting, TLS, log-on): the connect limit covers them, the
+// progress rule the commands after them.
+bool IsSetupVerb(const QByteArray &verb)
+{
+    static const QList<QByteArray> setup{"CAPABILITY", "STARTTLS", "LOGIN", "AUTHENTICATE", "CAPA", "STLS",
+                                         "USER",       "PASS",     "AUTH",  "APOP",         "EHLO", "HELO"};
+    return setup.contains(verb);
+}
+
+// The library names a certificate made out for another host in these words (OpenSSL and
+// GnuTLS builds).
+bool IsNameMismatch(const char *error)
+{
+    const QByteArray text(error);
+    return text.contains("does not match target host name") || text.contains("no alternative certificate subject name");
 }
 
 struct UploadFeed
@@ -184,7 +206,132 @@ int MailConnection::OnOpenSocket(int family, int type, int protocol)
         return int(CURL_SOCKET_BAD);
     }
     ++m_connections;
-    return ::socket(family, type, protocol);
+    m_socket = ::socket(family, type, protocol);
+    return m_socket;
+}
+
+void MailConnection::OnCloseSocket(int socket)
+{
+    if (socket == m_socket)
+        m_socket = -1;
+    ::close(socket);
+}
+
+bool MailConnection::CertificateFileMissing() const
+{
+    if (m_certificateFile.isEmpty())
+        return false;
+    QFile file(QString::fromUtf8(m_certificateFile));
+    return !file.open(QIODevice::ReadOnly) || file.size() == 0;
+}
+
+void MailConnection::DropConnection()
+{
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+    Disconnect();
+}
+
+void MailConnection::RestartProgress()
+{
+    m_requestBytes = 0;
+    m_progressSince.start();
+}
+
+void MailConnection::RequestProgressed(qint64 bytes)
+{
+    m_lastByte.start();
+    m_requestBytes += bytes;
+    if (m_requestBytes >= MailLimits::ProgressBytes)
+        RestartProgress();
+}
+
+int MailConnection::OnProgress()
+{
+    if (m_cut != Cut::None || CancelAsked())
+        return 1;
+    // As a stream's wait: a server that keeps answering finishes its reply first, so that a
+    // session stopped while all goes well can still log off.
+    constexpr qint64 kStopAfter = 1000;
+    if (m_stopped && (m_lastByte.elapsed() >= kStopAfter || m_replySince.elapsed() >= qMax(1L, m_stallSeconds) * 1000)
+        && m_stopped()) {
+        m_cut = Cut::Stopped;
+        return 1;
+    }
+    if (m_progressArmed && m_progressSince.isValid() && m_progressSince.elapsed() >= qMax(1L, m_stallSeconds) * 1000) {
+        m_cut = Cut::Stalled;
+        return 1;
+    }
+    return 0;
+}
+
+bool MailConnection::OnData(const char *data, size_t size)
+{
+    m_replyBytes += qint64(size);
+    if (m_replyBytes > m_replyLimit) {
+        m_cut = Cut::LongReply;
+        return false;
+    }
+    if (m_body)
+        m_body->append(data, qsizetype(size));
+    return true;
+}
+
+MailResult MailConnection::Interrupted(int curlCode)
+{
+    // libcurl's own bound on a reply's lines (a few hundred kilobytes) ends such a reply
+    // before ours do. For a send that is the same failure; an IMAP session meets it with
+    // a server that is well too (one that reports many other clients' changes in one
+    // reply), so there it stays a lost connection, not a message over its bounds.
+    if (m_cut == Cut::None && m_protocol == Protocol::Smtp && curlCode == CURLE_RECV_ERROR
+        && std::strstr(m_error, "Too large response"))
+        m_cut = Cut::LongHeaders;
+    if (m_cut == Cut::None)
+        return {};
+    const bool smtp = m_protocol == Protocol::Smtp;
+    MailResult why;
+    switch (m_cut) {
+    case Cut::Stopped:
+        why = MailResult(smtp ? int(MailResult::SendCancelled) : int(MailResult::InCancelled),
+                         QStringLiteral("the session was stopped while the server answered"), m_host);
+        break;
+    case Cut::Stalled:
+        why = MailResult(smtp ? int(MailResult::SendNoAnswer) : int(MailResult::InNoAnswer),
+                         m_requestBytes == 0
+                             ? QStringLiteral("the server did not answer for %1 s").arg(m_stallSeconds)
+                             : QStringLiteral("the server sent %1 bytes in %2 s and then no more: it stalled")
+                                   .arg(m_requestBytes)
+                                   .arg(m_stallSeconds),
+                         m_host);
+        break;
+    case Cut::LongLine:
+        why = MailResult(smtp ? int(MailResult::SendOverLimit) : int(MailResult::InOverLimit),
+                         QStringLiteral("the server sent a line longer than %1 bytes").arg(MailLimits::StatusLineBytes),
+                         m_host);
+        break;
+    case Cut::LongHeaders:
+        why = MailResult(smtp ? int(MailResult::SendOverLimit) : int(MailResult::InOverLimit),
+                         QStringLiteral("the server sent more reply lines than are read (%1)").arg(QString::fromUtf8(m_error)),
+                         m_host);
+        break;
+    case Cut::LongReply:
+    case Cut::None:
+        why = MailResult(smtp ? int(MailResult::SendOverLimit) : int(MailResult::InOverLimit),
+                         QStringLiteral("the server sent more than %1 bytes for one reply").arg(m_replyLimit), m_host);
+        break;
+    }
+    m_cut = Cut::None;
+    Log("* ", why.Detail().toUtf8());
+    // The rest of the reply is never read, and a server that stalled would not answer a
+    // log-off either.
+    DropConnection();
+    if (!smtp && m_sessionOpen) {
+        m_lost = true;
+        m_lostBecause = why;
+        Log("* ", "the session was ended without a log-off");
+    }
+    FlushLog(true);
+    return why;
 }
 
 void MailConnection::Disconnect()
@@ -198,6 +345,7 @@ void MailConnection::Disconnect()
         ::shutdown(socket, SHUT_RDWR);
     m_streaming = false;
     m_streamEarly.clear();
+    m_progressArmed = false;
     if (m_curl) {
         curl_easy_cleanup(m_curl);
         m_curl = nullptr;
@@ -224,7 +372,10 @@ MailResult MailConnection::CheckConnection(int curlCode, long connects, MailResu
     // mailbox that would drop every deletion of the session so far while the receive went
     // on as if nothing happened.
     m_lost = true;
-    m_lostBecause = MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"), m_host);
+    // A server that stopped answering was reached: that is what the user is told.
+    m_lostBecause = !result.Ok() && (result.Code() == MailResult::InNoAnswer)
+                        ? result
+                        : MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost"), m_host);
     Log("* ", "the connection to the server was lost");
     if (m_curl && connects > 0) {
         // The new connection holds nothing of ours: it logs off without deleting anything.
@@ -246,9 +397,13 @@ void MailConnection::Prepare(const QByteArray &path)
         curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
         curl_easy_setopt(m_curl, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, CancelCheck);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+        curl_easy_setopt(m_curl, CURLOPT_CLOSESOCKETDATA, this);
+        // Called about once a second whatever the request waits for (libcurl's own
+        // low-speed limit only watches a transfer of data, not a reply's lines).
         curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR,
                          m_protocol == Protocol::Pop3   ? "pop3,pop3s"
                          : m_protocol == Protocol::Imap ? "imap,imaps"
@@ -271,7 +426,7 @@ void MailConnection::Prepare(const QByteArray &path)
         m_stallSeconds = stall;
         curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, TimeLimit(UserSettings::Setting::MailConnectSeconds));
         curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
-        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, MailLimits::LowSpeedLimit(stall));
         curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stall);
         if (!m_user.isEmpty()) {
             curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
@@ -294,7 +449,15 @@ void MailConnection::Prepare(const QByteArray &path)
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    m_body = nullptr;
+    m_replyBytes = 0;
+    m_replyLimit = m_nextReplyLimit >= 0 ? qMin(m_nextReplyLimit, MailLimits::ReplyBytes) : MailLimits::ReplyBytes;
+    m_nextReplyLimit = -1;
+    m_cut = Cut::None;
+    RestartProgress();
+    m_lastByte.start();
+    m_replySince.start();
     m_error[0] = '\0';
     m_reached = false;
     m_replies.clear();
@@ -321,11 +484,14 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
     if (!command.isEmpty())
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, command.constData());
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, expectBody ? 0L : 1L);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, body);
+    m_body = body;
     const CURLcode rc = curl_easy_perform(m_curl);
+    m_body = nullptr;
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
-    MailResult result = CheckConnection(rc, connects, Outcome(rc));
+    MailResult result = Interrupted(rc);
+    if (result.Ok())
+        result = CheckConnection(rc, connects, Outcome(rc));
     // A receive sends thousands of short requests: their lines reach the file a tenth of a
     // second apart at most, a failure's at once.
     FlushLog(!result.Ok());
@@ -543,7 +709,9 @@ MailResult MailConnection::Upload(const QString &from, const QStringList &recipi
     curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(rcpt);
-    const MailResult result = Outcome(rc);
+    MailResult result = Interrupted(rc);
+    if (result.Ok())
+        result = Outcome(rc);
     FlushLog(true);
     return result;
 }
@@ -563,13 +731,19 @@ MailResult MailConnection::Outcome(int curlCode)
     const bool smtp = m_protocol == Protocol::Smtp;
     if (curlCode == CURLE_OPERATION_TIMEDOUT && m_reached)
         code = smtp ? int(MailResult::SendNoAnswer) : int(MailResult::InNoAnswer);
+    else if ((IsCertificateError(curlCode) || curlCode == CURLE_SSL_CERTPROBLEM) && CertificateFileMissing())
+        code = smtp ? int(MailResult::SendCertificateFile) : int(MailResult::InCertificateFile);
+    else if (IsCertificateError(curlCode) && IsNameMismatch(m_error))
+        code = smtp ? int(MailResult::SendCertificateName) : int(MailResult::InCertificateName);
     else if (IsCertificateError(curlCode))
         code = smtp ? int(MailResult::SendCertificate) : int(MailResult::InCertificate);
     else if (curlCode == CURLE_USE_SSL_FAILED)
         code = smtp ? int(MailResult::SendNoEncryption) : int(MailResult::InNoEncryption);
-    // A failed connection is not reused.
-    if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
-        || curlCode == CURLE_OPERATION_TIMEDOUT || curlCode == CURLE_ABORTED_BY_CALLBACK)
+    // A failed connection is not reused; one that timed out is not asked to log off either.
+    if (curlCode == CURLE_OPERATION_TIMEDOUT)
+        DropConnection();
+    else if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR || curlCode == CURLE_GOT_NOTHING
+             || curlCode == CURLE_ABORTED_BY_CALLBACK)
         Disconnect();
     return MailResult(code, detail, m_host);
 }
@@ -647,6 +821,8 @@ void MailConnection::OnTrace(int type, const char *data, size_t size)
 {
     if (type == CURLINFO_TEXT)
         NoteRemark(data, size);
+    if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_IN || type == CURLINFO_DATA_OUT)
+        RequestProgressed(qint64(size));
     // Message contents (data in and out) are neither kept nor logged, and libcurl's own
     // remarks only go to the log.
     if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN && (type != CURLINFO_TEXT || m_logFile.isEmpty()))
@@ -660,6 +836,12 @@ void MailConnection::OnTrace(int type, const char *data, size_t size)
                 NoteClientLine(line.endsWith('\r') ? line.chopped(1) : line);
     } else if (type == CURLINFO_HEADER_IN) {
         m_partialIn += chunk;
+        // A line without end is cut here: the request ends at libcurl's next progress call.
+        if (m_partialIn.size() > MailLimits::StatusLineBytes && m_partialIn.indexOf('\n') < 0) {
+            m_partialIn.clear();
+            if (m_cut == Cut::None)
+                m_cut = Cut::LongLine;
+        }
         qsizetype end;
         while ((end = m_partialIn.indexOf('\n')) >= 0) {
             QByteArray line = m_partialIn.left(end);
@@ -697,6 +879,10 @@ void MailConnection::NoteClientLine(const QByteArray &line)
     if (m_protocol == Protocol::Imap && words.size() > 1)
         tag = words.takeFirst() + ' ';
     const QByteArray verb = words.isEmpty() ? QByteArray() : words.first().toUpper();
+    // Each command's reply gets its own stall limit; once the log-on is done they all do.
+    m_progressArmed = !IsSetupVerb(verb);
+    RestartProgress();
+    m_replySince.start();
     // The good-bye after a failure must not hide the reply that failed.
     if (verb == "QUIT" || verb == "LOGOUT") {
         m_quitting = true;

@@ -81,6 +81,19 @@ public:
     // Sends a message (SMTP): envelope sender and recipients are bare addresses.
     MailResult Upload(const QString &from, const QStringList &recipients, const QByteArray &message);
 
+    // Requests keep the bounds of maillimits.h: once logged on, the server has to finish
+    // each reply or move MailLimits::ProgressBytes within every stall limit (else
+    // InNoAnswer / SendNoAnswer); no server line may pass MailLimits::StatusLineBytes and no
+    // reply's data the limit below (else InOverLimit / SendOverLimit). A request that ends
+    // so, or by the stop check, drops the connection without a further word to the server:
+    // a server that stalled would not answer a log-off either. An IMAP or POP3 session is
+    // then lost (LostBecause says why).
+    // The stop check (SetStopCheck) ends a request as it ends a stream's wait
+    // (InCancelled / SendCancelled).
+    // The most the next request's data may hold (a fetched message: its listed size and a
+    // margin); without it MailLimits::ReplyBytes.
+    void LimitNextReply(qint64 bytes) { m_nextReplyLimit = bytes; }
+
     // Whether the requests that follow may get reply lines far longer than usual (an IMAP
     // listing): they are read with an enlarged buffer. Fetches of message contents are not
     // (see Prepare). On by default for IMAP.
@@ -115,6 +128,11 @@ public:
     QString Protection() const { return QString::fromUtf8(m_protection); }
 
     void OnTrace(int type, const char *data, size_t size);
+    // libcurl's progress call during a request: non-zero ends it (see Interrupted).
+    int OnProgress();
+    // Data of a request's reply; false when it passes the reply's bound.
+    bool OnData(const char *data, size_t size);
+    void OnCloseSocket(int socket);
     // libcurl's request for a socket; refused once a POP3 or IMAP session is open.
     int OnOpenSocket(int family, int type, int protocol);
 
@@ -130,6 +148,17 @@ private:
     // After a request of a POP3 or IMAP session: notes a dropped or replaced connection.
     MailResult CheckConnection(int curlCode, long connects, MailResult result);
     MailResult Outcome(int curlCode);
+    // The outcome of a request that the progress call or a bound ended, with the connection
+    // dropped; Ok when none did.
+    MailResult Interrupted(int curlCode);
+    // Closes the connection without a log-off: libcurl's QUIT or LOGOUT fails at once
+    // instead of waiting for a server that does not answer.
+    void DropConnection();
+    // Bytes that went either way during a request, towards the progress rule.
+    void RequestProgressed(qint64 bytes);
+    void RestartProgress();
+    // The certificate file the settings name cannot be read (or holds nothing).
+    bool CertificateFileMissing() const;
     int IncomingCode(int curlCode) const;
     int SendCode(int curlCode) const;
     void NoteRemark(const char *data, size_t size);
@@ -182,4 +211,15 @@ private:
     qint64 m_replyWaitedMs = 0;   // waited since the last whole reply
     std::function<bool()> m_stopped;
     MailResult m_lostBecause;
+    int m_socket = -1;            // the connection's socket while libcurl keeps it open
+    QByteArray *m_body = nullptr; // where the running request's data goes, if anywhere
+    qint64 m_replyLimit = 0;      // the running request's bound for its data
+    qint64 m_replyBytes = 0;      // its data so far
+    qint64 m_nextReplyLimit = -1;
+    bool m_progressArmed = false; // logged on: the progress rule applies
+    QElapsedTimer m_progressSince;
+    qint64 m_requestBytes = 0;    // moved since m_progressSince
+    QElapsedTimer m_lastByte;     // since a byte last went either way
+    QElapsedTimer m_replySince;   // since the running command went out
+    enum class Cut { None, Stopped, Stalled, LongLine, LongReply, LongHeaders } m_cut = Cut::None;
 };

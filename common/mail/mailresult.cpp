@@ -1,5 +1,7 @@
 #include "mailresult.h"
 
+#include "usersettings.h"
+
 namespace {
 const QString kResolve = QStringLiteral("Could not resolve host. Please enter the actual IP Address of your mail server");
 
@@ -29,6 +31,26 @@ QString Certificate(const QString &server)
                             "name its certificate file in the mail setting CertificateFile (see Help)");
 }
 
+// A file the user named, so the fix is in the setting, not with the server.
+QString CertificateFile()
+{
+    const QString file = UserSettings::Get(UserSettings::Setting::MailCertificateFile).trimmed();
+    return QStringLiteral("The certificate file named in the mail setting CertificateFile")
+           + (file.isEmpty() ? QString() : QStringLiteral(" (") + file + QLatin1Char(')'))
+           + QStringLiteral(" is missing or cannot be read, so Tarnwick did not connect. Please correct the setting or "
+                            "restore the file (see Help)");
+}
+
+// Trusting a certificate file does not help here: the server name in the settings must be
+// the one the certificate names.
+QString CertificateName(const QString &server)
+{
+    return QStringLiteral("The certificate of the mail server")
+           + (server.isEmpty() ? QString() : QLatin1Char(' ') + server)
+           + QStringLiteral(" is made out for another host name, so Tarnwick did not log on. Please enter the server "
+                            "name exactly as the mail provider gives it in your Tarnwick Email settings");
+}
+
 QString NoEncryption(const QString &server)
 {
     return ServerName(server)
@@ -42,6 +64,8 @@ QString MailResult::IncomingMessage(Wording wording, const QString &account) con
 {
     if (m_code == InRefused && !m_detail.isEmpty())
         return ServerName(m_server) + QStringLiteral(" refused ") + m_detail;
+    if (m_code == InTaken && !m_detail.isEmpty())
+        return IncomingText(m_code, wording, account, m_server) + QStringLiteral(" (") + m_detail + QLatin1Char(')');
     return IncomingText(m_code, wording, account, m_server);
 }
 
@@ -78,6 +102,11 @@ QString MailResult::IncomingText(int code, Wording wording, const QString &accou
     case InNoEncryption: return NoEncryption(server);
     case InRefused: return ServerName(server) + QStringLiteral(" refused the request");
     case InOverLimit: return OverLimit(server);
+    case InCertificateFile: return CertificateFile();
+    case InCertificateName: return CertificateName(server);
+    case InTaken:
+        return QStringLiteral("The message was taken out of the mailbox by another receive (another Tarnwick or mail "
+                              "program reading the same account) while this one read it");
     default: return QStringLiteral("Unspecified error occurred retrieving leads from server");
     }
 }
@@ -114,6 +143,9 @@ QString MailResult::SendText(int code, Wording wording, const QString &account, 
     case SendCertificate: return Certificate(server);
     case SendNoEncryption: return NoEncryption(server);
     case SendOverLimit: return OverLimit(server);
+    case SendCertificateFile: return CertificateFile();
+    case SendCertificateName: return CertificateName(server);
+    case SendCancelled: return QStringLiteral("The send was stopped while the mail server answered");
     default: return QString();
     }
 }

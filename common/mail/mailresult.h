@@ -17,7 +17,11 @@ public:
         InNoAnswer = 33, InCertificate = 34, InNoEncryption = 35,
         // It refused one request (the detail holds the request and the server's words); it
         // sent a reply over the bounds of maillimits.h, which ended the session.
-        InRefused = 36, InOverLimit = 37
+        InRefused = 36, InOverLimit = 37,
+        // The certificate file the settings name is missing or unreadable; the server's
+        // certificate is made out for another host name; the message was taken out of the
+        // mailbox by another receive while this one read it.
+        InCertificateFile = 38, InCertificateName = 39, InTaken = 40
     };
     // Codes of sending (SMTP).
     enum SendCode {
@@ -25,7 +29,10 @@ public:
         SendUnspecified = 5, SendAlreadyConnected = 6, SendBadFrom = 7, SendBadRecipient = 8,
         SendHostNotFound = 11, SendSocketError = 16, SendNoConnection = 17, SendAuthFailed = 24,
         SendNoAuthMode = 1024,
-        SendNoAnswer = 18, SendCertificate = 19, SendNoEncryption = 20, SendOverLimit = 21
+        SendNoAnswer = 18, SendCertificate = 19, SendNoEncryption = 20, SendOverLimit = 21,
+        SendCertificateFile = 22, SendCertificateName = 23,
+        // Our own: the send was stopped while the server answered.
+        SendCancelled = 25
     };
     // Which caller's wording: the mail engine, the account's connection test, the support mail.
     enum class Wording { Engine, ConnectionTest, SupportMail };

@@ -21,6 +21,11 @@ QString SmtpSender::Protection() const
     return m_connection->Protection();
 }
 
+void SmtpSender::SetStopCheck(std::function<bool()> stopped)
+{
+    m_connection->SetStopCheck(std::move(stopped));
+}
+
 void SmtpSender::SetLogFile(const QString &path)
 {
     m_connection->SetLogFile(path);

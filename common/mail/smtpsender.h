@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class MailConnection;
@@ -21,6 +22,8 @@ public:
     ~SmtpSender();
 
     void SetLogFile(const QString &path);
+    // Asked while a send waits for the server: true ends it (MailResult::SendCancelled).
+    void SetStopCheck(std::function<bool()> stopped);
     // The protection the last send's connection got ("TLS (...)", "none").
     QString Protection() const;
 

@@ -18,7 +18,7 @@ long INetMail::GetMapCount()
 
 bool INetMail::SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err)
 {
-    if (Engine::SendBySmtp(subject, body, sendTo, err))
+    if (Engine::SendBySmtp(subject, body, sendTo, err, &m_sendStalled))
         return true;
     Engine::LogMail(QStringLiteral("Error sending your message to ") + sendTo.simplified(), true);
     Engine::LogMail(err, true);

@@ -9,5 +9,9 @@ class INetMail : public IMail
 public:
     long GetMapCount() override;
     bool SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err) override;
+    bool SendStalled() const override { return m_sendStalled; }
     bool GetLeads() override;
+
+private:
+    bool m_sendStalled = false;
 };

@@ -24,6 +24,7 @@ std::unique_ptr<ImapSession> openSession(QString *failure)
     const QString account = Engine::GetPopUserName();
     auto session = std::make_unique<ImapSession>(Engine::GetPopServer(), account, Engine::GetPopPassword());
     session->SetLogFile(Engine::ProtocolLogFile(QStringLiteral("IMAP_Log.txt")));
+    session->SetStopCheck(EngineStop::Check());
     const MailResult result = session->LogOn();
     if (!result.Ok()) {
         *failure = result.IncomingMessage(MailResult::Wording::Engine, account);
@@ -59,9 +60,10 @@ bool OLMail::SendMail(const QString &subject, const QString &body, const QString
     // An address the account cannot use fails without a text of its own (the queue gives
     // the row its reason); the mail log still gets the failure.
     QString reason = QStringLiteral("Not sent: \"%1\" is not an e-mail address").arg(sendTo.simplified());
+    m_sendStalled = false;
     if (sendTo.contains(QLatin1Char('@'))) {
         try {
-            if (Engine::SendBySmtp(subject, body, sendTo, err))
+            if (Engine::SendBySmtp(subject, body, sendTo, err, &m_sendStalled))
                 return true;
         } catch (const TwError &e) {
             err = e.description();

@@ -12,6 +12,7 @@ class OLMail : public IMail
 public:
     long GetMapCount() override;
     bool SendMail(const QString &subject, const QString &body, const QString &sendTo, QString &err) override;
+    bool SendStalled() const override { return m_sendStalled; }
     bool GetLeads() override;
 
     // "--~" followed by the names of the folders a receive can walk, each followed by "~".
@@ -21,4 +22,6 @@ private:
     // The folders of the active maps; empty (with a mail-log row) when they cannot be read.
     QStringList GetMapFolders();
     static bool IsMapFolder(const QStringList &mapFolders, const QString &name);
+
+    bool m_sendStalled = false;
 };

@@ -56,6 +56,12 @@ void logLost(const MailResult &why, const QString &at, const QString &where, con
                                     + text + kLeaveNext);
         return;
     }
+    case MailResult::InTaken:
+        // Another receive works on the same mailbox: the message is its now.
+        Engine::LogMail(QStringLiteral("Error obtaining leads: ") + why.IncomingMessage(MailResult::Wording::Engine)
+                            + kLeaveNext,
+                        true);
+        return;
     case MailResult::InNoAnswer:
         Engine::LogMail(QStringLiteral("Error obtaining leads: ") + why.IncomingMessage(MailResult::Wording::Engine)
                             + (at.isEmpty() ? QString() : QStringLiteral(" (while message %1 in %2 was read)").arg(name, where))

@@ -46,8 +46,12 @@ EngineCall::EngineCall(const QString &operation, const std::atomic<bool> *quit)
 
 EngineCall::~EngineCall()
 {
-    if (m_admitted)
+    if (m_admitted) {
+        // The window offers the mail log right after a failed call: rows the database
+        // refused during it go in now if they can.
+        Engine::WriteHeldRows();
         endCall();
+    }
 }
 
 bool EngineCall::IsBusy()

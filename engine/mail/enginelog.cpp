@@ -17,7 +17,44 @@ namespace Engine {
 
 namespace {
 thread_local QStringList t_failures;
+
+// A row the database refused (another process held it longer than the busy wait): kept
+// with its time and written before the next row that goes in, or at the end of the call,
+// so the mail log the window offers after a failed receive holds what the window said.
+struct HeldRow
+{
+    QDateTime at;
+    QString text;
+    bool isError = false;
+};
+thread_local QList<HeldRow> t_held;
+// Rows held at most; older ones give way.
+constexpr qsizetype kMostHeld = 1000;
 } // namespace
+
+void WriteHeldRows()
+{
+    if (t_held.isEmpty())
+        return;
+    QSqlDatabase db;
+    try {
+        db = EngineConnection::GetConnection();
+    } catch (...) {
+        // No database given at all: there is no log to write them to.
+        t_held.clear();
+        return;
+    }
+    while (!t_held.isEmpty()) {
+        const HeldRow &row = t_held.first();
+        try {
+            RecordStore::Execute(db, QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
+                                 {row.at, row.text, row.isError ? 1 : 0}, QStringLiteral("LogMail"));
+        } catch (...) {
+            return;
+        }
+        t_held.removeFirst();
+    }
+}
 
 QStringList Failures()
 {
@@ -33,14 +70,11 @@ void LogMail(const QString &text, bool isError)
 {
     if (isError)
         t_failures.append(text);
-    try {
-        RecordStore::Execute(EngineConnection::GetConnection(),
-                             QStringLiteral("INSERT INTO maillog (actiondate, action, iserr) VALUES (?, ?, ?)"),
-                             {QDateTime::currentDateTime(), text, isError ? 1 : 0},
-                             QStringLiteral("LogMail"));
-    } catch (...) {
-        // The log must never stop the work it reports on.
-    }
+    // The log must never stop the work it reports on: what cannot be written now waits.
+    if (t_held.size() >= kMostHeld)
+        t_held.removeFirst();
+    t_held.append({QDateTime::currentDateTime(), text, isError});
+    WriteHeldRows();
 }
 
 void LogMailOnce(const QString &text, bool isError)

@@ -7,8 +7,12 @@
 
 namespace Engine {
 
-// Appends a maillog row; never fails (a row that cannot be written is lost).
+// Appends a maillog row; never fails. A row the database refuses (held by another
+// process) is written, with its own time, before the next row or by WriteHeldRows.
 void LogMail(const QString &text, bool isError);
+// Writes the rows the database refused so far, as far as it takes them now; every engine
+// call ends with it.
+void WriteHeldRows();
 
 // The error texts logged on this thread since the last ClearFailures, also those whose
 // maillog row could not be written: the caller reports them whatever became of the log.

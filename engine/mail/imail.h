@@ -17,6 +17,9 @@ public:
         Q_UNUSED(subject) Q_UNUSED(body) Q_UNUSED(sendTo) Q_UNUSED(err)
         return false;
     }
+    // After a SendMail that failed: the server was reached but stopped answering (or the
+    // send was stopped), so the messages after it would only wait for it in turn.
+    virtual bool SendStalled() const { return false; }
     // True when at least one message of a recognised kind was met.
     virtual bool GetLeads() { return false; }
     virtual bool IsTWLead(const QString &, const QString &, const QString &, long, const QString &)

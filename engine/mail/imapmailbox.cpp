@@ -32,7 +32,16 @@ MailResult ImapMailbox::List(QList<Item> *items)
 
 MailResult ImapMailbox::Fetch(const Item &item, QByteArray *message)
 {
-    return m_session.Retrieve(ImapSession::IdOf(m_folder.path, item.id), message);
+    {
+        const std::lock_guard<std::mutex> lock(m_readingLock);
+        m_reading = item.id;
+    }
+    const MailResult result = m_session.Retrieve(ImapSession::IdOf(m_folder.path, item.id), message, item.size);
+    if (!m_session.Lost()) {
+        const std::lock_guard<std::mutex> lock(m_readingLock);
+        m_reading.clear();
+    }
+    return result;
 }
 
 MailResult ImapMailbox::Remove(const QList<Item> &items)
@@ -59,4 +68,22 @@ void ImapMailbox::RemoveUnlisted(const QStringList &ids)
 bool ImapMailbox::Lost() const
 {
     return m_session.Lost();
+}
+
+MailResult ImapMailbox::LostBecause() const
+{
+    return m_session.LostBecause();
+}
+
+QString ImapMailbox::LostAt() const
+{
+    if (!m_session.Lost())
+        return {};
+    const std::lock_guard<std::mutex> lock(m_readingLock);
+    return m_reading;
+}
+
+void ImapMailbox::SetStopCheck(std::function<bool()> stopped)
+{
+    m_session.SetStopCheck(std::move(stopped));
 }

@@ -8,6 +8,7 @@
 #include "mailbox.h"
 
 #include <QHash>
+#include <mutex>
 
 class ImapSession;
 
@@ -30,9 +31,15 @@ public:
     void RemoveUnlisted(const QStringList &ids) override;
     MailResult LogOff() override { return {}; }
     bool Lost() const override;
+    MailResult LostBecause() const override;
+    QString LostAt() const override;
+    void SetStopCheck(std::function<bool()> stopped) override;
 
 private:
     ImapSession &m_session;
     const ImapFolder m_folder;
     const QString m_account;
+    // The message whose reply is being read: Fetch runs on the download thread.
+    mutable std::mutex m_readingLock;
+    QString m_reading;
 };

@@ -164,16 +164,24 @@ QList<Outgoing> readCounted(const Queue &q, const QString &columns, const QStrin
 }
 
 // Sends the messages in order; each outcome settles its own row, and a failure never
-// stops the others.
+// stops the others, except a server that stopped answering: every message after it would
+// wait the stall limit for it in turn, so they wait for the next send instead.
 bool sendAll(IMail &client, const QList<Outgoing> &messages, const std::function<void(const Outgoing &)> &sent,
              const std::function<void(const Outgoing &, const QString &)> &failed)
 {
     bool all = true;
+    qsizetype left = 0;
     for (const Outgoing &m : messages) {
         // A stop between messages gives the rest back to the queue for the next send.
         if (EngineStop::Requested()) {
             failed(m, QStringLiteral("Not sent: the send was stopped; it goes with the next send"));
             all = false;
+            continue;
+        }
+        if (left > 0) {
+            failed(m, QStringLiteral("Not sent: the mail server did not answer an earlier message of this send; it goes "
+                                     "with the next send"));
+            ++left;
             continue;
         }
         QString err;
@@ -183,8 +191,15 @@ bool sendAll(IMail &client, const QList<Outgoing> &messages, const std::function
             all = false;
             // The status must say something: an address the client cannot use gives no text.
             failed(m, err.isEmpty() ? QStringLiteral("Not sent: the mail client refused the address \"%1\"").arg(m.sendTo) : err);
+            if (client.SendStalled())
+                left = 1;
         }
     }
+    if (left > 1)
+        Engine::LogMail(QStringLiteral("%1 more message(s) of this send were not sent: the mail server did not answer. "
+                                       "They go with the next send.")
+                            .arg(left - 1),
+                        true);
     return all;
 }
 

@@ -1,5 +1,6 @@
 #include "smtpdelivery.h"
 
+#include "enginecall.h"
 #include "engineconnection.h"
 #include "enginesettings.h"
 #include "mailcomposer.h"
@@ -11,8 +12,10 @@
 
 namespace Engine {
 
-bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err)
+bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err, bool *stalled)
 {
+    if (stalled)
+        *stalled = false;
     const QString server = GetSmtpServer();
     const QString from = GetUserFromAddress();
     std::unique_ptr<SmtpSender> sender;
@@ -20,11 +23,15 @@ bool SendBySmtp(const QString &subject, const QString &body, const QString &send
         sender = std::make_unique<SmtpSender>(server, GetSmtpUserName(), GetSmtpPassword());
     else
         sender = std::make_unique<SmtpSender>(server);
+    sender->SetStopCheck(EngineStop::Check());
     const MailResult result = sender->Send(from, sendTo, MailComposer::Compose(from, sendTo, subject, body));
     if (result.Ok())
         return true;
     err = result.SendMessage(MailResult::Wording::Engine);
-    const qsizetype said = result.Detail().indexOf(QStringLiteral("(server: "));
+    if (stalled)
+        *stalled = result.Code() == MailResult::SendNoAnswer || result.Code() == MailResult::SendCancelled;
+    // A server that stopped answering said its last words about an earlier command.
+    const qsizetype said = result.Code() == MailResult::SendNoAnswer ? -1 : result.Detail().indexOf(QStringLiteral("(server: "));
     if (said >= 0) {
         // The server's own words say which address or rule it refused; they follow the
         // general text so the Outbox shows them.

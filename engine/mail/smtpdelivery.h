@@ -7,8 +7,11 @@
 namespace Engine {
 
 // Sends one message (with the SMTP log-in when the settings ask for it). True when it was
-// handed over; otherwise err says why. Settings that cannot be read raise TwError.
-bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err);
+// handed over; otherwise err says why, and `stalled` whether the server was reached but
+// stopped answering or the send was stopped meanwhile. Settings that cannot be read raise
+// TwError.
+bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err,
+                bool *stalled = nullptr);
 
 long CountActiveMaps();
 

@@ -101,6 +101,34 @@ private slots:
         QCOMPARE(q.value(1).toInt(), 0);
     }
 
+    // Another process holds the database while the engine logs (a failed receive's row):
+    // the row goes in, with its own time, once the database is free again.
+    void mailLogRowWaitsForAHeldDatabase()
+    {
+        // The engine's connection waits a moment, not ten seconds, for the lock.
+        RecordStore::Execute(Engine_connection(), QStringLiteral("PRAGMA busy_timeout = 50"), {}, "t");
+        Engine::ClearFailures();
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(m_path);
+            QVERIFY(holder.open());
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            Engine::LogMail(QStringLiteral("Error obtaining leads: first"), true);
+            Engine::LogMail(QStringLiteral("Error obtaining leads: second"), true);
+            QVERIFY(hold.exec(QStringLiteral("COMMIT")));
+            QCOMPARE(logRows(), 0);
+            QCOMPARE(Engine::Failures().size(), 2);
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        Engine::WriteHeldRows();
+        QCOMPARE(TestSupport::Rows(GetConnection(), QStringLiteral("SELECT action FROM maillog ORDER BY maillogid")),
+                 (QStringList{QStringLiteral("Error obtaining leads: first"), QStringLiteral("Error obtaining leads: second")}));
+        Engine::WriteHeldRows();
+        QCOMPARE(logRows(), 2);
+    }
+
     void debugLogFollowsTheSwitch()
     {
         Engine::DebugLog(QStringLiteral("ProcessWebLead"), QStringLiteral("off"));

@@ -13,6 +13,7 @@
 #include "mailutil.h"
 #include "modconnection.h"
 #include "mailboxfixture.h"
+#include "mailresult.h"
 #include "modsharedobject.h"
 #include "recordstore.h"
 #include "rep.h"
@@ -318,11 +319,15 @@ private slots:
 
         const QStringList errors = TestSupport::Column(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0"));
         // The one that comes second may find a message gone that the other removed: the
-        // row names the message and what the server said.
+        // row names the message and what the server said (over IMAP, that another receive
+        // took the message).
         for (const QString &error : errors)
             QVERIFY2(error == QLatin1String("Error obtaining leads: the connection to the mail server was lost; the messages "
                                             "handled so far leave the mailbox at the next receive")
-                         || error.startsWith(QLatin1String("Error obtaining leads: message ")),
+                         || error.startsWith(QLatin1String("Error obtaining leads: message "))
+                         || (mailSet == 1
+                             && error.startsWith(QLatin1String("Error obtaining leads: ")
+                                                 + MailResult::IncomingText(MailResult::InTaken, MailResult::Wording::Engine))),
                      qPrintable(error));
         const qint64 staged = TestSupport::Scalar(QStringLiteral("SELECT COUNT(*) FROM LEADTemp"));
         qInfo("%lld messages staged by the two receivers", staged);

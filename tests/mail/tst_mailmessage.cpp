@@ -273,6 +273,13 @@ private slots:
                                            << "the address \"ann@exa mple.com\" holds a line break or control character";
         QTest::newRow("comma") << "ann@example.com, bob@example.org" << ""
                                << "\"ann@example.com, bob@example.org\" holds more than one address";
+        // Outside a quoted name a backslash escapes nothing: the comma still parts two
+        // addresses (the parser would send to the second alone).
+        QTest::newRow("backslash before a comma") << "ann\\,bob@example.org" << ""
+                                                  << "\"ann\\,bob@example.org\" holds more than one address";
+        QTest::newRow("backslash before a semicolon") << "ann@example.com\\;bob@example.org" << ""
+                                                      << "\"ann@example.com\\;bob@example.org\" holds more than one address";
+        QTest::newRow("escaped quote in a quoted name") << "\"Ann \\\"Lee\\\", Jr\" <ann@example.com>" << "ann@example.com" << "";
         QTest::newRow("semicolon") << "ann@example.com;bob@example.org" << ""
                                    << "\"ann@example.com;bob@example.org\" holds more than one address";
         QTest::newRow("blank between") << "ann@example.com bob@example.org" << ""

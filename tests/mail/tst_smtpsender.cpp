@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -185,43 +187,63 @@ private slots:
         QVERIFY(!FindStored(token, &stored, &envelope));
     }
 
-    // The fixture's TLS sink shows a self-signed certificate: refused, naming the host,
-    // until the user trusts that certificate through the setting.
+    // The fixture's TLS sink shows a self-signed certificate for localhost: refused, naming
+    // the host, until the user trusts that certificate through the setting; each refusal
+    // says what to fix.
     void certificates_data()
     {
-        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QString>("certificateFile"); // "fixture": the sink's own
+        QTest::addColumn<QString>("host");
         QTest::addColumn<int>("code");
-        QTest::newRow("not trusted") << false << 19;
-        QTest::newRow("trusted by the certificate file") << true << 0;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not trusted") << "" << "localhost" << 19
+            << "The certificate of the mail server localhost could not be verified, so Tarnwick did not log on. If you "
+               "trust this server, name its certificate file in the mail setting CertificateFile (see Help)";
+        QTest::newRow("trusted by the certificate file") << "fixture" << "localhost" << 0 << "";
+        const QString missing = QDir::temp().filePath(QStringLiteral("no-such-folder-%1/server.pem").arg(Token()));
+        QTest::newRow("certificate file missing") << missing << "localhost" << 22
+            << QStringLiteral("The certificate file named in the mail setting CertificateFile (%1) is missing or cannot "
+                              "be read, so Tarnwick did not connect. Please correct the setting or restore the file (see Help)")
+                   .arg(missing);
+        // A name of this machine that the certificate does not carry: trusting the file
+        // cannot help.
+        const QString other = QHostInfo::localHostName();
+        const QHostInfo info = QHostInfo::fromName(other);
+        if (other.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0
+            && info.addresses().contains(QHostAddress(QHostAddress::LocalHost)))
+            QTest::newRow("certificate for another host name") << "fixture" << other << 23
+                << QStringLiteral("The certificate of the mail server %1 is made out for another host name, so Tarnwick "
+                                  "did not log on. Please enter the server name exactly as the mail provider gives it in "
+                                  "your Tarnwick Email settings")
+                       .arg(other);
     }
 
     void certificates()
     {
-        QFETCH(bool, trusted);
+        QFETCH(QString, certificateFile);
+        QFETCH(QString, host);
         QFETCH(int, code);
-        if (trusted)
-            UserSettings::Save(UserSettings::Setting::MailCertificateFile,
-                               TestSupport::MailFixture(QStringLiteral("paths/certificate")));
-        else
+        if (certificateFile == QLatin1String("fixture"))
+            certificateFile = TestSupport::MailFixture(QStringLiteral("paths/certificate"));
+        if (certificateFile.isEmpty())
             UserSettings::Delete(UserSettings::Setting::MailCertificateFile);
+        else
+            UserSettings::Save(UserSettings::Setting::MailCertificateFile, certificateFile);
         const QString token = Token();
-        SmtpSender sender(QStringLiteral("smtps://localhost:") + TestSupport::MailFixture(QStringLiteral("servers/smtptls")),
+        SmtpSender sender(QStringLiteral("smtps://%1:").arg(host) + TestSupport::MailFixture(QStringLiteral("servers/smtptls")),
                           QStringLiteral("leads"), QStringLiteral("leadspw"));
         const MailResult r = sender.Send(QStringLiteral("owner@example.com"), QStringLiteral("rep@example.org"),
                                          MailComposer::Compose(QStringLiteral("owner@example.com"),
                                                                QStringLiteral("rep@example.org"), token, QStringLiteral("x")));
+        const QString text = r.SendMessage(MailResult::Wording::ConnectionTest);
         UserSettings::Delete(UserSettings::Setting::MailCertificateFile);
-        QCOMPARE(r.Code(), code);
+        QVERIFY2(r.Code() == code, qPrintable(QStringLiteral("%1: %2").arg(r.Code()).arg(r.Detail())));
         QByteArray stored, envelope;
-        QCOMPARE(FindStored(token, &stored, &envelope), trusted);
-        if (trusted) {
+        QCOMPARE(FindStored(token, &stored, &envelope), code == 0);
+        if (code == 0)
             QVERIFY2(sender.Protection().startsWith(QLatin1String("TLS (")), qPrintable(sender.Protection()));
-        } else {
-            QCOMPARE(r.SendMessage(MailResult::Wording::ConnectionTest),
-                     QStringLiteral("The certificate of the mail server localhost could not be verified, so Tarnwick did "
-                                    "not log on. If you trust this server, name its certificate file in the mail setting "
-                                    "CertificateFile (see Help)"));
-        }
+        else
+            QTEST(text, "text");
     }
 
     void plainSessionSaysSo()

@@ -52,13 +52,22 @@ public:
 
     QString Address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
-    static void Send(int c, const QByteArray &data)
+    // False once the client has gone (never a SIGPIPE).
+    static bool Send(int c, const QByteArray &data)
     {
         for (qsizetype sent = 0; sent < data.size();) {
-            const ssize_t n = ::write(c, data.constData() + sent, size_t(data.size() - sent));
+            const ssize_t n = ::send(c, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
             if (n <= 0)
-                return;
+                return false;
             sent += n;
+        }
+        return true;
+    }
+    // Waits until the client closes the connection, reading and dropping what it sends.
+    static void WaitForClose(int c)
+    {
+        char buf[4096];
+        while (::read(c, buf, sizeof buf) > 0) {
         }
     }
     // Reads the connection's lines until `line` says stop or the client closes it.
@@ -89,12 +98,37 @@ private:
 };
 
 // An IMAP server on loopback that answers each tagged command through a script: the
-// untagged lines the script returns, then the tagged OK. It serves one connection after
+// untagged lines the script returns, then the tagged OK; or, for a server that misbehaves,
+// lines and then nothing more, or lines without end. It serves one connection after
 // another until it is destroyed.
 class ScriptedImapServer
 {
 public:
-    using Script = std::function<QByteArray(const QByteArray &command)>;
+    struct Answer
+    {
+        enum class Then { TaggedOk, Hang, Repeat };
+        Answer(QByteArray lines = {}) : lines(std::move(lines)) {}
+        Answer(const char *lines) : lines(lines) {}
+        // `lines` and then silence until the client closes the connection.
+        static Answer Hang(QByteArray lines)
+        {
+            Answer a(std::move(lines));
+            a.then = Then::Hang;
+            return a;
+        }
+        // `lines`, then `chunk` again and again until the client closes the connection.
+        static Answer Repeat(QByteArray lines, QByteArray chunk)
+        {
+            Answer a(std::move(lines));
+            a.then = Then::Repeat;
+            a.chunk = std::move(chunk);
+            return a;
+        }
+        QByteArray lines;
+        Then then = Then::TaggedOk;
+        QByteArray chunk;
+    };
+    using Script = std::function<Answer(const QByteArray &command)>;
 
     explicit ScriptedImapServer(Script script)
         : m_script(std::move(script)), m_server([this](int c) { serve(c); })
@@ -118,7 +152,17 @@ private:
                 LoopbackServer::Send(c, "* BYE\r\n");
                 open = false;
             } else if (verb != "LOGIN" && verb != "AUTHENTICATE") {
-                LoopbackServer::Send(c, m_script(command));
+                const Answer answer = m_script(command);
+                LoopbackServer::Send(c, answer.lines);
+                if (answer.then == Answer::Then::Hang) {
+                    LoopbackServer::WaitForClose(c);
+                    return false;
+                }
+                if (answer.then == Answer::Then::Repeat) {
+                    while (LoopbackServer::Send(c, answer.chunk)) {
+                    }
+                    return false;
+                }
             }
             LoopbackServer::Send(c, tag + " OK done\r\n");
             return open;

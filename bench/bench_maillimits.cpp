@@ -1,0 +1,223 @@
+// How long and how much memory the mail engine spends on servers that misbehave: an IMAP
+// server that sends a message without end, one that drips a byte every few seconds, and an
+// SMTP server that never answers RCPT with three messages queued. Each case runs in a
+// child process of its own, so its peak memory is its own; a case still running after the
+// cap is killed and reported as such.
+// Usage: bench_maillimits [--cap=SECONDS] [case...]
+// Cases: imap-endless, imap-drip3, imap-drip10 (the message's contents drip),
+// imap-listdrip3, imap-listdrip10 (the listing's answer drips), smtp-norcpt (default: all).
+
+#include "engineconnection.h"
+#include "mailutil.h"
+#include "recordstore.h"
+#include "scriptedimapserver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace {
+
+void exec(const QString &sql, const QVariantList &binds = {})
+{
+    RecordStore::Execute(EngineConnection::GetConnection(), sql, binds, QStringLiteral("bench"));
+}
+
+QStringList rows(const QString &sql)
+{
+    QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(), sql, {}, QStringLiteral("bench"));
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool sendAll(int c, const QByteArray &data)
+{
+    for (qsizetype sent = 0; sent < data.size();) {
+        const ssize_t n = ::send(c, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += n;
+    }
+    return true;
+}
+
+// An IMAP server with one folder "Leads" holding one message listed at 400 bytes, whose
+// contents come without end or a byte every `drip` seconds; or whose listing answers a
+// byte every `drip` seconds.
+void serveImap(int c, bool endless, int drip, bool inListing)
+{
+    sendAll(c, "* OK bench server ready\r\n");
+    LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
+        const QList<QByteArray> words = line.split(' ');
+        const QByteArray tag = words.value(0);
+        const QByteArray verb = words.value(1).toUpper();
+        const QByteArray sub = words.value(2).toUpper();
+        QByteArray out;
+        if (verb == "CAPABILITY") {
+            out = "* CAPABILITY IMAP4rev1\r\n";
+        } else if (verb == "LOGOUT") {
+            sendAll(c, "* BYE\r\n" + tag + " OK\r\n");
+            return false;
+        } else if (verb == "LIST") {
+            out = "* LIST (\\HasNoChildren) \"/\" \"Leads\"\r\n";
+        } else if (verb == "SELECT" || verb == "EXAMINE") {
+            out = "* 1 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n";
+        } else if (verb == "UID" && sub == "SEARCH" && inListing) {
+            // The listing's answer, a byte at a time.
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(drip));
+                if (!sendAll(c, "*"))
+                    return false;
+            }
+        } else if (verb == "UID" && sub == "SEARCH") {
+            out = line.toUpper().endsWith("DELETED") ? "* SEARCH\r\n" : "* SEARCH 5\r\n";
+        } else if (verb == "UID" && sub == "FETCH" && line.contains("RFC822.SIZE")) {
+            out = "* 1 FETCH (UID 5 RFC822.SIZE 400)\r\n";
+        } else if (verb == "UID" && sub == "FETCH") {
+            if (endless) {
+                if (!sendAll(c, "* 1 FETCH (UID 5 BODY[] {4000000000}\r\nSubject: Web Lead\r\n\r\n"))
+                    return false;
+                const QByteArray chunk = QByteArray("Last Name: Endless\r\n").repeated(4096);
+                while (sendAll(c, chunk)) {
+                }
+                return false;
+            }
+            if (!sendAll(c, "* 1 FETCH (UID 5 BODY[] {400}\r\n"))
+                return false;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::seconds(drip));
+                if (!sendAll(c, "x"))
+                    return false;
+            }
+        }
+        return sendAll(c, out + tag + " OK done\r\n");
+    });
+}
+
+// An SMTP server that takes the envelope's sender and never answers a recipient, nor
+// anything after it.
+void serveSilentRcpt(int c)
+{
+    sendAll(c, "220 bench ESMTP\r\n");
+    bool silent = false;
+    LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
+        const QByteArray verb = line.left(4).toUpper();
+        if (verb == "RCPT")
+            silent = true;
+        if (silent)
+            return true;
+        if (verb == "EHLO")
+            return sendAll(c, "250-bench\r\n250 8BITMIME\r\n");
+        if (verb == "QUIT") {
+            sendAll(c, "221 bye\r\n");
+            return false;
+        }
+        return sendAll(c, "250 OK\r\n");
+    });
+}
+
+int child(const QString &which)
+{
+    QTemporaryDir root;
+    qputenv("XDG_CONFIG_HOME", root.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toUtf8());
+    const bool smtp = which == QLatin1String("smtp-norcpt");
+    const int drip = which.endsWith(QLatin1String("drip3")) ? 3 : 10;
+    const bool inListing = which.startsWith(QLatin1String("imap-listdrip"));
+    const bool endless = which == QLatin1String("imap-endless");
+    LoopbackServer server([&](int c) {
+        if (smtp)
+            serveSilentRcpt(c);
+        else
+            serveImap(c, endless, drip, inListing);
+    });
+    MailUtil engine;
+    engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + root.filePath(QStringLiteral("bench.db")));
+    exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
+                        "usersmtpserver) VALUES (?, ?, 'user', 'pw', 'owner@us.example', ?)"),
+         {smtp ? 2 : 1, server.Address(), server.Address()});
+    exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
+                        "VALUES ('Subject:', 'Web Lead;', 1, 'Web', 2, 'Leads')"));
+    QElapsedTimer t;
+    t.start();
+    if (smtp) {
+        for (int n = 1; n <= 3; ++n)
+            exec(QStringLiteral("INSERT INTO OutboundEmailQueue (subject, body, sendto, inprogress) VALUES (?, 'Body', "
+                                "'rep@them.example', 0)"),
+                 {QStringLiteral("Mail %1").arg(n)});
+        engine.SendOutboundMail();
+    } else {
+        engine.FindLeads();
+    }
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const QStringList log = rows(QStringLiteral("SELECT action FROM maillog ORDER BY maillogid"));
+    std::printf("RESULT %.1f\n", seconds);
+    for (const QString &row : log)
+        std::printf("LOG %s\n", qPrintable(row.left(300)));
+    if (smtp)
+        for (const QString &row : rows(QStringLiteral("SELECT subject || ': ' || COALESCE(status, '') FROM OutboundEmailQueue")))
+            std::printf("ROW %s\n", qPrintable(row.left(300)));
+    std::fflush(stdout);
+    EngineConnection::CloseConnection();
+    // The server's thread may sit in a drip: the process ends without waiting for it.
+    std::_Exit(0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--child"))
+        return child(args.value(1));
+    int cap = 300;
+    QStringList cases;
+    for (const QString &a : args) {
+        if (a.startsWith(QLatin1String("--cap=")))
+            cap = a.mid(6).toInt();
+        else
+            cases << a;
+    }
+    if (cases.isEmpty())
+        cases = {QStringLiteral("imap-endless"), QStringLiteral("imap-drip3"), QStringLiteral("imap-drip10"),
+                 QStringLiteral("imap-listdrip3"), QStringLiteral("imap-listdrip10"), QStringLiteral("smtp-norcpt")};
+    for (const QString &which : std::as_const(cases)) {
+        QElapsedTimer t;
+        t.start();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const QByteArray self = QCoreApplication::applicationFilePath().toLocal8Bit();
+            const QByteArray name = which.toLocal8Bit();
+            execl(self.constData(), self.constData(), "--child", name.constData(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        bool killed = false;
+        for (;;) {
+            const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+            if (done == pid)
+                break;
+            if (t.elapsed() > qint64(cap) * 1000 && !killed) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::printf("%-13s %7.1f s  peak %7.1f MB%s\n", qPrintable(which), t.nsecsElapsed() / 1e9,
+                    double(usage.ru_maxrss) / 1024.0, killed ? "  (killed at the cap: still running)" : "");
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,7 +1,7 @@
 // bench_reports — fills a database with leads over 20 users and times each report of the
 // reports pane over all of them, each in a fresh process: the first page on screen (the
-// report planned, its first page made on the paging thread and drawn as the viewer draws
-// it), the whole report saved as PDF page by page, and the process's peak memory; beside
+// report chosen in the pane and Run pressed, until the viewer has drawn its first page),
+// the whole report saved as PDF page by page, and the process's peak memory; beside
 // them the plain SQL of the report's figures (its rows read to the end, or its counts) on
 // the same connection, and the ratio of the PDF to it.
 //
@@ -17,11 +17,16 @@
 #include "reportcatalogue.h"
 #include "reportpages.h"
 #include "reports.h"
+#include "reportspane.h"
+#include "reportview.h"
+#include "datebox.h"
 #include "reporttemplate.h"
 #include "roles.h"
 #include "systemhelpers.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,13 +37,19 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
 constexpr double kFirstPageGoal = 1.0;   // seconds, at any number of leads
 constexpr double kPeakGoal = 200;        // MB, at 1,000,000 leads
+// Lead List's first page at 1,000,000 leads, beside the SELECT of its first rows (more
+// than a page holds).
+constexpr double kListFirstGoal = 0.3;   // seconds
+constexpr int kListFirstRows = 200;
 
 const QDate kFrom(2020, 1, 1);
 const QDate kTo(2024, 12, 31);
@@ -77,6 +88,29 @@ double plainSql(const QString &entry)
     return t.nsecsElapsed() / 1e9 + (bytes < 0 ? 1 : 0);
 }
 
+// Lead List's first rows, every value read, on a connection that has run it once (the
+// median of three).
+double firstRowsSql()
+{
+    const ReportQuery q = Reports::LeadListRows(kFrom, kTo);
+    std::vector<double> times;
+    qint64 bytes = 0;
+    for (int i = 0; i < 4; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery rows = q.RunPage(GetConnection(), 0, kListFirstRows);
+        const int columns = rows.record().count();
+        while (rows.next()) {
+            for (int c = 0; c < columns; ++c)
+                bytes += rows.value(c).toString().size();
+        }
+        if (i > 0)
+            times.push_back(t.nsecsElapsed() / 1e9);
+    }
+    std::sort(times.begin(), times.end());
+    return times[1] + (bytes < 0 ? 1 : 0);
+}
+
 int child(const QString &entry, const QString &root, bool firstOnly)
 {
     OpenBenchDatabase(root);
@@ -84,7 +118,7 @@ int child(const QString &entry, const QString &root, bool firstOnly)
     CurrentUser().setRepID(2);
     ReportTemplate::SetFolder(QStringLiteral(TW_REPORTS_DIR));
     plainSql(entry);   // the same warm cache for both sides
-    const double sql = plainSql(entry);
+    const double sql = firstOnly && entry == QLatin1String("Lead List") ? firstRowsSql() : plainSql(entry);
 
     const QPageLayout layout = ReportPages::DefaultLayout();
     {
@@ -93,22 +127,24 @@ int child(const QString &entry, const QString &root, bool firstOnly)
         QPainter p(&warm);
         p.drawText(10, 20, QStringLiteral("Lead List 0123456789"));
     }
+    // The pane as the user runs it: the report chosen, the days given, Run pressed, until
+    // the viewer has drawn the first page.
+    ReportsPane pane;
+    pane.resize(1000, 800);
+    pane.show();
+    pane.SetUpReportList();
+    pane.findChild<QComboBox *>(QStringLiteral("cboRpt"))->setCurrentText(entry);
+    pane.findChild<DateBox *>(QStringLiteral("pvFrom"))->SetValue(kFrom);
+    pane.findChild<DateBox *>(QStringLiteral("pvTo"))->SetValue(kTo);
     QElapsedTimer t;
     t.start();
-    double first = 0;
-    {
-        ReportPages::Plan plan = ReportPages::Prepare(entry, kFrom, kTo);
-        ReportJob paging(std::move(plan), layout, {});
-        paging.WaitForFirstPage();
-        const std::unique_ptr<QPagedPaintDevice> measure = ReportPages::MeasuringDevice(layout);
-        const QRect full = layout.fullRectPixels(1200);
-        QImage image(800, 800 * full.height() / full.width(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.scale(800.0 / full.width(), 800.0 / full.width());
-        ReportPages::DrawPage(paging.GetPlan(), GetConnection(), paging.PageAt(0), measure.get(), &painter);
-        first = t.nsecsElapsed() / 1e9;
-    }   // the rest of the paging is cancelled
+    pane.findChild<QPushButton *>(QStringLiteral("cmdRun"))->click();
+    pane.Viewer()->viewport()->grab();
+    const double first = t.nsecsElapsed() / 1e9;
+    if (pane.PageCount() < 1) {
+        std::fprintf(stderr, "%s showed no page\n", qPrintable(entry));
+        return 1;
+    }
 
     if (firstOnly) {
         std::printf("%.4f -1 %.1f %.4f 0 0\n", first, peakMb(), sql);
@@ -166,14 +202,21 @@ bool benchmark(int leadCount)
     bool met = true;
     for (const QString &entry : ReportCatalogue::Entries()) {
         const Figure f = runChild(entry, root);
-        const bool firstMet = f.first >= 0 && f.first <= kFirstPageGoal;
+        // With --first, Lead List's plain SQL is its first rows, and at 1,000,000 leads its
+        // first page has a goal of its own.
+        const bool listFirst = firstPagesOnly && entry == QLatin1String("Lead List");
+        const double goal = listFirst && leadCount >= 1000000 ? kListFirstGoal : kFirstPageGoal;
+        const bool firstMet = f.first >= 0 && f.first <= goal;
         const bool peakMet = leadCount < 1000000 || f.peak <= kPeakGoal;
         std::printf("  %-20s first page %7.3f s (goal <= %.1f s, ratio %4.2f %s)", qPrintable(entry), f.first,
-                    kFirstPageGoal, f.first / kFirstPageGoal, firstMet ? "met" : "MISSED");
+                    goal, f.first / goal, firstMet ? "met" : "MISSED");
         if (!firstPagesOnly)
             std::printf("  whole PDF %8.2f s, %6d pages", f.whole, f.pages);
-        std::printf("  peak %6.1f MB%s  plain SQL %7.3f s", f.peak,
-                    leadCount >= 1000000 ? (peakMet ? " (goal <= 200 MB met)" : " (goal <= 200 MB MISSED)") : "", f.sql);
+        std::printf("  peak %6.1f MB%s  %s %7.3f s", f.peak,
+                    leadCount >= 1000000 ? (peakMet ? " (goal <= 200 MB met)" : " (goal <= 200 MB MISSED)") : "",
+                    listFirst ? "SQL of its first 200 rows" : "plain SQL", f.sql);
+        if (listFirst)
+            std::printf("  first page/SQL %6.1f", f.sql > 0 ? f.first / f.sql : 0);
         if (!firstPagesOnly)
             std::printf("  PDF/SQL %7.1f", f.sql > 0 ? f.whole / f.sql : 0);
         std::printf("\n");
@@ -213,7 +256,8 @@ int main(int argc, char *argv[])
     bool met = true;
     for (int count : counts)
         met = benchmark(count) && met;
-    std::printf("\ngoals (each report's first page on screen within 1 s at any number of leads, peak memory under "
-                "200 MB at 1,000,000): %s\n", met ? "met" : "missed");
+    std::printf("\ngoals (each report's first page on screen within 1 s at any number of leads, %speak memory under "
+                "200 MB at 1,000,000): %s\n",
+                firstPagesOnly ? "Lead List's within 0.3 s at 1,000,000, " : "", met ? "met" : "missed");
     return met ? 0 : 1;
 }

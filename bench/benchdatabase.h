@@ -99,15 +99,17 @@ inline void FillBenchLeads(int leadCount, bool arrivalOrder = false)
 }
 
 // The database of leadCount leads a benchmark times: in a temporary folder, or with
-// TW_BENCH_ROOT in that folder (one per lead count), filled once and kept for the next run,
-// to time the same database again or run one figure under a profiler.
+// TW_BENCH_ROOT in that folder (one per lead count, and per tag for a benchmark that adds
+// rows of its own), filled once and kept for the next run, to time the same database again
+// or run one figure under a profiler.
 class BenchLeadFolder
 {
 public:
-    explicit BenchLeadFolder(int leadCount) : m_temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"))
+    explicit BenchLeadFolder(int leadCount, const QString &tag = {})
+        : m_temporary(QDir::tempPath() + QStringLiteral("/twbench-XXXXXX"))
     {
         const QString keep = qEnvironmentVariable("TW_BENCH_ROOT");
-        root = keep.isEmpty() ? m_temporary.path() : keep + QStringLiteral("/%1").arg(leadCount);
+        root = keep.isEmpty() ? m_temporary.path() : keep + QStringLiteral("/%1").arg(leadCount) + tag;
         QElapsedTimer t;
         t.start();
         kept = !keep.isEmpty() && QFile::exists(root + QStringLiteral("/filled"));

@@ -10,7 +10,8 @@
 //   - the Outbox shown (navigation "Outbox") until its list is painted, and the heap it
 //     holds, beside the floor: one SELECT of the waiting rows with their leads (goal: within
 //     1.5 times it).
-// The floors run on a bare SQLite connection that has run them once (the median of three).
+// The floors run on a bare SQLite connection opened for them, as the window meets the rows
+// when it shows a pane (the median of three).
 //
 //   build/bench/bench_panes [leads] [follow-ups] [queued rows]   (default 1000000 10000 10000)
 //   build/bench/bench_panes --child followups|outbox|monthsql|outboxsql FOLDER
@@ -124,27 +125,18 @@ void fillPanes(int leadCount, int followups, int queued)
     tx.commit();
 }
 
-template <class Run> double warmMedian(Run &run)
-{
-    run();
-    std::vector<double> times;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(t.nsecsElapsed() / 1e9);
-    }
-    std::sort(times.begin(), times.end());
-    return times[1];
-}
-
-// A statement on a bare connection, every value read by its type.
+// A statement on a bare connection opened for it, every value read by its type: as the pane
+// meets it, the file in the system's cache and the connection's own cache empty (the
+// median of three connections).
 double bareSelect(const QString &path, const char *sql, int &rows)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     qint64 sink = 0;
-    auto run = [&] {
+    std::vector<double> times;
+    for (int i = 0; i < 4; ++i) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        QElapsedTimer t;
+        t.start();
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         const int columns = sqlite3_column_count(st);
@@ -159,12 +151,15 @@ double bareSelect(const QString &path, const char *sql, int &rows)
             ++rows;
         }
         sqlite3_finalize(st);
-    };
-    const double median = warmMedian(run);
-    sqlite3_close(db);
+        // The first run brings the file into the system's cache.
+        if (i > 0)
+            times.push_back(t.nsecsElapsed() / 1e9);
+        sqlite3_close(db);
+    }
+    std::sort(times.begin(), times.end());
     if (sink == 42)
         std::printf(" ");
-    return median;
+    return times[1];
 }
 
 size_t heapInUse()

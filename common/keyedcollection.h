@@ -43,6 +43,25 @@ public:
         m_items.push_back({key, std::move(item)});
     }
 
+    // Puts the elements in the given order: order[i] is the position (from 0) of the element
+    // that comes i-th, each position once. Keys stay with their elements.
+    void Reorder(const std::vector<int> &order)
+    {
+        if (order.size() != m_items.size())
+            throw TwError(TwErr::InvalidCall, QStringLiteral("Collection"),
+                          QStringLiteral("Invalid procedure call or argument"));
+        std::vector<Element> items;
+        items.reserve(m_items.size());
+        for (int from : order)
+            items.push_back(std::move(m_items.at(size_t(from))));
+        m_items = std::move(items);
+        m_index.clear();
+        for (int i = 0; i < Count(); ++i) {
+            if (!m_items[i].key.isEmpty())
+                m_index.insert(fold(m_items[i].key), i);
+        }
+    }
+
     // Takes an element out of the list only; the row it stands for is the caller's business.
     void RemoveElement(int position) { eraseAt(indexOf(position)); }
     void RemoveElement(const QString &key) { eraseAt(indexOfKey(key)); }

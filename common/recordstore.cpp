@@ -3,7 +3,9 @@
 #include "databaseconnection.h"
 #include "twerror.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
+#include <sqlite3.h>
 #include <QStringList>
 
 namespace RecordStore {
@@ -140,6 +142,104 @@ int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
             const QString &source)
 {
     return runStatement(db, sql, binds, source, false).numRowsAffected();
+}
+
+bool RawRow::IsNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QByteArray RawRow::Bytes(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QByteArray(text, sqlite3_column_bytes(m_statement, column)) : QByteArray();
+}
+
+QByteArrayView RawRow::View(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
+}
+
+QString RawRow::Text(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+qint64 RawRow::Long(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_INTEGER: return sqlite3_column_int64(m_statement, column);
+    default: return RecordStore::Long(QVariant(Text(column)));
+    }
+}
+
+bool RawRow::YesNo(int column) const
+{
+    return Long(column) != 0;
+}
+
+QDateTime RawRow::Date(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return RecordStore::Date(QVariant(sqlite3_column_int64(m_statement, column)));
+    case SQLITE_FLOAT: return RecordStore::Date(QVariant(sqlite3_column_double(m_statement, column)));
+    default: return RecordStore::Date(QVariant(Text(column)));
+    }
+}
+
+void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
+              const std::function<void(const RawRow &row)> &row)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.data())
+        : nullptr;
+    if (!connection)
+        throw TwError(TwErr::Fail, source, QStringLiteral("The connection has no SQLite handle."));
+    const auto fail = [&] {
+        return TwError(TwErr::Fail, source, QString::fromUtf8(sqlite3_errmsg(connection)));
+    };
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw fail();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(st, sqlite3_finalize);
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant v = StoredValue(binds.at(i));
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+            break;
+        default:
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(st, i + 1);
+            } else {
+                const QByteArray value = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw fail();
+    }
+    const RawRow raw(st);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        row(raw);
+    if (rc != SQLITE_DONE)
+        throw fail();
 }
 
 StatementCache::StatementCache(QSqlDatabase db) : m_db(std::move(db)) {}
@@ -279,13 +379,18 @@ QVariant StoredValue(const QVariant &v)
 
 QDateTime ZeroDate()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    // Made once: a local date and time costs a look at the time zone each time it is made,
+    // and records of every list start with it.
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return zero;
 }
 
 QDateTime WholeSeconds(const QDateTime &d)
 {
     if (!d.isValid())
         return ZeroDate();
+    if (d.time().msec() == 0)
+        return d;
     QDateTime r = d;
     const QTime t = d.time();
     r.setTime(QTime(t.hour(), t.minute(), t.second()));

@@ -3,6 +3,7 @@
 // key, columns by name or by position), delete by key, count the rows that refer to a key,
 // and run a read-only query with bound values. Values from outside are always bound.
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+
+struct sqlite3_stmt;
 
 namespace RecordStore {
 
@@ -53,6 +56,32 @@ qint64 CountWhere(const QSqlDatabase &db, const QString &table, const QString &c
 // Runs a read query forward-only with positional bound values; throws TwError with source.
 QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
                  const QString &source);
+
+// One row of ReadRows, its values read straight from SQLite as the helpers below convert
+// them (a null reads as an empty text, 0, false or an invalid date).
+class RawRow
+{
+public:
+    explicit RawRow(sqlite3_stmt *statement) : m_statement(statement) {}
+    bool IsNull(int column) const;
+    QString Text(int column) const;
+    // The stored bytes of a text, for a caller that keeps its own cache of what they mean.
+    QByteArray Bytes(int column) const;
+    // The same bytes without a copy, valid until the next row.
+    QByteArrayView View(int column) const;
+    qint64 Long(int column) const;
+    bool YesNo(int column) const;
+    QDateTime Date(int column) const;
+
+private:
+    sqlite3_stmt *m_statement;
+};
+
+// Runs a read query as Select does and hands each row to row, without Qt's copy of every
+// value: for lists of thousands of rows, where those copies would cost more than the query.
+// Throws TwError with source; rows handed before a failure stay handed.
+void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
+              const std::function<void(const RawRow &row)> &row);
 
 // Runs a statement with positional bound values; returns the rows affected.
 int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,

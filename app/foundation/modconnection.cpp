@@ -7,7 +7,9 @@
 #include "twerror.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <QThread>
 
 namespace {
@@ -49,6 +51,22 @@ QSqlDatabase GetConnection()
     // The data folder holds the database, logs and lead files: the user's alone.
     PrivateFiles::MakeDataFolder(QStringLiteral("DB"));
     return DatabaseConnection::Open(name, InstallSettings::DatabasePath());
+}
+
+QByteArray ChangeMark()
+{
+    QSqlDatabase db = GetConnection();
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return {};
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    // data_version moves with what other connections commit, the change count with what
+    // this one writes.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return {};
+    return QByteArray::number(q.value(0).toLongLong()) + ':'
+        + QByteArray::number(qint64(sqlite3_total_changes64(connection)));
 }
 
 void CloseConnection()

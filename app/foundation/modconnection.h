@@ -8,6 +8,10 @@
 // same connection until CloseConnection. A failed open is not kept: the next call tries again.
 QSqlDatabase GetConnection();
 void CloseConnection();
+// A mark that moves whenever a row changes, on the shared connection or through any other
+// (the mail engine, a job's own connection, another process): what was read under an
+// equal mark is still what the database holds. Empty when there is no connection.
+QByteArray ChangeMark();
 
 // Stored for the sign-in; nothing reads it.
 void SetServerName(const QString &name);

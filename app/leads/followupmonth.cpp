@@ -19,29 +19,72 @@ void FollowupMonth::Load(Leadfollowups &list, const QDate &day)
     }
     list.Load(Leadfollowups::OfMonthWithLead, {day});
     // The query sorts the time texts as text (1:00 PM before 9:00 AM); the day keeps its
-    // follow-ups without a time first, then by the clock.
-    std::vector<std::shared_ptr<Leadfollowup>> items;
+    // follow-ups without a time first, then by the clock. Each time is read once, not at
+    // every comparison: a busy month holds thousands.
+    struct Key
+    {
+        QDate date;
+        QTime time;
+        int position;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(list.Count()));
     for (const auto &f : list)
-        items.push_back(f);
-    std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
-        if (a->Followupdate().date() != b->Followupdate().date())
-            return a->Followupdate() < b->Followupdate();
-        const QTime ta = StartTime(*a);
-        const QTime tb = StartTime(*b);
-        if (ta.isValid() != tb.isValid())
-            return !ta.isValid();
-        return ta.isValid() && ta < tb;
+        keys.push_back({f->Followupdate().date(), StartTime(*f), int(keys.size())});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.time.isValid() != b.time.isValid())
+            return !a.time.isValid();
+        return a.time.isValid() && a.time < b.time;
     });
-    list.Clear();
-    for (const auto &f : items)
-        list.Add(f);
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key &k : keys)
+        order.push_back(k.position);
+    list.Reorder(order);
 }
+
+namespace {
+
+// "h:mm AM" as the scheduler writes it, read without Qt's general parser; null for any
+// other form.
+QTime schedulerTime(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n < 7 || n > 8)
+        return {};
+    const qsizetype colon = n - 6;
+    const auto digit = [&text](qsizetype i) {
+        const char16_t c = text[i].unicode();
+        return c >= u'0' && c <= u'9' ? int(c - u'0') : -1;
+    };
+    int hour = digit(0);
+    if (colon == 2)
+        hour = hour < 0 || digit(1) < 0 ? -1 : hour * 10 + digit(1);
+    const int tens = digit(colon + 1);
+    const int ones = digit(colon + 2);
+    if (hour < 1 || hour > 12 || text[colon] != QLatin1Char(':') || tens < 0 || ones < 0
+        || text[colon + 3] != QLatin1Char(' ') || text[n - 1].toUpper() != QLatin1Char('M'))
+        return {};
+    const QChar half = text[n - 2].toUpper();
+    if (half != QLatin1Char('A') && half != QLatin1Char('P'))
+        return {};
+    const int minute = tens * 10 + ones;
+    if (minute > 59)
+        return {};
+    return QTime(hour % 12 + (half == QLatin1Char('P') ? 12 : 0), minute);
+}
+
+} // namespace
 
 QTime FollowupMonth::StartTime(const Leadfollowup &followup)
 {
     const QString text = followup.FollowupTime().trimmed();
     if (text.isEmpty() || text == QLatin1String("-"))
         return {};
+    if (const QTime quick = schedulerTime(text); quick.isValid())
+        return quick;
     try {
         return FollowupSchedule::StartMoment(followup.Followupdate().date(), text).time();
     } catch (const TwError &) {
@@ -52,6 +95,7 @@ QTime FollowupMonth::StartTime(const Leadfollowup &followup)
 QList<FollowupMonth::Task> FollowupMonth::Tasks(const Leadfollowups &list, const QDateTime &now)
 {
     QList<Task> tasks;
+    tasks.reserve(list.Count());
     for (const auto &f : list) {
         Task t;
         t.completed = f->Completed();
@@ -65,7 +109,7 @@ QList<FollowupMonth::Task> FollowupMonth::Tasks(const Leadfollowups &list, const
         t.id = f->Leadfollowupid();
         t.leadId = f->LeadID();
         t.overdue = !t.completed && f->Followupdate() < now;
-        tasks << t;
+        tasks.push_back(std::move(t));
     }
     return tasks;
 }

@@ -5,6 +5,8 @@
 #include "recordvalues.h"
 #include "rep.h"
 
+#include <QHash>
+
 namespace {
 // The first moment of the month of the date in values[0] and of the month after it: the
 // month loads select on that range, so the statement stays free of date functions.
@@ -66,18 +68,26 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
     default:
         break;
     }
-    using RecordStore::Date;
-    using RecordStore::Text;
-    using RecordStore::YesNo;
-    LoadRows(sql, binds, [this](const QSqlQuery &q) {
+    if (sql.isEmpty())
+        throw TwError(TwErr::Fail, QStringLiteral("Load"), QStringLiteral("The load kind is not known to this list."));
+    // The columns stand in the order of the column table. A month can hold thousands of
+    // rows: they are read straight from SQLite, and the few dates they share are read once.
+    enum { Id, LeadId, Type, Memo, Name, Day, Time, DayEnd, TimeEnd, IsTask, Completed, Reminder, Interval };
+    QHash<QByteArray, QDateTime> dates;
+    const auto date = [&dates](const RecordStore::RawRow &row, int column) {
+        if (row.IsNull(column))
+            return QDateTime();
+        const QByteArray text = row.Bytes(column);
+        auto known = dates.constFind(text);
+        if (known == dates.cend())
+            known = dates.insert(text, row.Date(column));
+        return *known;
+    };
+    RecordStore::ReadRows(GetConnection(), sql, binds, QStringLiteral("Load"), [&](const RecordStore::RawRow &r) {
         // reminderdatetime is written only: a loaded follow-up holds the zero date there.
-        Create(YesNo(q.value(QStringLiteral("istask"))), Text(q.value(QStringLiteral("reminderinterval"))),
-               Text(q.value(QStringLiteral("followuptimeend"))), Date(q.value(QStringLiteral("followupdateend"))),
-               YesNo(q.value(QStringLiteral("reminderset"))), Date(q.value(QStringLiteral("followupdate"))),
-               Text(q.value(QStringLiteral("followupmemo"))), Text(q.value(QStringLiteral("followuptype"))),
-               RecordStore::Long(q.value(QStringLiteral("leadfollowupid"))), YesNo(q.value(QStringLiteral("completed"))),
-               Text(q.value(QStringLiteral("followuptime"))), Text(q.value(QStringLiteral("contactname"))),
-               RecordStore::Long(q.value(QStringLiteral("leadid"))), false);
+        Create(r.YesNo(IsTask), r.Text(Interval), r.Text(TimeEnd), date(r, DayEnd), r.YesNo(Reminder), date(r, Day),
+               r.Text(Memo), r.Text(Type), r.Long(Id), r.YesNo(Completed), r.Text(Time), r.Text(Name), r.Long(LeadId),
+               false);
     });
 }
 

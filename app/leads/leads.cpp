@@ -349,12 +349,20 @@ RowArray Leads::LoadReportList(int listType, bool &hasData)
                    {}, QStringLiteral("LoadReportList"), hasData);
 }
 
+namespace {
+const QString kOutBoxRows = QStringLiteral("SELECT l.lname, l.fname, q.origdate, q.attempts, q.recipientsemail, "
+                                           "q.status, q.lastsubmission "
+                                           "FROM OutboundLeadQueue q INNER JOIN Lead l ON q.leadid = l.leadid");
+} // namespace
+
 RowArray Leads::LoadOutBox(bool &hasData)
 {
-    return readAll(QStringLiteral("SELECT l.lname, l.fname, q.origdate, q.attempts, q.recipientsemail, "
-                                  "q.status, q.lastsubmission "
-                                  "FROM OutboundLeadQueue q INNER JOIN Lead l ON q.leadid = l.leadid"),
-                   {}, QStringLiteral("LoadOutBox"), hasData);
+    return readAll(kOutBoxRows, {}, QStringLiteral("LoadOutBox"), hasData);
+}
+
+void Leads::ReadOutBox(const std::function<void(const RecordStore::RawRow &row)> &row)
+{
+    ReadRows(GetConnection(), kOutBoxRows, {}, QStringLiteral("LoadOutBox"), row);
 }
 
 RowArray Leads::LoadCustomColumns(bool &hasData)

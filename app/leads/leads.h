@@ -8,6 +8,7 @@
 #include "rowarray.h"
 
 #include <QVariantMap>
+#include <functional>
 
 class Leads : public RecordCollection<Lead>
 {
@@ -70,6 +71,9 @@ public:
     RowArray LoadArrayS(int folder, bool &hasData, const QVariantList &values = {});
 
     RowArray LoadOutBox(bool &hasData);
+    // The same rows handed one at a time as they are read, straight from SQLite, for a list
+    // that keeps its own copy.
+    static void ReadOutBox(const std::function<void(const RecordStore::RawRow &row)> &row);
     RowArray LoadCustomColumns(bool &hasData);
 
     enum LoadKind { All = 1, ById = 2, ByRegion = 3, ByStatus = 4, ByRep = 5, FirstNameLike = 6, LastNameLike = 7, NamesLike = 8 };

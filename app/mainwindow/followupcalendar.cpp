@@ -20,6 +20,16 @@ void FollowupCalendar::ClearMonth(const QDate &date)
     updateCells();
 }
 
+void FollowupCalendar::SetMonth(const QDate &date, const QMap<QDate, QStringList> &names)
+{
+    const QDate first(date.year(), date.month(), 1);
+    for (QDate d = first; d.month() == first.month(); d = d.addDays(1))
+        m_names.remove(d);
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        m_names[it.key()] += it.value();
+    updateCells();
+}
+
 void FollowupCalendar::AddName(const QDate &day, const QString &name)
 {
     m_names[day] << name;
@@ -51,9 +61,14 @@ void FollowupCalendar::paintCell(QPainter *painter, const QRect &rect, QDate dat
     painter->setFont(font);
     const QFontMetrics metrics(font);
     const QRect names = inner.adjusted(0, metrics.height() + 1, 0, 0);
+    // A busy day holds hundreds of names: only those the cell has room for are measured.
+    const qsizetype room = qMax(1, names.height() / qMax(1, metrics.lineSpacing()) + 1);
     QStringList lines;
-    for (const QString &name : *marked)
+    for (const QString &name : *marked) {
+        if (lines.size() >= room)
+            break;
         lines << metrics.elidedText(name, Qt::ElideRight, names.width());
+    }
     painter->drawText(names, Qt::AlignLeft | Qt::AlignTop, lines.join(QLatin1Char('\n')));
     painter->restore();
 }

@@ -17,6 +17,9 @@ public:
     void ClearMonth(const QDate &date);
     // Adds a contact name to the day's text and marks the day.
     void AddName(const QDate &day, const QString &name);
+    // Makes every day of the date's month plain, then marks the days given with their names
+    // (days of other months keep their marks); the calendar is drawn again once.
+    void SetMonth(const QDate &date, const QMap<QDate, QStringList> &names);
     // The names the day carries, in the order they were added; empty for a plain day.
     QStringList DayNames(const QDate &day) const { return m_names.value(day); }
     bool IsMarked(const QDate &day) const { return m_names.contains(day); }

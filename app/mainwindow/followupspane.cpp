@@ -6,6 +6,7 @@
 #include "frmfollowup.h"
 #include "leadfollowups.h"
 #include "messageservice.h"
+#include "modconnection.h"
 #include "twerror.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QMenu>
+#include <QStyle>
 #include <QTableView>
 
 FollowupsPane::FollowupsPane(const Controls &controls, Leadfollowups &followups,
@@ -28,6 +30,8 @@ FollowupsPane::FollowupsPane(const Controls &controls, Leadfollowups &followups,
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(false);
+    // Fitting a column measures the rows on screen; FitColumns adds the longest texts.
+    grid->horizontalHeader()->setResizeContentsPrecision(0);
     for (int c = 0; c < FollowupTaskModel::ColumnCount; ++c) {
         grid->setColumnHidden(c, FollowupTaskModel::IsHidden(c));
         grid->setColumnWidth(c, FollowupTaskModel::Width(c));
@@ -50,14 +54,16 @@ void FollowupsPane::DisplayFollowups(const QDate &date)
 {
     try {
         m_model->SetTasks({});
+        m_shownMonth = {};
+        // Taken before the load: a change made meanwhile makes the next pick load again.
+        const QByteArray mark = ChangeMark();
         FollowupMonth::Load(m_followups, date);
         // A follow-up moved to another day leaves nothing behind on its old one.
-        FollowupCalendar *calendar = m_controls.calendar;
-        calendar->ClearMonth(date);
-        for (const auto &f : m_followups)
-            calendar->AddName(f->Followupdate().date(), f->LeadFullName().trimmed());
+        m_controls.calendar->SetMonth(date, FollowupMonth::DayNames(m_followups));
         m_model->SetTasks(FollowupMonth::Tasks(m_followups, QDateTime::currentDateTime()));
         FitColumns();
+        m_shownMonth = QDate(date.year(), date.month(), 1);
+        m_shownMark = mark;
     } catch (const TwError &e) {
         throw TwError(e.number(), QStringLiteral("DisplayFollowups"), e.description());
     }
@@ -66,23 +72,73 @@ void FollowupsPane::DisplayFollowups(const QDate &date)
 void FollowupsPane::FitColumns()
 {
     // The list's own widths are the least; a column grows to show its caption and every
-    // value whole, the memo up to a readable line (the rest shows in the scheduler).
+    // value whole, the memo up to a readable line (the rest shows in the scheduler). The
+    // view measures the rows on screen; of the rest only the longest text of each column is
+    // measured, in bold as an overdue row shows it: a month can hold thousands of rows.
     QTableView *grid = m_controls.grid;
     const int memoLimit = grid->fontMetrics().averageCharWidth() * 48;
+    QFont bold = grid->font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    int longest[FollowupTaskModel::ColumnCount] = {};
+    for (int c = 0; c < FollowupTaskModel::ColumnCount; ++c)
+        longest[c] = -1;
+    qsizetype length[FollowupTaskModel::ColumnCount] = {};
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const FollowupMonth::Task &t = m_model->Task(r);
+        const qsizetype sizes[] = {t.type.size(), t.prospect.size(), t.memo.size()};
+        const int columns[] = {FollowupTaskModel::Type, FollowupTaskModel::Prospect, FollowupTaskModel::Memo};
+        for (int i = 0; i < 3; ++i) {
+            if (sizes[i] > length[columns[i]]) {
+                length[columns[i]] = sizes[i];
+                longest[columns[i]] = r;
+            }
+        }
+        // A start with a time of day is the longest a date shows.
+        if (longest[FollowupTaskModel::Date] < 0 && !t.dateOnly)
+            longest[FollowupTaskModel::Date] = r;
+    }
     for (int c = 0; c < FollowupTaskModel::ColumnCount; ++c) {
         if (grid->isColumnHidden(c))
             continue;
         grid->resizeColumnToContents(c);
         int width = qMax(FollowupTaskModel::Width(c), grid->columnWidth(c));
+        if (longest[c] >= 0) {
+            const QString text = m_model->index(longest[c], c).data().toString();
+            width = qMax(width, boldMetrics.horizontalAdvance(text) + margin);
+        }
         if (c == FollowupTaskModel::Memo)
             width = qMin(width, qMax(memoLimit, FollowupTaskModel::Width(c)));
         grid->setColumnWidth(c, width);
     }
 }
 
+void FollowupsPane::PickDay(const QDate &date)
+{
+    // A day of the month shown, with nothing stored since it was read, is answered from what
+    // the pane holds: a busy month takes longer to read than a click may.
+    bool current = false;
+    try {
+        current = m_shownMonth.isValid() && m_shownMonth == QDate(date.year(), date.month(), 1)
+            && !m_shownMark.isEmpty() && m_shownMark == ChangeMark();
+    } catch (const TwError &e) {
+        throw TwError(e.number(), QStringLiteral("DisplayFollowups"), e.description());
+    }
+    if (!current) {
+        DisplayFollowups(date);
+        // The scroll range follows the new rows only once the list is laid out.
+        m_controls.grid->doItemsLayout();
+    }
+    // The list keeps the whole month and shows the day's first follow-up at its top.
+    const int row = m_model->FirstRowOf(date);
+    if (row >= 0)
+        m_controls.grid->scrollTo(m_model->index(row, FollowupTaskModel::Date), QAbstractItemView::PositionAtTop);
+}
+
 void FollowupsPane::onDatePicked(const QDate &date)
 {
-    if (MessageService::Guard(m_controls.owner, [&] { DisplayFollowups(date); }) && m_setTitle)
+    if (MessageService::Guard(m_controls.owner, [&] { PickDay(date); }) && m_setTitle)
         m_setTitle(QLocale().toString(date, QLocale::LongFormat));
 }
 

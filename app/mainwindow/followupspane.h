@@ -4,6 +4,7 @@
 // a day is picked or the scheduler closes; the task list's popup opens a follow-up in the
 // scheduler or its lead in the lead window.
 
+#include <QByteArray>
 #include <QDate>
 #include <QObject>
 #include <functional>
@@ -37,6 +38,10 @@ public:
 
     // Loads the month of the date and shows it; raises with the source "DisplayFollowups".
     void DisplayFollowups(const QDate &date);
+    // A day picked on the calendar: the month shown again when it is another month or the
+    // database changed since it was read, then the list scrolled to the day's first
+    // follow-up. Raises as DisplayFollowups.
+    void PickDay(const QDate &date);
     // The calendar's date.
     QDate CurrentDate() const;
     FollowupTaskModel *Model() const { return m_model; }
@@ -57,4 +62,6 @@ private:
     FollowupTaskModel *m_model = nullptr;
     std::function<void(qint64)> m_openLead;
     std::function<void(const QString &)> m_setTitle;
+    QDate m_shownMonth;        // the first day of the month shown; null before the first load
+    QByteArray m_shownMark;    // the database's change mark when it was read
 };

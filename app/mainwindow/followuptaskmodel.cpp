@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <algorithm>
 
 FollowupTaskModel::FollowupTaskModel(QObject *parent)
     : QAbstractTableModel(parent)
@@ -14,6 +15,13 @@ void FollowupTaskModel::SetTasks(QList<FollowupMonth::Task> tasks)
     beginResetModel();
     m_tasks = std::move(tasks);
     endResetModel();
+}
+
+int FollowupTaskModel::FirstRowOf(const QDate &day) const
+{
+    const auto at = std::lower_bound(m_tasks.cbegin(), m_tasks.cend(), day,
+                                     [](const FollowupMonth::Task &t, const QDate &d) { return t.start.date() < d; });
+    return at != m_tasks.cend() && at->start.date() == day ? int(at - m_tasks.cbegin()) : -1;
 }
 
 int FollowupTaskModel::rowCount(const QModelIndex &parent) const

@@ -16,6 +16,8 @@ public:
 
     void SetTasks(QList<FollowupMonth::Task> tasks);
     const FollowupMonth::Task &Task(int row) const { return m_tasks.at(row); }
+    // The first row that starts on the day (rows stand in day order); -1 when none does.
+    int FirstRowOf(const QDate &day) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -1,15 +1,91 @@
 #include "outboxmodel.h"
 
+#include "leads.h"
 #include "recordstore.h"
 
+
 namespace {
+
+// True for a valid moment in the stored form "yyyy-MM-dd HH:mm:ss", which is also the form
+// shown: thousands of rows are then shown as read, without a round trip through QDateTime.
+bool storedMoment(const QString &s)
+{
+    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')
+        || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return false;
+    const auto num = [&s](int from, int len) {
+        int n = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    return QDate(num(0, 4), num(5, 2), num(8, 2)).isValid() && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid();
+}
+
+QString shownDate(const QDateTime &d, const QString &stored)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stored;
+}
 
 QString dateText(const QVariant &value)
 {
     if (value.isNull())
         return {};
-    const QDateTime d = RecordStore::Date(value);
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : value.toString();
+    if (value.typeId() == QMetaType::QString && storedMoment(value.toString()))
+        return value.toString();
+    return shownDate(RecordStore::Date(value), value.toString());
+}
+
+// A queue row's date as shown, and whether it holds a moment.
+QString dateText(const RecordStore::RawRow &row, int column, bool *isMoment = nullptr)
+{
+    if (row.IsNull(column)) {
+        if (isMoment)
+            *isMoment = false;
+        return {};
+    }
+    const QString text = row.Text(column);
+    if (storedMoment(text)) {
+        if (isMoment)
+            *isMoment = true;
+        return text;
+    }
+    const QDateTime d = row.Date(column);
+    if (isMoment)
+        *isMoment = d.isValid();
+    return shownDate(d, text);
+}
+
+// The texts many rows share (the reps' addresses, the reasons), held once.
+class SharedTexts
+{
+public:
+    QString Text(QByteArrayView bytes)
+    {
+        for (const auto &[stored, text] : m_seen) {
+            if (stored == bytes)
+                return text;
+        }
+        QString text = QString::fromUtf8(bytes);
+        if (m_seen.size() < 64)
+            m_seen.emplace_back(bytes.toByteArray(), text);
+        return text;
+    }
+
+private:
+    std::vector<std::pair<QByteArray, QString>> m_seen;
+};
+
+// A submission time is set.
+bool isMoment(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString && storedMoment(value.toString()))
+        return true;
+    return RecordStore::Date(value).isValid();
 }
 
 } // namespace
@@ -24,15 +100,47 @@ void OutboxModel::SetRows(const RowArray &rows)
     for (int r = 0; r < rows.RowCount(); ++r) {
         Row row;
         const QVariant last = rows.Value(6, r);
-        row.submitted = RecordStore::Date(last).isValid() ? 1 : 0;
+        row.submitted = isMoment(last) ? 1 : 0;
         row.name = Text(rows.Value(0, r)) + QLatin1Char(' ') + Text(rows.Value(1, r));
         row.sent = dateText(rows.Value(2, r));
         row.lastAttempt = dateText(last);
-        row.attempts = QString::number(Long(rows.Value(3, r)));
+        row.attempts = Long(rows.Value(3, r));
         row.sentTo = Text(rows.Value(4, r));
         row.status = Text(rows.Value(5, r));
-        m_rows << row;
+        m_rows.push_back(std::move(row));
     }
+    endResetModel();
+}
+
+void OutboxModel::Load()
+{
+    using namespace RecordStore;
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(1024);
+    try {
+        SharedTexts shared;
+        QByteArray name;
+        Leads::ReadOutBox([&](const RecordStore::RawRow &r) {
+            Row row;
+            bool submitted = false;
+            row.lastAttempt = dateText(r, 6, &submitted);
+            row.submitted = submitted ? 1 : 0;
+            name.clear();
+            name.append(r.View(0)).append(' ').append(r.View(1));
+            row.name = QString::fromUtf8(name);
+            row.sent = dateText(r, 2);
+            row.attempts = r.Long(3);
+            row.sentTo = r.IsNull(4) ? QString() : shared.Text(r.View(4));
+            row.status = r.IsNull(5) ? QString() : shared.Text(r.View(5));
+            m_rows.push_back(std::move(row));
+        });
+    } catch (...) {
+        // The rows read before the failure stay listed.
+        endResetModel();
+        throw;
+    }
+    m_rows.shrink_to_fit();
     endResetModel();
 }
 
@@ -55,9 +163,9 @@ int OutboxModel::columnCount(const QModelIndex &parent) const
 
 QVariant OutboxModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
         return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &row = m_rows[size_t(index.row())];
     if (index.column() == ColSubmitted) {
         if (role == Qt::DecorationRole)
             return m_images[row.submitted];
@@ -73,7 +181,7 @@ QVariant OutboxModel::data(const QModelIndex &index, int role) const
     case ColName: return row.name;
     case ColSent: return row.sent;
     case ColLastAttempt: return row.lastAttempt;
-    case ColAttempts: return row.attempts;
+    case ColAttempts: return QString::number(row.attempts);
     case ColSentTo: return row.sentTo;
     case ColStatus: return row.status;
     default: return {};

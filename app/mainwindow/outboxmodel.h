@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <vector>
 
 class OutboxModel : public QAbstractTableModel
 {
@@ -28,6 +29,9 @@ public:
     // Takes the rows of Leads::LoadOutBox (last name, first name, queued, attempts,
     // recipient, status, last submission); an empty array empties the pane.
     void SetRows(const RowArray &rows);
+    // Reads the queue's rows (Leads::ReadOutBox) straight into the list, the pane's fill:
+    // nothing is held twice. Raises what the read meets; the rows read before it stay.
+    void Load();
     // The pictures for the icon column's heading and its values 0 and 1.
     void SetImages(const QIcon &heading, const QIcon &notSubmitted, const QIcon &submitted);
 
@@ -40,8 +44,9 @@ private:
     struct Row
     {
         int submitted = 0;
-        QString name, sent, lastAttempt, attempts, sentTo, status;
+        qint64 attempts = 0;
+        QString name, sent, lastAttempt, sentTo, status;
     };
-    QList<Row> m_rows;
+    std::vector<Row> m_rows;
     QIcon m_heading, m_images[2];
 };

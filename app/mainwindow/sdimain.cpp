@@ -787,9 +787,7 @@ void SDIMain::SetUpOutbox()
 void SDIMain::FillOutboxGrid()
 {
     WaitCursor busy;
-    bool hasRows = false;
-    const RowArray rows = m_leads->LoadOutBox(hasRows);
-    m_outbox->SetRows(hasRows ? rows : RowArray());
+    m_outbox->Load();
     if (CurrentFolder() == Leads::FolderNonSystem)
         ui->lblLeadsTitle0->setText(QString::number(m_outbox->rowCount()) + QStringLiteral(" item(s)"));
 }

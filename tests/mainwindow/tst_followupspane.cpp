@@ -1,5 +1,5 @@
 // The follow-ups pane: a month's names on the calendar in clock order, refreshed without
-// leftovers, unreadable times, overdue and completed rows, the read-only check box, the
+// leftovers, a picked day read again only when the database changed, the scheduler's times, unreadable times, overdue and completed rows, the read-only check box, the
 // role's scope, the popup's Open Lead over several selection ranges, and columns wide
 // enough for what they hold.
 
@@ -17,6 +17,8 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QMenu>
+#include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -52,11 +54,12 @@ class TestFollowupsPane : public QObject
     FollowupsPane *m_pane = nullptr;
     QList<qint64> m_opened;
     qint64 m_ann = 0, m_bob = 0, m_annLead = 0, m_bobLead = 0;
+    QString m_file;
 
 private slots:
     void init()
     {
-        TestSupport::FreshDatabase();
+        m_file = TestSupport::FreshDatabase();
         TestSupport::Exec(QStringLiteral("INSERT INTO Rep (repid, firstname, lastname, srvrole) VALUES "
                                          "(2, 'Ann', 'Ames', 3), (3, 'Bob', 'Burr', 3)"));
         m_ann = 2;
@@ -104,6 +107,57 @@ private slots:
         QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 20)), QStringList{"Untimed"});
     }
 
+    // A day of the month shown is answered from what the pane holds while nothing was stored
+    // since it was read; a follow-up stored meanwhile, on this connection or through
+    // another one (the mail engine's, another process), shows at the next pick, as does
+    // another month. The list keeps the month and shows the picked day's first row.
+    void pickedDayReadsAgainOnlyWhenNeeded()
+    {
+        for (int day = 1; day <= 28; ++day)
+            followup(QStringLiteral("Day %1").arg(day), QStringLiteral("2024-03-%1 00:00:00").arg(day, 2, 10, QLatin1Char('0')),
+                     QStringLiteral(" -"), m_annLead);
+        m_owner->resize(800, 300);
+        m_grid->setGeometry(0, 0, 800, 200);
+        m_owner->show();
+        m_pane->DisplayFollowups(kDay);
+        QCoreApplication::processEvents();   // the list laid out, as before any click
+        QSignalSpy reloads(m_pane->Model(), &QAbstractItemModel::modelReset);
+        const auto pick = [this](const QDate &day) {
+            m_calendar->setSelectedDate(day);
+            emit m_calendar->clicked(day);
+        };
+        pick(QDate(2024, 3, 20));
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(m_pane->Model()->rowCount(), 28);
+        QCOMPARE(m_grid->rowAt(0), 19);
+
+        followup(QStringLiteral("Stored here"), QStringLiteral("2024-03-03 00:00:00"), QStringLiteral(" -"), m_bobLead);
+        pick(QDate(2024, 3, 3));
+        QVERIFY(reloads.count() > 0);
+        QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 3)), (QStringList{"Day 3", "Stored here"}));
+        QCOMPARE(m_grid->rowAt(0), 2);
+
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(m_file);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO LeadFollowups (contactname, followupdate, followuptime, leadid) "
+                                          "VALUES ('Stored elsewhere', '2024-03-04 00:00:00', ' -', 10)")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        reloads.clear();
+        pick(QDate(2024, 3, 5));
+        QVERIFY(reloads.count() > 0);
+        QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 4)), (QStringList{"Day 4", "Stored elsewhere"}));
+
+        reloads.clear();
+        pick(QDate(2024, 4, 2));
+        QVERIFY(reloads.count() > 0);
+        QCOMPARE(m_pane->Model()->rowCount(), 0);
+    }
+
     // Each shown column is at least as wide as its caption and its widest value (a memo
     // up to a readable line), and never narrower than the list's own width.
     void columnsFitTheirContent()
@@ -137,6 +191,30 @@ private slots:
         QCOMPARE(m_pane->Model()->rowCount(), 0);
         QVERIFY(!m_calendar->IsMarked(QDate(2024, 4, 5)));
         QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 5)), QStringList{"March"});
+    }
+
+    // The scheduler's times are read as the general parser reads them; anything else is
+    // left to it.
+    void startTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"9:00 AM", "09:05 pm", "12:30 AM", "12:15 PM", "11:59 PM", " 1:00 PM ", "1:00PM",
+                                 "13:00 PM", "0:30 AM", "9:60 AM", "9:5 AM", "9.00 AM", "9:00 XM", "10:30", "-", "",
+                                 "soon"})
+            QTest::newRow(text) << QString::fromLatin1(text);
+    }
+
+    void startTimes()
+    {
+        QFETCH(QString, text);
+        Leadfollowup f;
+        f.setFollowupdate(QDateTime(kDay, QTime(0, 0)));
+        f.setFollowupTime(text);
+        const QString trimmed = text.trimmed();
+        const QTime expected = trimmed.isEmpty() || trimmed == QLatin1String("-")
+            ? QTime()
+            : QTime::fromString(trimmed, QStringLiteral("h:mm AP"));
+        QCOMPARE(FollowupMonth::StartTime(f), expected);
     }
 
     // A time text that is no time shows the date alone instead of stopping the refresh.

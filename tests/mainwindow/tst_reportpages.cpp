@@ -99,7 +99,8 @@ private slots:
         QTest::newRow("many documents") << 1500;
     }
 
-    // Every lead once and in order; each page the viewer draws again lays out as printed.
+    // Every lead once and in order; each page the viewer draws again lays out as printed;
+    // the foot gives the number of leads, which the first page does not wait for.
     void longListsPageByPage()
     {
         QFETCH(int, leads);
@@ -129,6 +130,10 @@ private slots:
         }
         QCOMPARE(next, qint64(leads));
         QVERIFY(pages.last().closing);
+        QVERIFY(!ReportPages::DrawPage(plan, GetConnection(), pages.first(), m_device.get(), nullptr)
+                     .contains(QStringLiteral("Leads in all")));
+        QVERIFY(ReportPages::DrawPage(plan, GetConnection(), pages.last(), m_device.get(), nullptr)
+                    .contains(QStringLiteral("Leads in all: <b>%1</b>").arg(leads)));
     }
 
     void cancelStopsAfterThePageInHand()

@@ -18,16 +18,18 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QThread>
+#include <QCoreApplication>
 #include <deque>
+#include <optional>
 
 namespace {
 
 const QString kReportSource = QStringLiteral("Run Reports");
-const QString kBegin = QStringLiteral("<!--begin ");
-const QString kEnd = QStringLiteral("<!--end ");
-const QString kClose = QStringLiteral("-->");
+const QString kSectionBegin = QStringLiteral("<!--begin ");
+const QString kSectionEnd = QStringLiteral("<!--end ");
+const QString kSectionClose = QStringLiteral("-->");
 
-QString fill(const QString &text, const ReportCatalogue::Record &record)
+QString fillIn(const QString &text, const ReportCatalogue::Record &record)
 {
     return ReportTemplate(text).Fill(record);
 }
@@ -43,8 +45,8 @@ struct Cut
 
 Cut cut(const QString &layout, const QString &section)
 {
-    const QString begin = kBegin + section + kClose;
-    const QString end = kEnd + section + kClose;
+    const QString begin = kSectionBegin + section + kSectionClose;
+    const QString end = kSectionEnd + section + kSectionClose;
     const qsizetype b = layout.indexOf(begin);
     const qsizetype e = layout.indexOf(end, b < 0 ? 0 : b);
     if (b < 0 || e < 0)
@@ -104,6 +106,7 @@ void drawPage(QPainter *painter, QTextDocument &doc, const Layout &l, int docume
     painter->restore();
 }
 
+
 // The first table of the document: the list the rows are in.
 QTextTable *listTable(QTextDocument &doc)
 {
@@ -150,18 +153,18 @@ struct ListParts
     ListParts(const ReportPages::Plan &plan, const ReportCatalogue::Record &heading)
     {
         const Cut c = cut(plan.layout, QStringLiteral("lead"));
-        opening = fill(c.before, heading);
+        opening = fillIn(c.before, heading);
         const qsizetype bodyTag = c.before.indexOf(QStringLiteral("<body"));
         const qsizetype bodyEnd = bodyTag < 0 ? -1 : c.before.indexOf(QLatin1Char('>'), bodyTag);
         const qsizetype table = c.before.lastIndexOf(QStringLiteral("<table"));
         continuation = (bodyEnd < 0 || table < 0) ? opening
-                                                  : fill(c.before.left(bodyEnd + 1) + QLatin1Char('\n') + c.before.mid(table),
+                                                  : fillIn(c.before.left(bodyEnd + 1) + QLatin1Char('\n') + c.before.mid(table),
                                                          heading);
         body = c.body;
-        closing = fill(c.after, heading);
+        closing = fillIn(c.after, heading);
         const qsizetype tableEnd = c.after.indexOf(QStringLiteral("</table>"));
         open = tableEnd < 0 ? closing
-                            : fill(c.after.left(tableEnd + 8), heading) + QStringLiteral("\n</body>\n</html>\n");
+                            : fillIn(c.after.left(tableEnd + 8), heading) + QStringLiteral("\n</body>\n</html>\n");
     }
 
     QString document(bool first, bool last, const std::deque<QString> &rows, size_t count, size_t from = 0) const
@@ -176,15 +179,15 @@ struct ListParts
 
 QString labelDocument(const Cut &c, const ReportCatalogue::Record &heading, const QList<ReportCatalogue::Record> &labels)
 {
-    QString html = fill(c.before, heading);
+    QString html = fillIn(c.before, heading);
     if (!labels.isEmpty()) {
         ReportCatalogue::Record root = heading;
         // Each sheet is a document of its own: no break after it.
         root.sections.insert(QStringLiteral("page"), {ReportCatalogue::LabelSheet(labels, true)});
-        html += ReportTemplate(kBegin + QStringLiteral("page") + kClose + c.body + kEnd + QStringLiteral("page") + kClose)
+        html += ReportTemplate(kSectionBegin + QStringLiteral("page") + kSectionClose + c.body + kSectionEnd + QStringLiteral("page") + kSectionClose)
                     .Fill(root);
     }
-    return html + fill(c.after, heading);
+    return html + fillIn(c.after, heading);
 }
 
 bool cancelled(const std::atomic_bool *cancel)
@@ -206,7 +209,8 @@ public:
     };
 
     // Emits (and draws) the given pages of a document laid out on the device.
-    void emitPages(QTextDocument &doc, const Layout &l, ReportPages::Page page, int fromPage, int toPage)
+    void emitPages(std::unique_ptr<QTextDocument> &doc, const QString &, const Layout &l, ReportPages::Page page,
+                   int fromPage, int toPage)
     {
         for (int p = fromPage; p <= toPage; ++p) {
             if (cancelled(m_cancel))
@@ -214,7 +218,7 @@ public:
             if (m_painter) {
                 if (m_number > 0 && !m_device->newPage())
                     throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The printer did not take the next page."));
-                drawPage(m_painter, doc, l, p, m_number + 1);
+                drawPage(m_painter, *doc, l, p, m_number + 1);
             }
             page.number = ++m_number;
             page.documentPage = p;
@@ -307,10 +311,10 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
         Page page;
         page.opening = page.closing = true;
         page.html = ReportTemplate(plan.layout).Fill(root);
-        QTextDocument doc;
-        doc.setHtml(page.html);
-        const Layout l = layOut(doc, device);
-        pager.emitPages(doc, l, page, 0, doc.pageCount() - 1);
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setHtml(page.html);
+        const Layout l = layOut(*doc, device);
+        pager.emitPages(doc, page.html, l, page, 0, doc->pageCount() - 1);
         report(0, 0);
         return true;
     }
@@ -331,14 +335,15 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
                 throw TwError::fromSql(q.lastError(), plan.rows.source);
             if (labels.isEmpty() && !first)
                 break;
-            QTextDocument doc;
-            doc.setHtml(labelDocument(c, plan.heading, labels));
-            const Layout l = layOut(doc, device);
+            const QString html = labelDocument(c, plan.heading, labels);
+            auto doc = std::make_unique<QTextDocument>();
+            doc->setHtml(html);
+            const Layout l = layOut(*doc, device);
             Page page;
             page.firstRow = done;
             page.rowCount = int(labels.size());
             page.opening = page.closing = true;
-            pager.emitPages(doc, l, page, 0, doc.pageCount() - 1);
+            pager.emitPages(doc, html, l, page, 0, doc->pageCount() - 1);
             done += labels.size();
             first = false;
             report(done, 0);
@@ -348,16 +353,21 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
         return true;
     }
 
-    // A list: the heading's count first, then the rows in order, a page at a time.
-    qint64 total = 0;
-    {
+    // A list: the rows in order, a page at a time. The number of leads is counted first
+    // only when the layout's heading shows it; otherwise the first page comes before the
+    // count (which takes long over many leads), the count follows it for the progress, and
+    // the foot shows the leads read.
+    qint64 total = -1;
+    const auto countAll = [&] {
         QSqlQuery count = plan.count.Run(db);
-        if (count.next())
-            total = count.value(0).toLongLong();
-    }
+        total = count.next() ? count.value(0).toLongLong() : 0;
+    };
+    const QString totalField = QStringLiteral("{{Total}}");
+    if (cut(plan.layout, QStringLiteral("lead")).before.contains(totalField))
+        countAll();
     ReportCatalogue::Record heading = plan.heading;
-    heading.values.insert(QStringLiteral("Total"), QString::number(total));
-    const ListParts parts(plan, heading);
+    heading.values.insert(QStringLiteral("Total"), QString::number(qMax<qint64>(total, 0)));
+    std::optional<ListParts> parts(std::in_place, plan, heading);
     QSqlQuery q = plan.rows.Run(db);
     std::deque<QString> rows;
     qint64 firstRow = 0;
@@ -372,30 +382,39 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
             return false;
         while (rows.size() < guess + kAhead && !exhausted) {
             if (q.next()) {
-                rows.push_back(rowHtml(parts.body, q, plan.phones));
+                rows.push_back(rowHtml(parts->body, q, plan.phones));
             } else {
                 if (q.lastError().isValid())
                     throw TwError::fromSql(q.lastError(), plan.rows.source);
                 exhausted = true;
+                if (total < 0) {
+                    total = firstRow + qint64(rows.size());
+                    heading.values.insert(QStringLiteral("Total"), QString::number(total));
+                    parts.emplace(plan, heading);
+                }
             }
         }
         const size_t n = qMin(rows.size(), guess + kAhead);
         const bool all = exhausted && n == rows.size();
-        QTextDocument doc;
-        doc.setHtml(parts.document(opening, all, rows, n));
-        const Layout l = layOut(doc, device);
-        const std::vector<int> onPage = recordPages(doc, int(n));
+        const QString html = parts->document(opening, all, rows, n);
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setHtml(html);
+        const Layout l = layOut(*doc, device);
+        const std::vector<int> onPage = recordPages(*doc, int(n));
         Page page;
         page.firstRow = firstRow;
         page.opening = opening;
-        page.total = total;
+        page.total = qMax<qint64>(total, 0);
+        const bool first = pager.pages() == 0;
         if (all || onPage.empty()) {
             // The rest and the foot (or a list that is not one row per lead): every page
             // of this document, which the viewer makes again whole.
             page.rowCount = int(n);
             page.closing = all;
-            pager.emitPages(doc, l, page, 0, doc.pageCount() - 1);
-            report(firstRow + qint64(n), total);
+            pager.emitPages(doc, html, l, page, 0, doc ? doc->pageCount() - 1 : 0);
+            if (first && total < 0 && !all)
+                countAll();
+            report(firstRow + qint64(n), qMax<qint64>(total, 0));
             if (all)
                 return true;
             rows.erase(rows.begin(), rows.begin() + qsizetype(n));
@@ -414,12 +433,14 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
         // The page is the first of this document, which the viewer makes again to show it.
         page.rowCount = int(count);
         page.documentRows = int(n);
-        pager.emitPages(doc, l, page, 0, 0);
+        pager.emitPages(doc, html, l, page, 0, 0);
+        if (first && total < 0)
+            countAll();
         rows.erase(rows.begin(), rows.begin() + qsizetype(count));
         firstRow += qint64(count);
         opening = false;
         guess = count;
-        report(firstRow, total);
+        report(firstRow, qMax<qint64>(total, 0));
     }
 }
 

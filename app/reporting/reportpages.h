@@ -99,6 +99,10 @@ public:
 
 // A report run on a thread of its own with its own connection: paged for the viewer (a
 // device of the given page layout that only measures), or printed on a device it owns.
+// The viewer's paging is no job of the job runner: it changes nothing, runs as long as the
+// report is long while the user reads, and must not hold the jobs that run one at a time
+// (Receive, the sends, commands over leads) meanwhile. A print is such a job and calls
+// Print on the runner's thread.
 class ReportJob
 {
 public:

@@ -94,6 +94,11 @@ QString DataFolder()
         + QStringLiteral("/Velmora/Tarnwick");
 }
 
+QString DebugLogPath()
+{
+    return DataFolder() + QStringLiteral("/DebugLog.txt");
+}
+
 QString DatabasePath()
 {
     return DataFolder() + QStringLiteral("/DB/") + GetDatabaseName() + QStringLiteral(".db");

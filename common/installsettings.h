@@ -33,6 +33,9 @@ QString EnsureInstalled(const QString &defaultName = QStringLiteral("Tarnwick"))
 // The installation's folder for DB/, logs and attachments.
 QString DataFolder();
 
+// The debug log the mail engine writes when its debug switch is on, in the data folder.
+QString DebugLogPath();
+
 // The full path of the database file: <DataFolder>/DB/<DBProd>.db
 QString DatabasePath();
 

@@ -6,8 +6,7 @@ build="$root/build"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-# Automoc/autouic decide from a timestamp and a parse cache whether to run again, and can
-# miss a .ui file that arrives with a merge ("ui_*.h: No such file"); a fresh run costs
-# seconds.
-find "$build" \( -path '*_autogen/timestamp' -o -path '*_autogen.dir/ParseCache.txt' \) -delete
+# Nothing changed, nothing done: each library is made in its own folder's CMakeLists.txt
+# with its .ui files among its sources, so a merge that brings a window changes a file
+# automoc/autouic depend on, and they run again by themselves.
 cmake --build "$build"

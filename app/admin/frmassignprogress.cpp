@@ -1,7 +1,7 @@
 #include "frmassignprogress.h"
 
+#include "autoassignmentupdate.h"
 #include "jobrunner.h"
-#include "lead.h"
 #include "leadcommands.h"
 #include "leads.h"
 #include "messageservice.h"
@@ -82,25 +82,18 @@ void frmAssignProgress::Run()
         systemRepId = GetSystemRepId();
         bool stopped = false;
         runner.Run(JobRunner::Job::Reassignment, [&](JobContext &job) {
-            // Only the ids up front, so the first step shows at once however many leads
-            // wait; each lead is read when its turn comes.
-            const QList<qint64> ids = Leads::LeadIdsOfRep(systemRepId);
-            total = int(ids.size());
-            for (int i = 1; i <= total; ++i) {
-                job.Progress(i, total);
-                // Each lead is assigned (rep, counter, notes) as one change, so stopping
-                // between two leads leaves nothing half done.
-                Leads one;
-                one.Load(Leads::ById, {ids.at(i - 1)});
-                if (one.Count() > 0) {
-                    const auto lead = one.Item(1);
-                    sending.Add(lead->FindAssignments(lead->LeadID(), send));
-                }
-                if (job.Cancelled() && i < total) {
-                    stopped = true;
-                    break;
-                }
-            }
+            // A stop asked for while a lead's step shows takes effect after that lead.
+            const auto result = AutoAssignmentUpdate::Run(
+                [&job, &total](int position, int count) {
+                    total = count; // also for the count shown when a lead's assignment fails
+                    if (job.Cancelled())
+                        return false;
+                    job.Progress(position, count);
+                    return true;
+                },
+                send ? &sending : nullptr);
+            total = result.total;
+            stopped = result.stopped;
         });
         m_cancelled = stopped;
     } catch (const TwError &e) {

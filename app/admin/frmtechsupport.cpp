@@ -29,11 +29,6 @@ frmTechSupport::frmTechSupport(QWidget *parent)
 
 frmTechSupport::~frmTechSupport() = default;
 
-QString frmTechSupport::DebugLogPath()
-{
-    return InstallSettings::DataFolder() + QStringLiteral("/DebugLog.txt");
-}
-
 void frmTechSupport::onSend()
 {
     const QString description = ui->txtBody->toPlainText();

@@ -17,9 +17,6 @@ public:
     explicit frmTechSupport(QWidget *parent = nullptr);
     ~frmTechSupport() override;
 
-    // The debug log file the mail engine writes when its debug switch is on.
-    static QString DebugLogPath();
-
     // The debug log as the opener read it (its most recent part when long); sent after
     // the description.
     QString m_filetext;

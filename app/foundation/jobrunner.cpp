@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QVariant>
+#include <memory>
 
 namespace {
 
@@ -46,8 +47,7 @@ const QStringList &leadChanges()
         QStringLiteral("tbrAssign"),  QStringLiteral("mnuAssign"),     QStringLiteral("tbrSS"),
         QStringLiteral("mnuStatus"),  QStringLiteral("tbrRC"),         QStringLiteral("mnuRegion"),
         QStringLiteral("tbrRM"),      QStringLiteral("mnuRemove"),     QStringLiteral("mnuMarkforDel"),
-        QStringLiteral("mnuMarkS"),   QStringLiteral("mnuRestoreDeletion"), QStringLiteral("mnuArchive"),
-        QStringLiteral("mnuUnarchive"),
+        QStringLiteral("mnuRestoreDeletion"), QStringLiteral("mnuArchive"), QStringLiteral("mnuUnarchive"),
     };
     return names;
 }
@@ -201,7 +201,19 @@ QStringList JobRunner::DisabledCommands(Job job)
 
 bool JobRunner::IsAllowed(const QString &command) const
 {
+    if (InWindowCommand())
+        return false;
     return !m_running || !DisabledCommands(*m_running).contains(command);
+}
+
+JobRunner::WindowCommand::WindowCommand()
+{
+    ++Instance().m_windowCommands;
+}
+
+JobRunner::WindowCommand::~WindowCommand()
+{
+    --Instance().m_windowCommands;
 }
 
 void JobRunner::AddCommand(QObject *command)
@@ -279,6 +291,12 @@ bool JobRunner::Start(Job job, Work work, Done done)
     return true;
 }
 
+TwError JobRunner::stillRunning(const QString &source) const
+{
+    return TwError(TwErr::Fail, source,
+                   QStringLiteral("Please wait: %1 is still running.").arg(Caption(*m_running).chopped(2).toLower()));
+}
+
 void JobRunner::finish(Job job, const JobOutcome &outcome, const Done &done)
 {
     m_running.reset();
@@ -293,26 +311,45 @@ void JobRunner::finish(Job job, const JobOutcome &outcome, const Done &done)
 bool JobRunner::Run(Job job, Work work)
 {
     if (m_running)
-        throw TwError(TwErr::Fail, QStringLiteral("Run"),
-                      QStringLiteral("Please wait: %1 is still running.")
-                          .arg(Caption(*m_running).chopped(2).toLower()));
-    QEventLoop loop;
-    bool ended = false;
-    JobOutcome result;
-    Start(job, std::move(work), [&](const JobOutcome &outcome) {
-        result = outcome;
-        ended = true;
-        loop.quit();
-    });
-    while (!ended)
+        throw stillRunning(QStringLiteral("Run"));
+    // Shared with `done`, which runs after this frame is gone when the wait ends early.
+    auto result = std::make_shared<std::optional<JobOutcome>>();
+    Start(job, std::move(work), [result](const JobOutcome &outcome) { *result = outcome; });
+    waitUntil([result] { return result->has_value(); });
+    if ((*result)->error)
+        std::rethrow_exception((*result)->error);
+    return !(*result)->cancelled;
+}
+
+void JobRunner::waitUntil(const std::function<bool()> &ended)
+{
+    while (!ended()) {
+        QEventLoop loop;
+        bool finished = false;
+        // `done` runs in the same event as Finished, so the loop ends after it. A job that
+        // `done` starts in turn (a send after a change) is waited for as well.
+        const QMetaObject::Connection c = connect(this, &JobRunner::Finished, &loop, [&finished, &loop] {
+            finished = true;
+            loop.quit();
+        });
         loop.exec();
-    if (result.error)
-        std::rethrow_exception(result.error);
-    return !result.cancelled;
+        disconnect(c);
+        if (finished)
+            continue;
+        // Only the application's quit ends the loop otherwise, and from then on every event
+        // loop returns at once. The work may still use the caller's frame (and the window's
+        // thread for its progress), so each job is stopped and awaited here, events processed.
+        while (!ended()) {
+            Cancel();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
 }
 
 void JobRunner::RunBlocking(const std::function<void()> &step)
 {
+    if (m_running)
+        throw stillRunning(QStringLiteral("RunBlocking"));
     std::exception_ptr failure;
     QMetaObject::invokeMethod(m_context, [&step, &failure] {
         try {
@@ -363,11 +400,5 @@ void JobRunner::Release(bool stop)
 
 void JobRunner::WaitForStop()
 {
-    if (!m_running)
-        return;
-    QEventLoop loop;
-    const QMetaObject::Connection c = connect(this, &JobRunner::Finished, &loop, &QEventLoop::quit);
-    while (m_running)
-        loop.exec();
-    disconnect(c);
+    waitUntil([this] { return !m_running; });
 }

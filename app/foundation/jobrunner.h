@@ -21,6 +21,7 @@
 #include <optional>
 
 class QThread;
+class TwError;
 
 class JobRunner;
 
@@ -111,14 +112,32 @@ public:
     bool Start(Job job, Work work, Done done = {});
     // Runs the job and returns when it ended, this thread's events processed meanwhile: for
     // dialogs whose next step needs the result. Raises TwError when another job runs; an
-    // error of the work is raised again here. True when it ran to its end, false when cancelled.
+    // error of the work is raised again here. True when it ran to its end, false when
+    // cancelled. When the program quits meanwhile, the job is cancelled and Run returns once
+    // it stopped at its next step.
     bool Run(Job job, Work work);
     // Runs a short step on the worker thread and blocks until it is done (set-up and
-    // clean-up of what lives there, such as the mail engine). Never while a job runs.
+    // clean-up of what lives there, such as the mail engine). Raises TwError while a job
+    // runs: the step would wait behind it with this thread's events stopped.
     void RunBlocking(const std::function<void()> &step);
 
     bool IsRunning() const { return m_running.has_value(); }
     std::optional<Job> Running() const { return m_running; }
+
+    // A command of a window under way on the window's thread that may show a box (a reload
+    // of the lead grid): while one is, no other command of the windows starts. Nested ones
+    // count; jobs may run meanwhile.
+    class WindowCommand
+    {
+    public:
+        WindowCommand();
+        ~WindowCommand();
+        WindowCommand(const WindowCommand &) = delete;
+        WindowCommand &operator=(const WindowCommand &) = delete;
+    };
+    bool InWindowCommand() const { return m_windowCommands > 0; }
+    // A job runs or a window command is under way: the window may not close yet.
+    bool IsBusy() const { return IsRunning() || InWindowCommand(); }
 
     // Asks the running job to stop at its next step.
     void Cancel();
@@ -129,7 +148,8 @@ public:
     void Release(bool stop);
     // The job waits in Held now.
     bool IsWaitingInHold() const { return m_waitingInHold.load(); }
-    // Processes this thread's events until no job runs.
+    // Processes this thread's events until no job runs. When the program quits meanwhile,
+    // the job is cancelled and the wait ends once it stopped.
     void WaitForStop();
 
     // Whether a command (by object name) may start now.
@@ -156,6 +176,8 @@ private:
     void restoreCommands();
     void setHold(bool hold);
     void finish(Job job, const JobOutcome &outcome, const Done &done);
+    void waitUntil(const std::function<bool()> &ended);
+    TwError stillRunning(const QString &source) const;
 
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr; // lives on the worker; jobs are queued to it
@@ -165,6 +187,7 @@ private:
     std::atomic<bool> m_waitingInHold = false;
     std::mutex m_holdMutex;
     std::condition_variable m_holdChanged;
+    int m_windowCommands = 0;
     std::function<void(bool)> m_stopHook;
     QList<QPointer<QObject>> m_commands;
     QList<QPointer<QObject>> m_disabled; // disabled by the runner, enabled again after the job

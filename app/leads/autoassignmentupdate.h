@@ -1,8 +1,11 @@
 #pragma once
 // Runs the automatic assignment again over every lead the system rep still holds, one lead
 // after another, without a transaction: the first lead whose assignment fails stops the
-// run, and the leads before it keep their rep. It never yields to an event loop itself: the
-// main window runs it as a job, telling progress and asking for a stop in the progress function.
+// run, and the leads before it keep their rep. It never yields to an event loop itself:
+// Update Auto Assignments and the re-assignment window run it as a job, telling progress
+// and asking for a stop in the progress function.
+
+#include "leadcommands.h"
 
 #include <functional>
 
@@ -20,6 +23,8 @@ public:
         bool stopped = false;   // the progress function stopped the run
     };
 
-    // Raises the failing lead's error unchanged.
-    static Result Run(const Progress &progress = {});
+    // Raises the failing lead's error unchanged. With `sending`, each assignment also queues
+    // its lead for the rep it gave it to, and what it did is added there (kept however the
+    // run ends).
+    static Result Run(const Progress &progress = {}, LeadCommands::ForwardResult *sending = nullptr);
 };

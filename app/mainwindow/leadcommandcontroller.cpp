@@ -161,7 +161,7 @@ void LeadCommandController::PrintLead()
 
 void LeadCommandController::UpdateAutoAssignments()
 {
-    if (w.m_busy)
+    if (JobRunner::Instance().InWindowCommand())
         return;
     // The leads are assigned on the runner's thread, each as a change of its own, so a stop
     // between two leads leaves the ones before it assigned and the rest with the system rep.

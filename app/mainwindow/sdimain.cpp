@@ -73,20 +73,6 @@ namespace {
 // Where the web help command points; the page's path is fixed, the site is ours to choose.
 const char *const kWebHelpAddress = "https://www.velmora.com/tarnwick/help";
 
-// Marks the window busy for the length of a command that may yield to the event loop.
-class BusyFlag
-{
-public:
-    explicit BusyFlag(bool &flag) : m_flag(flag), m_was(flag) { flag = true; }
-    ~BusyFlag() { m_flag = m_was; }
-    BusyFlag(const BusyFlag &) = delete;
-    BusyFlag &operator=(const BusyFlag &) = delete;
-
-private:
-    bool &m_flag;
-    bool m_was;
-};
-
 QString LongDate(const QDate &date)
 {
     return QLocale().toString(date, QLocale::LongFormat);
@@ -523,7 +509,7 @@ void SDIMain::Load()
         [this](qint64 leadId) {
             // As from the grid: not while a command of this window is under way, nor while a
             // job runs that keeps lead opening waiting.
-            if (m_busy || !JobRunner::Instance().IsAllowed(QStringLiteral("mnuOpen")))
+            if (!JobRunner::Instance().IsAllowed(QStringLiteral("mnuOpen")))
                 return;
             OpenLead(leadId);
         },
@@ -584,7 +570,7 @@ void SDIMain::SetViewMode(int mode)
 
 void SDIMain::Handle(const std::function<void()> &handler)
 {
-    if (m_busy)
+    if (JobRunner::Instance().InWindowCommand())
         return;
     MessageService::Guard(this, handler);
 }
@@ -694,14 +680,14 @@ void SDIMain::Parsekey(const QString &key, const QString &caption)
 void SDIMain::LoadLeads()
 {
     LeadGrid::PollPause pause(ui->leadGrid);
-    BusyFlag busy(m_busy);
+    JobRunner::WindowCommand busy;
     ui->leadGrid->LoadLeads();
 }
 
 void SDIMain::UpdateView()
 {
     LeadGrid::PollPause pause(ui->leadGrid);
-    BusyFlag busy(m_busy);
+    JobRunner::WindowCommand busy;
     ui->leadGrid->UpdateView();
 }
 
@@ -801,7 +787,7 @@ void SDIMain::OpenLead(qint64 leadId)
 
 void SDIMain::onNewLead()
 {
-    if (m_busy)
+    if (JobRunner::Instance().InWindowCommand())
         return;
     try {
         OpenLead(0);
@@ -910,7 +896,7 @@ void SDIMain::onEnableLog()
 void SDIMain::onSendLogFile()
 {
     Handle([&] {
-        QFile log(frmTechSupport::DebugLogPath());
+        QFile log(InstallSettings::DebugLogPath());
         if (!log.exists()) {
             MessageService::Show(this, {QMessageBox::NoIcon, QStringLiteral("Tarnwick"),
                                         QStringLiteral("Debug Log does not exist. \nPlease check the Enable Log "
@@ -1062,7 +1048,7 @@ void SDIMain::closeEvent(QCloseEvent *event)
         m_closePending = true;
         runner.Cancel();
     }
-    if (m_busy || runner.IsRunning()) {
+    if (runner.IsBusy()) {
         m_closePending = true;
         event->ignore();
         return;
@@ -1073,7 +1059,7 @@ void SDIMain::closeEvent(QCloseEvent *event)
 
 void SDIMain::ClosePending()
 {
-    if (m_closePending && !m_busy && !JobRunner::Instance().IsRunning()) {
+    if (m_closePending && !JobRunner::Instance().IsBusy()) {
         m_closePending = false;
         close();
     }

@@ -73,9 +73,9 @@ public:
     int CurrentFolder() const;
     // The lead grid of the content area.
     LeadGrid *Grid() const;
-    // True while a reload runs; window commands wait for it to end. Jobs (Receive, sends)
-    // do not make the window busy: the job runner disables what they would disturb.
-    bool IsBusy() const { return m_busy || JobRunner::Instance().IsRunning(); }
+    // True while a job runs or a reload is under way (the runner's window command): a close
+    // waits for either. During a job the runner disables only what the job would disturb.
+    bool IsBusy() const { return JobRunner::Instance().IsBusy(); }
 
     // The edition title, held but not shown, and the title above the content area.
     QString EditionTitle() const;
@@ -171,7 +171,6 @@ private:
     QLabel *m_mailPicture = nullptr;
     QLabel *m_jobPanel = nullptr;        // what runs, and how far it got
     QToolButton *m_jobStop = nullptr;    // stops the running job at its next step
-    bool m_busy = false;
     bool m_closePending = false;
     bool m_statsPending = false;
     bool m_unloaded = false;

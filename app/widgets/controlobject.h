@@ -4,9 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class ControlsCollection;
-class QWidget;
 
 class ControlObject : public QObject
 {

@@ -6,9 +6,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 class ControlObject;
-class QWidget;
 
 class ControlsCollection : public QObject
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The hourglass for the length of a step the user waits for, restored on every way out.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class WaitCursor

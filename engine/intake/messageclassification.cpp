@@ -4,6 +4,7 @@
 #include "engineconnection.h"
 #include "installationmessages.h"
 #include "recordstore.h"
+#include "smtpdelivery.h"
 #include "twerror.h"
 
 #include <QSqlQuery>
@@ -41,8 +42,8 @@ bool itemMatches(const QString &searchOn, const QString &item, const QString &su
 namespace {
 QString mapsSql(const QString &folderName, QVariantList *binds)
 {
-    QString sql = QStringLiteral("SELECT searchon, searchfortext, mapid, leadcode FROM ImportMap "
-                                 "WHERE maptype IN (1, 2) AND inactive = 0");
+    QString sql = QStringLiteral("SELECT searchon, searchfortext, mapid, leadcode FROM ImportMap WHERE ")
+                  + Engine::ActiveEmailMaps();
     if (!folderName.isEmpty()) {
         sql += QStringLiteral(" AND UPPER(olfolder) = UPPER(?)");
         *binds << folderName;

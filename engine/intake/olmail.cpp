@@ -81,8 +81,8 @@ QStringList OLMail::GetMapFolders()
     QStringList folders;
     try {
         QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
-                                          QStringLiteral("SELECT DISTINCT olfolder FROM ImportMap "
-                                                         "WHERE maptype IN (1, 2) AND inactive = 0"),
+                                          QStringLiteral("SELECT DISTINCT olfolder FROM ImportMap WHERE ")
+                                              + Engine::ActiveEmailMaps(),
                                           {}, QStringLiteral("GetMapFolders"));
         while (q.next())
             folders << RecordStore::Text(q.value(0));

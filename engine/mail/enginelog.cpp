@@ -103,17 +103,12 @@ bool IsDebugOn()
     return n != 0;
 }
 
-QString DebugLogPath()
-{
-    return InstallSettings::DataFolder() + QStringLiteral("/DebugLog.txt");
-}
-
 void DebugLog(const QString &source, const QString &message)
 {
     if (!IsDebugOn())
         return;
     PrivateFiles::MakeDataFolder();
-    QFile f(DebugLogPath());
+    QFile f(InstallSettings::DebugLogPath());
     if (!PrivateFiles::Open(f, QIODevice::WriteOnly | QIODevice::Append))
         throw TwError(TwErr::Fail, QStringLiteral("DebugLog"),
                       QStringLiteral("Cannot write %1: %2").arg(f.fileName(), f.errorString()));

@@ -30,8 +30,6 @@ bool IsDebugOn();
 // Appends "date time source:message" and CR LF when the switch is on.
 void DebugLog(const QString &source, const QString &message);
 
-QString DebugLogPath();
-
 // The file a mail session writes its protocol dialogue to, in the "Reports" folder of the
 // data folder (made when missing). Empty, after one debug-log line saying why, when the
 // file cannot be opened; the session then keeps no log.

@@ -44,10 +44,15 @@ bool SendBySmtp(const QString &subject, const QString &body, const QString &send
     return false;
 }
 
+QString ActiveEmailMaps()
+{
+    return QStringLiteral("maptype IN (1, 2) AND inactive = 0");
+}
+
 long CountActiveMaps()
 {
     QSqlQuery q = RecordStore::Select(EngineConnection::GetConnection(),
-                                      QStringLiteral("SELECT COUNT(*) FROM ImportMap WHERE maptype IN (1, 2) AND inactive = 0"),
+                                      QStringLiteral("SELECT COUNT(*) FROM ImportMap WHERE ") + ActiveEmailMaps(),
                                       {}, QStringLiteral("GetMapCount"));
     return q.next() ? long(q.value(0).toLongLong()) : 0;
 }

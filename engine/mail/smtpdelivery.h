@@ -1,6 +1,6 @@
 #pragma once
 // What both mail clients do the same way: send through the settings row's SMTP server and
-// count the active e-mail import maps.
+// pick and count the active e-mail import maps.
 
 #include <QString>
 
@@ -12,6 +12,10 @@ namespace Engine {
 // TwError.
 bool SendBySmtp(const QString &subject, const QString &body, const QString &sendTo, QString &err,
                 bool *stalled = nullptr);
+
+// The condition on ImportMap that picks the active e-mail maps (POP3 and IMAP account maps
+// not marked inactive): the maps a receive matches mail against, counts and walks.
+QString ActiveEmailMaps();
 
 long CountActiveMaps();
 

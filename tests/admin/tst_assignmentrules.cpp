@@ -12,6 +12,7 @@
 #include "recordstore.h"
 #include "modconnection.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -139,12 +140,7 @@ private slots:
         m_boxes.clear();
         m_replies.clear();
         m_refreshes = 0;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            if (!(r.buttons & QMessageBox::Yes))
-                return QMessageBox::Ok;
-            return m_replies.isEmpty() ? QMessageBox::No : m_replies.takeFirst();
-        });
+        TestSupport::RecordBoxes(m_boxes, m_replies, QMessageBox::No);
     }
     void cleanup()
     {

@@ -14,6 +14,7 @@
 #include "recordstore.h"
 #include "regioncodes.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -122,10 +123,7 @@ private slots:
         regions.Create(false, QStringLiteral("Southwest"), true);
         m_boxes.clear();
         m_reply = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return (r.buttons & QMessageBox::Yes) ? m_reply : QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_reply);
     }
     void cleanup() { w.reset(); }
 

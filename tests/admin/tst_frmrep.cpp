@@ -12,6 +12,7 @@
 #include "reps.h"
 #include "roles.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,17 +57,7 @@ bool signIn(const QString &user, const QString &password)
 // The Active folder as the signed-in user's role lists it.
 QStringList activeLeads()
 {
-    Leads leads;
-    bool has = false;
-    RowArray rows;
-    switch (CurrentUser().Role()) {
-    case RoleAdministrator: rows = leads.LoadArrayA(Leads::FolderActive, has); break;
-    case RoleManager: rows = leads.LoadArrayM(Leads::FolderActive, has); break;
-    default: rows = leads.LoadArrayS(Leads::FolderActive, has); break;
-    }
-    QStringList names;
-    for (int r = 0; has && r < rows.RowCount(); ++r)
-        names << rows.Value(5, r).toString();
+    QStringList names = TestSupport::FolderLastNames(Leads::FolderActive, CurrentUser().Role());
     names.sort();
     return names;
 }
@@ -115,10 +106,7 @@ private slots:
         TestSupport::FreshDatabase();
         m_boxes.clear();
         m_answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
     }
 
     void cleanup()

@@ -9,6 +9,7 @@
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,10 +53,7 @@ private slots:
         TestSupport::FreshDatabase();
         ReleaseCurrentGeneralinfo();
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return r.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes, QMessageBox::Yes);
     }
 
     void firstSaveCreatesTheRow()

@@ -4,6 +4,7 @@
 // window open with its text; no password reaches the message.
 
 #include "frmtechsupport.h"
+#include "installsettings.h"
 #include "generalinfos.h"
 #include "messageservice.h"
 #include "modconnection.h"
@@ -12,6 +13,7 @@
 #include "recordstore.h"
 #include "testsupport.h"
 #include "usersettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,7 +66,7 @@ QStringList arrived(const QStringList &before, const QString &marker)
 // What the opener does: the whole file as text.
 QString readDebugLog()
 {
-    QFile f(frmTechSupport::DebugLogPath());
+    QFile f(InstallSettings::DebugLogPath());
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
@@ -91,10 +93,7 @@ private slots:
         TestSupport::FreshDatabase();
         ReleaseCurrentGeneralinfo();
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
         setSupport("SupportSmtpServer", sinkServer());
         setSupport("SupportMailbox", kMailbox);
         Generalinfos infos;
@@ -121,9 +120,9 @@ private slots:
     // out after the description and a blank line; the from-address is read at the send.
     void sendsDescriptionAndLog()
     {
-        QDir().mkpath(QFileInfo(frmTechSupport::DebugLogPath()).path());
+        QDir().mkpath(QFileInfo(InstallSettings::DebugLogPath()).path());
         {
-            QFile log(frmTechSupport::DebugLogPath());
+            QFile log(InstallSettings::DebugLogPath());
             QVERIFY(log.open(QIODevice::WriteOnly));
             log.write("1/2/24 9:15:02 AM ProcessWebLead:Message from web@leads.test, 812 characters\r\n"
                       "1/2/24 9:15:03 AM ProcessWebLead:Update failed: Ren\xc3\xa9 duplicate\r\n");
@@ -157,7 +156,7 @@ private slots:
                                 "1/2/24 9:15:03 AM ProcessWebLead:Update failed: Ren\u00e9 duplicate\n"));
         for (const QString &secret : {kPopPassword, kSmtpPassword})
             QVERIFY(!raw.contains(secret.toUtf8()) && !envelope.contains(secret.toUtf8()));
-        QFile::remove(frmTechSupport::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
     }
 
     void refusedOrKept_data()

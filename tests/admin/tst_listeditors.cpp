@@ -17,6 +17,7 @@
 #include "regioncodes.h"
 #include "statuss.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -137,10 +138,7 @@ private slots:
         TestSupport::FreshDatabase();
         m_boxes.clear();
         m_reply = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return (r.buttons & QMessageBox::Yes) ? m_reply : QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_reply);
     }
 
     void windowsHaveTheirNamesAndCaptions()

@@ -7,6 +7,7 @@
 #include "recordstore.h"
 #include "modconnection.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -95,10 +96,7 @@ private slots:
         Exec(QStringLiteral("INSERT INTO state (statename) VALUES ('Initial Contact'), ('Underwriting')"));
         m_boxes.clear();
         m_reply = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return (r.buttons & QMessageBox::Yes) ? m_reply : QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_reply);
     }
     void cleanup() { w.reset(); }
 

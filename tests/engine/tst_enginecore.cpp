@@ -41,7 +41,7 @@ private slots:
         EngineConnection::CloseConnection();
         m_path = TestSupport::FreshDatabase();
         EngineConnection::SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + m_path);
-        QFile::remove(Engine::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
         setDebug(QStringLiteral("0"));
     }
 
@@ -132,11 +132,11 @@ private slots:
     void debugLogFollowsTheSwitch()
     {
         Engine::DebugLog(QStringLiteral("ProcessWebLead"), QStringLiteral("off"));
-        QVERIFY(!QFile::exists(Engine::DebugLogPath()));
+        QVERIFY(!QFile::exists(InstallSettings::DebugLogPath()));
         setDebug(QStringLiteral("1"));
         Engine::DebugLog(QStringLiteral("ProcessWebLead"), QStringLiteral("Update complete"));
         Engine::DebugLog(QStringLiteral("FindLeads"), QStringLiteral("second"));
-        QFile f(Engine::DebugLogPath());
+        QFile f(InstallSettings::DebugLogPath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
         QCOMPARE(lines.size(), 3);

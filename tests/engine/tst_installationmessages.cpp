@@ -3,6 +3,7 @@
 // be applied.
 
 #include "engineconnection.h"
+#include "installsettings.h"
 #include "enginelog.h"
 #include "installationmessages.h"
 #include "installationreceivers.h"
@@ -259,9 +260,9 @@ private slots:
     {
         UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
                                   QStringLiteral("1"));
-        QFile::remove(Engine::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
         sendLeadToB(InstallationMessages::NewLeadSubject);
-        QFile log(Engine::DebugLogPath());
+        QFile log(InstallSettings::DebugLogPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray trace = log.readAll();
         QVERIFY(trace.contains("ParseLeadText:"));

@@ -871,18 +871,18 @@ private slots:
         QVERIFY(QDir().mkpath(log)); // a folder where the file belongs
         UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
                                   QStringLiteral("1"));
-        QFile::remove(Engine::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
         QVERIFY(!m_engine.FindLeads());
         UserSettings::SaveSetting(QStringLiteral("TWAGENT"), QStringLiteral("Settings"), QStringLiteral("Debug"),
                                   QStringLiteral("0"));
-        QFile debug(Engine::DebugLogPath());
+        QFile debug(InstallSettings::DebugLogPath());
         QVERIFY(debug.open(QIODevice::ReadOnly));
         const QStringList said = QString::fromUtf8(debug.readAll()).split(QStringLiteral("\r\n")).filter(log);
         QCOMPARE(said.size(), 1);
         QVERIFY2(said.at(0).contains(QLatin1String("cannot be opened")), qPrintable(said.at(0)));
         QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0")), QStringList());
         QDir(reports).removeRecursively();
-        QFile::remove(Engine::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
     }
 
     // Hostile messages through a whole receive: each is read as data or refused with one

@@ -8,6 +8,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 
 using Job = JobRunner::Job;
@@ -28,6 +29,10 @@ private slots:
     void cancelAndProgress();
     void holdWaitsForTheAnswer_data();
     void holdWaitsForTheAnswer();
+    void windowCommandHoldsEveryCommand();
+    void waitCoversTheJobStartedAtTheEnd();
+    void quitEndsTheWaits_data();
+    void quitEndsTheWaits();
 };
 
 void TestJobRunner::disabledWhileRunning_data()
@@ -160,9 +165,14 @@ void TestJobRunner::oneJobAtATime()
     bool secondRan = false;
     QVERIFY(!runner.Start(Job::Receive, [&](JobContext &) { secondRan = true; }));
     QVERIFY_THROWS_EXCEPTION(TwError, runner.Run(Job::ConnectionTest, [&](JobContext &) { secondRan = true; }));
+    // A step on the runner's thread would wait behind the job with this thread stopped.
+    QVERIFY_THROWS_EXCEPTION(TwError, runner.RunBlocking([&] { secondRan = true; }));
     go.release();
     QTRY_VERIFY(ended);
     QVERIFY(!secondRan);
+    runner.RunBlocking([&] { secondRan = true; });
+    QVERIFY(secondRan);
+    secondRan = false;
     // Once it ended the next one runs.
     QVERIFY(runner.Run(Job::ConnectionTest, [&](JobContext &) { secondRan = true; }));
     QVERIFY(secondRan);
@@ -294,6 +304,77 @@ void TestJobRunner::holdWaitsForTheAnswer()
     bool held = true;
     QVERIFY(runner.Run(Job::TextImport, [&](JobContext &context) { held = context.HoldAsked(); }));
     QVERIFY(!held);
+}
+
+void TestJobRunner::windowCommandHoldsEveryCommand()
+{
+    JobRunner &runner = JobRunner::Instance();
+    QVERIFY(runner.IsAllowed(QStringLiteral("mnuNew")));
+    {
+        JobRunner::WindowCommand reload;
+        QVERIFY(runner.IsBusy());
+        QVERIFY(!runner.IsRunning());
+        QVERIFY(!runner.IsAllowed(QStringLiteral("mnuNew")));
+        {
+            JobRunner::WindowCommand nested;
+        }
+        QVERIFY(runner.InWindowCommand());
+        QVERIFY(!runner.IsAllowed(QStringLiteral("mnuOpen")));
+    }
+    QVERIFY(!runner.IsBusy());
+    QVERIFY(runner.IsAllowed(QStringLiteral("mnuNew")));
+}
+
+// A change followed by its send: the send starts when the change ends, and the wait ends
+// with the send, which runs to its end.
+void TestJobRunner::waitCoversTheJobStartedAtTheEnd()
+{
+    JobRunner &runner = JobRunner::Instance();
+    bool sent = false;
+    QVERIFY(runner.Start(Job::MassCommand, [](JobContext &) {}, [&](const JobOutcome &) {
+        runner.Start(Job::ForwardToRep, [&sent](JobContext &context) { sent = !context.Cancelled(); });
+    }));
+    runner.WaitForStop();
+    QVERIFY(!runner.IsRunning());
+    QVERIFY(sent);
+}
+
+void TestJobRunner::quitEndsTheWaits_data()
+{
+    QTest::addColumn<bool>("byRun");
+    QTest::newRow("Run") << true;
+    QTest::newRow("WaitForStop") << false;
+}
+
+// The program quits (its event loops are told to end) while a job runs that would go on
+// for good: the wait cancels the job and ends once it stopped at its next step.
+void TestJobRunner::quitEndsTheWaits()
+{
+    QFETCH(bool, byRun);
+    JobRunner &runner = JobRunner::Instance();
+    int steps = 0;
+    const JobRunner::Work work = [&steps](JobContext &context) {
+        while (!context.Cancelled()) {
+            if (++steps == 3)
+                QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+            context.Progress(steps, 0);
+        }
+    };
+    if (byRun) {
+        QVERIFY(!runner.Run(Job::Reassignment, work));
+    } else {
+        bool cancelled = false;
+        QVERIFY(runner.Start(Job::Reassignment, work, [&](const JobOutcome &o) { cancelled = o.cancelled; }));
+        runner.WaitForStop();
+        QVERIFY(cancelled);
+    }
+    QVERIFY(!runner.IsRunning());
+    QVERIFY(steps >= 3);
+
+    // The application's own loop clears the quit again for the rows and tests that follow.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QVERIFY(runner.Run(Job::Reassignment, [](JobContext &) {}));
 }
 
 QTEST_MAIN(TestJobRunner)

@@ -13,6 +13,7 @@
 #include "schemaupgrade.h"
 #include "testsupport.h"
 #include "twerror.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -352,10 +353,7 @@ private slots:
         CloseConnection();
         removeDatabaseFiles(m_path);
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
     }
 
     void cleanup()

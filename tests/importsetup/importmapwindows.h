@@ -2,7 +2,7 @@
 // What the tests of the e-mail import-map windows share: finding controls, filling the
 // editor's fields and grid, and answering the dialogs it opens.
 
-#include "../admin/dialoganswer.h"
+#include "dialoganswer.h"
 #include "frmimport.h"
 #include "frmimportcamp.h"
 #include "frmimportnew.h"

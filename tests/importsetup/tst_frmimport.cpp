@@ -9,6 +9,7 @@
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 
@@ -62,10 +63,7 @@ class TestFrmImport : public QObject
 private slots:
     void initTestCase()
     {
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
     }
 
     void init()

@@ -9,6 +9,7 @@
 #include "messageservice.h"
 #include "modsharedobject.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -159,10 +160,7 @@ private slots:
     {
         if (TestSupport::MailFixture(QStringLiteral("servers/imap")).isEmpty())
             QSKIP("the mail fixture is not running");
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Yes;
-        });
+        TestSupport::RecordBoxes(m_boxes, QMessageBox::Yes);
     }
 
     void init()

@@ -4,6 +4,7 @@
 
 #include "messageservice.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QWidget>
 
@@ -22,10 +23,7 @@ public:
         leadId = TestSupport::Scalar(QStringLiteral("SELECT MAX(leadid) FROM Lead"));
         boxes.clear();
         answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            boxes << r;
-            return answer;
-        });
+        TestSupport::RecordBoxes(boxes, &answer);
     }
 
     template <class T> static T *Control(QWidget &w, const char *name)

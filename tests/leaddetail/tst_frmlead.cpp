@@ -5,7 +5,7 @@
 // settings with one form of a number in the window and the detail panel, numbers typed and
 // pasted into the phone boxes, and custom values edited from the keyboard.
 
-#include "../admin/dialoganswer.h"
+#include "dialoganswer.h"
 #include "currentuser.h"
 #include "frmdeletion.h"
 #include "frmemail.h"
@@ -94,29 +94,6 @@ qint64 seedFixture()
     const qint64 id = Scalar("SELECT MAX(leadid) FROM Lead");
     Exec("INSERT INTO customdata (customdata, leadcustomid, leadid) VALUES ('50000', 1, ?)", {id});
     return id;
-}
-
-QStringList notesOf(qint64 leadId)
-{
-    QStringList notes;
-    QSqlQuery q = RecordStore::Select(GetConnection(),
-                                      "SELECT notetype, notes FROM LeadNotes WHERE leadid = ? ORDER BY leadnoteid",
-                                      {leadId}, "test");
-    while (q.next())
-        notes << q.value(0).toString() + ' ' + q.value(1).toString();
-    return notes;
-}
-
-QStringList customOf(qint64 leadId)
-{
-    QStringList values;
-    QSqlQuery q = RecordStore::Select(GetConnection(),
-                                      "SELECT c.columnname, d.customdata FROM customdata d JOIN LeadCustomColumns c "
-                                      "ON c.leadcustomid = d.leadcustomid WHERE d.leadid = ? ORDER BY c.columnname",
-                                      {leadId}, "test");
-    while (q.next())
-        values << q.value(0).toString() + '=' + q.value(1).toString();
-    return values;
 }
 
 template <class W>
@@ -269,8 +246,8 @@ private slots:
         QCOMPARE(boxTexts(), QStringList());
 
         QCOMPARE(Text("SELECT city || '|' || statusid FROM Lead WHERE leadid = ?", {m_lead}), QString("Springfield|Quoted"));
-        QCOMPARE(notesOf(m_lead), QStringList{"4 Status Changed to: [Quoted]"});
-        QCOMPARE(customOf(m_lead), (QStringList{"Budget= ", "Industry=Retail"}));
+        QCOMPARE(TestSupport::LeadNotes(m_lead), QStringList{"4 Status Changed to: [Quoted]"});
+        QCOMPARE(TestSupport::LeadCustomValues(m_lead), (QStringList{"Budget= ", "Industry=Retail"}));
         bool shown = false;
         for (int r = 0; r < view->model()->rowCount(); ++r) {
             if (view->model()->index(r, LeadGridModel::ColLeadId).data(LeadGridModel::RawValueRole).toLongLong() == m_lead) {
@@ -441,7 +418,7 @@ private slots:
         QCOMPARE(boxTexts(), QStringList());
         const qint64 id = w->lead()->LeadID();
         QVERIFY(id > 0);
-        const QStringList notes = notesOf(id);
+        const QStringList notes = TestSupport::LeadNotes(id);
         QVERIFY(notes.size() > 2);
         QCOMPARE(notes.mid(0, 2), (QStringList{"4 Status Changed to: [Quoted]", "3 Lead record created"}));
         QCOMPARE(Scalar("SELECT repid FROM Lead WHERE leadid = ?", {id}), Tia);
@@ -579,7 +556,7 @@ private slots:
         command(*w, "SV")->trigger();
         QCOMPARE(Text("SELECT statusid || '|' || regioncode || '|' || leadcode FROM Lead WHERE leadid = ?", {m_lead}),
                  QString("Retired|Old North|Radio 1998"));
-        QCOMPARE(notesOf(m_lead), QStringList());
+        QCOMPARE(TestSupport::LeadNotes(m_lead), QStringList());
     }
 
     // Region and campaign codes ignore case, as the database's keys do: a file's capitals
@@ -608,7 +585,7 @@ private slots:
         QTest::keyClicks(editor, "Retail");
         command(*w, "SV")->trigger();
         QCOMPARE(boxTexts(), QStringList());
-        QCOMPARE(customOf(m_lead), (QStringList{"Budget=50000", "Industry=Retail"}));
+        QCOMPARE(TestSupport::LeadCustomValues(m_lead), (QStringList{"Budget=50000", "Industry=Retail"}));
         QVERIFY(!w->IsChanged());
         editCustom(*w, "Budget", "75000");
         QVERIFY(w->IsChanged());
@@ -661,7 +638,7 @@ private slots:
         QVERIFY(w->IsChanged());
         command(*w, "SV")->trigger();
         QCOMPARE(boxTexts(), QStringList());
-        QVERIFY(customOf(m_lead).contains(stored));
+        QVERIFY(TestSupport::LeadCustomValues(m_lead).contains(stored));
     }
 
     // The lead window and the detail panel show a number in one form: the settings' format
@@ -847,7 +824,7 @@ private slots:
         QCOMPARE(boxTexts(), engine ? QStringList()
                                     : QStringList{"Error in Tarnwick: Object variable or With block variable not set: "
                                                   "LoadNotes"});
-        QCOMPARE(notesOf(m_lead), write ? QStringList{"1 Wants a call on Monday"} : QStringList());
+        QCOMPARE(TestSupport::LeadNotes(m_lead), write ? QStringList{"1 Wants a call on Monday"} : QStringList());
         QCOMPARE(Scalar("SELECT hasnotes FROM Lead WHERE leadid = ?", {m_lead}), qint64(write ? 1 : 0));
         QCOMPARE(child<QTableView>(*w, "GridEX1")->model()->rowCount(), write ? 1 : 0);
         QCOMPARE(w->IsCancelled(), !write);
@@ -907,7 +884,7 @@ private slots:
         command(*w, "DL")->trigger();
         QVERIFY(answer.Answered());
         QCOMPARE(Scalar("SELECT deleted FROM Lead WHERE leadid = ?", {m_lead}), qint64(confirm ? 1 : 0));
-        QCOMPARE(notesOf(m_lead), confirm ? QStringList{"4 Marked: [" + reason + "]"} : QStringList());
+        QCOMPARE(TestSupport::LeadNotes(m_lead), confirm ? QStringList{"4 Marked: [" + reason + "]"} : QStringList());
         QCOMPARE(w->isVisible(), !confirm);
         QCOMPARE(w->IsCancelled(), !confirm);
     }

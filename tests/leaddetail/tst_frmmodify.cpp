@@ -8,6 +8,7 @@
 #include "rep.h"
 #include "roles.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -42,10 +43,7 @@ private slots:
         TestSupport::Exec(rep, {6, "Tia", "Trader", qint64(RoleSalesRep), 0, 0});
         m_boxes.clear();
         m_answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
     }
 
     void lists_data()

@@ -10,6 +10,7 @@
 #include "testsupport.h"
 #include "transaction.h"
 #include "modconnection.h"
+#include "windowsupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -66,10 +67,7 @@ private slots:
         CurrentUser().setRole(RoleAdministrator);
         CurrentUser().setRepID(1);
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
     }
 
     void criteria_data()

@@ -21,30 +21,6 @@ namespace {
 
 constexpr qint64 Sys = 1;
 
-QStringList notesOf(qint64 leadId)
-{
-    QStringList notes;
-    QSqlQuery q = RecordStore::Select(GetConnection(),
-                                      "SELECT notetype, notes FROM LeadNotes WHERE leadid = ? ORDER BY leadnoteid",
-                                      {leadId}, "test");
-    while (q.next())
-        notes << q.value(0).toString() + ' ' + q.value(1).toString();
-    return notes;
-}
-
-// The stored custom values of a lead as "name=value", by name.
-QStringList customOf(qint64 leadId)
-{
-    QStringList values;
-    QSqlQuery q = RecordStore::Select(GetConnection(),
-                                      "SELECT c.columnname, d.customdata FROM customdata d JOIN LeadCustomColumns c "
-                                      "ON c.leadcustomid = d.leadcustomid WHERE d.leadid = ? ORDER BY c.columnname",
-                                      {leadId}, "test");
-    while (q.next())
-        values << q.value(0).toString() + '=' + q.value(1).toString();
-    return values;
-}
-
 std::shared_ptr<Lead> loadLead(qint64 leadId)
 {
     Leads leads;
@@ -124,7 +100,7 @@ private slots:
 
         QVERIFY(result.leadId > 0);
         QCOMPARE(lead->LeadID(), result.leadId);
-        QCOMPARE(notesOf(result.leadId), notes);
+        QCOMPARE(TestSupport::LeadNotes(result.leadId), notes);
         QCOMPARE(TestSupport::Text("SELECT ownercode || '|' || owneremail || '|' || reserved2 || '|' || regioncode || "
                                    "'|' || leadcode FROM Lead WHERE leadid = ?",
                                    {result.leadId}),
@@ -143,14 +119,14 @@ private slots:
         auto f = formFor(*lead, m_rep);
         f.status = "Hot";
         auto r = LeadEntry::Save(*lead, f, "Hot");
-        QCOMPARE(notesOf(id), QStringList());
+        QCOMPARE(TestSupport::LeadNotes(id), QStringList());
         f.status = "Quoted";
         r = LeadEntry::Save(*lead, f, r.status);
         r = LeadEntry::Save(*lead, f, r.status);
-        QCOMPARE(notesOf(id), QStringList{"4 Status Changed to: [Quoted]"});
+        QCOMPARE(TestSupport::LeadNotes(id), QStringList{"4 Status Changed to: [Quoted]"});
         f.status = "Hot";
         r = LeadEntry::Save(*lead, f, r.status);
-        QCOMPARE(notesOf(id), (QStringList{"4 Status Changed to: [Quoted]", "4 Status Changed to: [Hot]"}));
+        QCOMPARE(TestSupport::LeadNotes(id), (QStringList{"4 Status Changed to: [Quoted]", "4 Status Changed to: [Hot]"}));
     }
 
     // Values the lists no longer offer come in as no selection: they stay stored.
@@ -161,7 +137,7 @@ private slots:
         auto lead = loadLead(id);
         const auto r = LeadEntry::Save(*lead, formFor(*lead, m_rep), lead->Statusid());
         QCOMPARE(r.status, QString("Retired"));
-        QCOMPARE(notesOf(id), QStringList());
+        QCOMPARE(TestSupport::LeadNotes(id), QStringList());
         QCOMPARE(TestSupport::Text("SELECT statusid || '|' || regioncode || '|' || leadcode FROM Lead WHERE leadid = ?",
                                    {id}),
                  QString("Retired|Old North|Radio 1998"));
@@ -180,7 +156,7 @@ private slots:
         f.customValues = {{"Budget", ""}, {"Industry", "Retail"}, {"Size", "12"}};
         LeadEntry::Save(*lead, f, lead->Statusid());
         // Emptied: stored as the empty value; filled for the first time: created.
-        QCOMPARE(customOf(id), (QStringList{"Budget= ", "Industry=Retail", "Size=12"}));
+        QCOMPARE(TestSupport::LeadCustomValues(id), (QStringList{"Budget= ", "Industry=Retail", "Size=12"}));
         LeadEntry::Save(*lead, f, lead->Statusid());
         QCOMPARE(TestSupport::Scalar("SELECT COUNT(*) FROM customdata WHERE leadid = ?", {id}), qint64(3));
     }
@@ -228,7 +204,7 @@ private slots:
 
         exec("DROP TRIGGER refuse");
         const auto r = LeadEntry::Save(*lead, f, lead->Statusid());
-        QCOMPARE(customOf(r.leadId), (QStringList{"Budget=100", "Industry=refused"}));
+        QCOMPARE(TestSupport::LeadCustomValues(r.leadId), (QStringList{"Budget=100", "Industry=refused"}));
     }
 
     void rowGoneIsReportedAndNothingWritten()

@@ -3,7 +3,7 @@
 // needs a lead in the detail panel, Find opens its dialog, the grouping choice regroups
 // the grid, and the mail report window goes at shutdown.
 
-#include "../admin/dialoganswer.h"
+#include "dialoganswer.h"
 #include "currentuser.h"
 #include "frmmailreport.h"
 #include "frmmodify.h"
@@ -20,6 +20,7 @@
 #include "sdimain.h"
 #include "testsupport.h"
 #include "usersettings.h"
+#include "windowsupport.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -106,10 +107,7 @@ private slots:
         TestSupport::Exec(lead, {2, "Baker", "2024-05-02 09:00:00"});
         TestSupport::Exec(lead, {3, "Clark", "2024-05-03 09:00:00"});
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Yes;
-        });
+        TestSupport::RecordBoxes(m_boxes, QMessageBox::Yes);
     }
 
     void cleanup() { MessageService::SetResponder({}); }

@@ -11,6 +11,7 @@
 #include "sdimain.h"
 #include "testsupport.h"
 #include "twerror.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -58,10 +59,7 @@ private slots:
         TestSupport::FreshDatabase();
         InstallSettings::setAppType(InstallSettings::AppKind::Manager);
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
         QFile::remove(PageBesideTheTest());
     }
 

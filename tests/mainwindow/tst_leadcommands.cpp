@@ -3,12 +3,12 @@
 // mark and unmark, archive, delete; and the Outbox pane that lists the lead queue.
 
 #include "jobrunner.h"
-#include "../admin/dialoganswer.h"
+#include "dialoganswer.h"
 #include "currentuser.h"
 #include "frmimporttext.h"
 #include "frmmodify.h"
 #include "installsettings.h"
-#include "../leads/leadfixture.h"
+#include "leadfixture.h"
 #include "leadgrid.h"
 #include "leadgridmodel.h"
 #include "mailmessage.h"
@@ -18,6 +18,7 @@
 #include "roles.h"
 #include "sdimain.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,10 +153,7 @@ private slots:
         InstallSettings::setAppType(InstallSettings::AppKind::Manager);
         m_boxes.clear();
         m_answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
         setSettings(QStringLiteral("11111111111111111111111111111111"), 2, kOwner);
         exec(QStringLiteral("UPDATE GeneralInfo SET usersmtpserver = ?"),
              {QStringLiteral("127.0.0.1:") + TestSupport::MailFixture(QStringLiteral("servers/smtp"))});

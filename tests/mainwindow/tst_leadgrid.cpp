@@ -2,7 +2,7 @@
 // appends exactly the new leads, grouping with its heading captions, selection and the
 // popup menu of each folder and role.
 
-#include "../leads/leadfixture.h"
+#include "leadfixture.h"
 #include "groupingmodel.h"
 #include "installsettings.h"
 #include "leaddetailpanel.h"
@@ -18,6 +18,7 @@
 #include "usersettings.h"
 #include "lead.h"
 #include "databaseconnection.h"
+#include "windowsupport.h"
 
 #include <sqlite3.h>
 
@@ -144,10 +145,7 @@ private slots:
         TestSupport::FreshDatabase();
         setGridSettings(QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"));
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
     }
 
     void foldersByRole_data()

@@ -1,7 +1,7 @@
 // The lead detail panel (cleaned field lines, custom values) and the rep statistics panel
 // (one heading per user of the role, per-status counts, "No leads found").
 
-#include "../leads/leadfixture.h"
+#include "leadfixture.h"
 #include "leaddetailpanel.h"
 #include "leads.h"
 #include "messageservice.h"
@@ -9,6 +9,7 @@
 #include "roles.h"
 #include "testsupport.h"
 #include "twerror.h"
+#include "windowsupport.h"
 
 #include <QtTest>
 
@@ -181,10 +182,7 @@ private slots:
     void tryRefreshShowsTheErrorBox()
     {
         QList<MessageRequest> boxes;
-        MessageService::SetResponder([&](const MessageRequest &r) {
-            boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(boxes);
         signIn(RoleAdministrator, 0);
         exec(QStringLiteral("DROP TABLE Status"));
         RepStatsPanel panel;

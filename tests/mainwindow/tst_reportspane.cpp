@@ -16,6 +16,7 @@
 #include "reporttemplate.h"
 #include "roles.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -40,10 +41,7 @@ class TestReportsPane : public QObject
     void answerBoxes()
     {
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
     }
 
 private slots:

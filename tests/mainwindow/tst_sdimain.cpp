@@ -22,6 +22,7 @@
 #include "statuss.h"
 #include "testsupport.h"
 #include "usersettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,18 +72,6 @@ QStringList MailLogActions()
     while (q.next())
         rows << q.value(0).toString();
     return rows;
-}
-
-// The last names of the folder as the Administrator's list gives them.
-QStringList LeadNames(int folder)
-{
-    Leads leads;
-    bool has = false;
-    const RowArray rows = leads.LoadArrayA(folder, has);
-    QStringList names;
-    for (int r = 0; has && r < rows.RowCount(); ++r)
-        names << rows.Value(5, r).toString();
-    return names;
 }
 
 // Runs act and closes whatever modal dialog it opens; returns that dialog's object name.
@@ -191,10 +180,7 @@ private slots:
         InstallSettings::setAppType(InstallSettings::AppKind::Manager);
         m_boxes.clear();
         m_answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
     }
 
     void cleanup()
@@ -331,6 +317,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         const QString opened = ModalOpenedBy([&] { QTest::keySequence(w.get(), QKeySequence(shortcut)); });
         QCOMPARE(opened, opens);
+    }
+
+    // The job runner's table names the commands a job keeps waiting: each must be a command
+    // (action or control) of the main window, or the rule would guard nothing.
+    void disabledCommandsAreCommandsOfTheWindow()
+    {
+        auto w = OpenWindow(RoleAdministrator);
+        QSet<QString> names;
+        for (const QObject *child : w->findChildren<QObject *>())
+            if (qobject_cast<const QAction *>(child) || qobject_cast<const QWidget *>(child))
+                names.insert(child->objectName());
+        for (JobRunner::Job job : JobRunner::Jobs())
+            for (const QString &command : JobRunner::DisabledCommands(job))
+                QVERIFY2(names.contains(command), qPrintable(JobRunner::Caption(job) + QLatin1Char(' ') + command));
     }
 
     void layoutAfterLoad()
@@ -607,7 +607,7 @@ private slots:
         QCOMPARE(Panel(*w, 6), QStringLiteral("Error/Warning"));
         const QStringList log = MailLogActions();
         QVERIFY2(!log.isEmpty() && log.first().contains(QLatin1String("FindLeads")), qPrintable(log.join('|')));
-        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Gale")});
+        QCOMPARE(TestSupport::FolderLastNames(Leads::FolderActive, RoleAdministrator), QStringList{QStringLiteral("Gale")});
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!w->IsBusy());
     }
@@ -671,11 +671,11 @@ private slots:
         QCOMPARE(Panel(*w, 6), QString());
         if (stop) {
             QVERIFY(!counted.isEmpty());
-            QVERIFY(LeadNames(Leads::FolderActive).size() <= 1);
+            QVERIFY(TestSupport::FolderLastNames(Leads::FolderActive, RoleAdministrator).size() <= 1);
             return;
         }
         QVERIFY2(counted.contains(QStringLiteral("Searching for leads.. 1 of 1")), qPrintable(counted.join('|')));
-        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        QCOMPARE(TestSupport::FolderLastNames(Leads::FolderActive, RoleAdministrator), QStringList{QStringLiteral("Walker")});
         // The grid shows it without waiting for the poll.
         LeadGridModel *grid = w->Grid()->Model();
         QCOMPARE(grid->rowCount(), 1);
@@ -683,7 +683,7 @@ private slots:
         // The mailbox is empty now: nothing recognised is no failure, and no mail log is
         // offered.
         QCOMPARE(ModalOpenedBy([&] { Receive(*w); }), QString());
-        QCOMPARE(LeadNames(Leads::FolderActive), QStringList{QStringLiteral("Walker")});
+        QCOMPARE(TestSupport::FolderLastNames(Leads::FolderActive, RoleAdministrator), QStringList{QStringLiteral("Walker")});
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(Panel(*w, 6), QString());
@@ -773,7 +773,7 @@ private slots:
     void forwardLogWithoutLog()
     {
         auto w = OpenWindow(RoleAdministrator);
-        QFile::remove(frmTechSupport::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
         const QString opened = ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("mnuSendLogFile"))->trigger(); });
         QCOMPARE(opened, QString());
         QCOMPARE(m_boxes.size(), 1);
@@ -781,15 +781,15 @@ private slots:
                                                  "prior to setting this option."));
         QCOMPARE(m_boxes[0].icon, QMessageBox::NoIcon);
 
-        QDir().mkpath(QFileInfo(frmTechSupport::DebugLogPath()).absolutePath());
-        QFile log(frmTechSupport::DebugLogPath());
+        QDir().mkpath(QFileInfo(InstallSettings::DebugLogPath()).absolutePath());
+        QFile log(InstallSettings::DebugLogPath());
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write("engine started\n");
         log.close();
         const QString shown =
             ModalOpenedBy([&] { w->findChild<QAction *>(QStringLiteral("mnuSendLogFile"))->trigger(); });
         QCOMPARE(shown, QStringLiteral("frmTechSupport"));
-        QFile::remove(frmTechSupport::DebugLogPath());
+        QFile::remove(InstallSettings::DebugLogPath());
     }
 
     void exitAsks()

@@ -17,6 +17,7 @@
 #include "testsupport.h"
 #include "twerror.h"
 #include "usersettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -107,10 +108,7 @@ private slots:
         m_boxes.clear();
         m_shown.clear();
         m_answer = QMessageBox::Yes;
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return r.buttons.testFlag(QMessageBox::Yes) ? m_answer : QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
     }
 
     void firstRunWithoutProfileEnds()

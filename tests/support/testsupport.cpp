@@ -154,4 +154,29 @@ void Exec(const QString &sql, const QVariantList &binds)
     RecordStore::Execute(GetConnection(), sql, binds, QStringLiteral("test"));
 }
 
+QStringList LeadNotes(qint64 leadId)
+{
+    QStringList notes;
+    QSqlQuery q = RecordStore::Select(GetConnection(),
+                                      QStringLiteral("SELECT notetype, notes FROM LeadNotes WHERE leadid = ? "
+                                                     "ORDER BY leadnoteid"),
+                                      {leadId}, QStringLiteral("test"));
+    while (q.next())
+        notes << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    return notes;
+}
+
+QStringList LeadCustomValues(qint64 leadId)
+{
+    QStringList values;
+    QSqlQuery q = RecordStore::Select(GetConnection(),
+                                      QStringLiteral("SELECT c.columnname, d.customdata FROM customdata d "
+                                                     "JOIN LeadCustomColumns c ON c.leadcustomid = d.leadcustomid "
+                                                     "WHERE d.leadid = ? ORDER BY c.columnname"),
+                                      {leadId}, QStringLiteral("test"));
+    while (q.next())
+        values << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    return values;
+}
+
 } // namespace TestSupport

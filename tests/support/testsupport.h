@@ -53,6 +53,11 @@ QStringList Column(const QSqlDatabase &db, const QString &sql, const QVariantLis
 // Every row as its columns' texts joined by "|", a Null as "<null>", in the query's order.
 QStringList Rows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 
+// A lead's notes as "type text", oldest first.
+QStringList LeadNotes(qint64 leadId);
+// A lead's stored custom values as "name=value", by name.
+QStringList LeadCustomValues(qint64 leadId);
+
 // Runs fn, which must fail, and returns its error; number 0 when nothing was raised.
 template <class Fn>
 TwError ErrorOf(Fn fn)

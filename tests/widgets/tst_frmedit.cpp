@@ -4,6 +4,7 @@
 #include "frmedit.h"
 #include "messageservice.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -19,10 +20,7 @@ private slots:
     void init()
     {
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
     }
 
     void answers_data()

@@ -6,6 +6,7 @@
 #include "frmlog.h"
 #include "messageservice.h"
 #include "testsupport.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -35,10 +36,7 @@ private slots:
         EngineConnection::CloseConnection();
         EngineConnection::SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + TestSupport::FreshDatabase());
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return m_answer;
-        });
+        TestSupport::RecordBoxes(m_boxes, &m_answer);
     }
 
     void cleanup()

@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "twerror.h"
 #include "usersettings.h"
+#include "windowsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,10 +51,7 @@ private slots:
     void init()
     {
         m_boxes.clear();
-        MessageService::SetResponder([this](const MessageRequest &r) {
-            m_boxes << r;
-            return QMessageBox::Ok;
-        });
+        TestSupport::RecordBoxes(m_boxes);
         UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Support"), QStringLiteral("TestRecipient"));
         for (const char *key : {"ConnectSeconds", "StallSeconds"})
             UserSettings::DeleteSetting(QStringLiteral("TW"), QStringLiteral("Mail"), QLatin1String(key));

@@ -358,7 +358,11 @@ private slots:
                     QThread::msleep(1);
             }
             QVERIFY(!progressed.isEmpty());
-            runner.RunBlocking([] {});
+            // Committed is finished: the work returns right after its commit, and nothing
+            // after it looks at a stop. The window's events stay unprocessed meanwhile.
+            for (int i = 0; i < 10000 && count("SELECT COUNT(*) FROM Lead") < 500; ++i)
+                QThread::msleep(1);
+            QCOMPARE(count("SELECT COUNT(*) FROM Lead"), qint64(500));
         }
         bool held = false;
         qint64 leadsWhileAsked = -1;

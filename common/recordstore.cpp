@@ -327,6 +327,26 @@ bool YesNo(const QVariant &v)
     return !v.isNull() && v.toLongLong() != 0;
 }
 
+QDateTime StoredMoment(const QString &s)
+{
+    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')
+        || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return {};
+    const auto num = [&s](int from, int len) {
+        int n = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const QDate day(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    return day.isValid() && time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+
 QDateTime Date(const QVariant &v)
 {
     if (v.isNull())
@@ -334,23 +354,8 @@ QDateTime Date(const QVariant &v)
     const QString s = v.toString();
     // Lists read thousands of stored dates; the stored form is parsed by hand, anything
     // else by Qt's slower general parsers.
-    if (s.size() == 19 && s[4] == QLatin1Char('-') && s[7] == QLatin1Char('-') && s[10] == QLatin1Char(' ')
-        && s[13] == QLatin1Char(':') && s[16] == QLatin1Char(':')) {
-        const auto num = [&s](int from, int len) {
-            int n = 0;
-            for (int i = from; i < from + len; ++i) {
-                const char16_t c = s[i].unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                n = n * 10 + (c - u'0');
-            }
-            return n;
-        };
-        const QDate day(num(0, 4), num(5, 2), num(8, 2));
-        const QTime time(num(11, 2), num(14, 2), num(17, 2));
-        if (day.isValid() && time.isValid())
-            return QDateTime(day, time);
-    }
+    if (const QDateTime stored = StoredMoment(s); stored.isValid())
+        return stored;
     QDateTime d = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!d.isValid())
         d = QDateTime::fromString(s, Qt::ISODate);

@@ -132,6 +132,9 @@ void AsRecordOperation(const QString &source, const std::function<void()> &fn);
 QString Text(const QVariant &v);
 qint64 Long(const QVariant &v);
 bool YesNo(const QVariant &v);
+// A moment in the stored form "yyyy-MM-dd HH:mm:ss", parsed without Qt's general
+// parsers; invalid for any other text.
+QDateTime StoredMoment(const QString &s);
 QDateTime Date(const QVariant &v);
 qint64 Currency(const QVariant &v);       // ten-thousandths as stored
 

@@ -10,20 +10,7 @@ namespace {
 // shown: thousands of rows are then shown as read, without a round trip through QDateTime.
 bool storedMoment(const QString &s)
 {
-    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')
-        || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
-        return false;
-    const auto num = [&s](int from, int len) {
-        int n = 0;
-        for (int i = from; i < from + len; ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            n = n * 10 + (c - u'0');
-        }
-        return n;
-    };
-    return QDate(num(0, 4), num(5, 2), num(8, 2)).isValid() && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid();
+    return RecordStore::StoredMoment(s).isValid();
 }
 
 QString shownDate(const QDateTime &d, const QString &stored)

@@ -5,7 +5,7 @@
 -- are tested as <> 0; dates are text 'YYYY-MM-DD HH:MM:SS' (local time);
 -- money is INTEGER in ten-thousandths; text keys compare without case.
 -- A change here after the first release is also an upgrade step in
--- common/schemaupgrade.cpp, so existing databases follow it.
+-- common/base/schemaupgrade.cpp, so existing databases follow it.
 
 -- Foundation tables: settings row, stages, statuses, region codes,
 -- custom lead field definitions, lead types and lead sources.
@@ -705,6 +705,6 @@ CREATE TABLE tw_import (
 );
 
 -- The schema version of a database made from this file alone: the version of the newest
--- upgrade step in common/schemaupgrade.cpp (a test holds the two together). It stays the
+-- upgrade step in common/base/schemaupgrade.cpp (a test holds the two together). It stays the
 -- last statement, so a database made from the file never passes for version 1.
 PRAGMA user_version = 10;

@@ -14,6 +14,7 @@
 #include "systemhelpers.h"
 #include "currentuser.h"
 #include "benchdatabase.h"
+#include "benchprocess.h"
 #include "installsettings.h"
 #include "leadgrid.h"
 #include "leadfolderpages.h"
@@ -31,12 +32,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QScrollBar>
 #include <QTreeView>
-#include <malloc.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -152,13 +151,6 @@ double bareQuery(const QString &path, int &ids)
     return median;
 }
 
-// Heap blocks in use, those the allocator maps on their own (large arrays) included.
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // Shows the folder and waits until the grid's visible rows are painted.
 void paint(LeadGrid &grid)
 {
@@ -198,7 +190,7 @@ int child(const QString &kind, const QString &root)
         std::printf("%.4f %.4f 0 %d\n", s, s, rows);
         return 0;
     }
-    const size_t heapBefore = heapInUse();
+    const size_t heapBefore = HeapInUse();
     QElapsedTimer t;
     if (kind == QLatin1String("find")) {
         frmSearch dlg;
@@ -212,7 +204,7 @@ int child(const QString &kind, const QString &root)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         dlg.SGGrid1()->viewport()->grab();
         const double whole = t.nsecsElapsed() / 1e9;
-        const double heapMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+        const double heapMb = (double(HeapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
         std::printf("%.4f %.4f %.1f %d %.1f\n", first, whole, heapMb, dlg.SGGrid1()->rowCount(), heapMb);
         CloseConnection();
         return 0;
@@ -226,7 +218,7 @@ int child(const QString &kind, const QString &root)
     double seconds = t.nsecsElapsed() / 1e9;
     waitForWholeFolder(grid);
     // The view lays its rows out when it paints: what is held now is the models'.
-    const double modelMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+    const double modelMb = (double(HeapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
     paint(grid);
     double browsable = t.nsecsElapsed() / 1e9;
     if (kind == QLatin1String("warm") || kind == QLatin1String("grouped")) {
@@ -243,7 +235,7 @@ int child(const QString &kind, const QString &root)
         paint(grid);
         seconds = browsable = t.nsecsElapsed() / 1e9;
     }
-    const double heapMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+    const double heapMb = (double(HeapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
     std::printf("%.4f %.4f %.1f %d %.1f\n", seconds, browsable, modelMb, grid.Model()->rowCount(), heapMb);
     CloseConnection();
     return 0;
@@ -257,11 +249,7 @@ struct Figure
 
 Figure runChild(const QString &kind, const QString &root)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, root});
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = RunBenchChild({QStringLiteral("--child"), kind, root});
     Figure f;
     if (parts.size() >= 4) {
         f.seconds = parts[0].toDouble();
@@ -333,9 +321,7 @@ bool benchmark(int leadCount)
 
 int main(int argc, char *argv[])
 {
-    PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     if (argc == 4 && QByteArray(argv[1]) == "--child") {
         const QString kind = QString::fromLocal8Bit(argv[2]);
         const QString root = QString::fromLocal8Bit(argv[3]);

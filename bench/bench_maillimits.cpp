@@ -11,17 +11,19 @@
 #include "mailutil.h"
 #include "recordstore.h"
 #include "scriptedimapserver.h"
+#include "scriptedsmtpserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -39,90 +41,29 @@ QStringList rows(const QString &sql)
     return out;
 }
 
-bool sendAll(int c, const QByteArray &data)
-{
-    for (qsizetype sent = 0; sent < data.size();) {
-        const ssize_t n = ::send(c, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
-        sent += n;
-    }
-    return true;
-}
-
 // An IMAP server with one folder "Leads" holding one message listed at 400 bytes, whose
 // contents come without end or a byte every `drip` seconds; or whose listing answers a
 // byte every `drip` seconds.
-void serveImap(int c, bool endless, int drip, bool inListing)
+ScriptedImapServer::Answer imapAnswer(const QByteArray &command, bool endless, int drip, bool inListing)
 {
-    sendAll(c, "* OK bench server ready\r\n");
-    LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
-        const QList<QByteArray> words = line.split(' ');
-        const QByteArray tag = words.value(0);
-        const QByteArray verb = words.value(1).toUpper();
-        const QByteArray sub = words.value(2).toUpper();
-        QByteArray out;
-        if (verb == "CAPABILITY") {
-            out = "* CAPABILITY IMAP4rev1\r\n";
-        } else if (verb == "LOGOUT") {
-            sendAll(c, "* BYE\r\n" + tag + " OK\r\n");
-            return false;
-        } else if (verb == "LIST") {
-            out = "* LIST (\\HasNoChildren) \"/\" \"Leads\"\r\n";
-        } else if (verb == "SELECT" || verb == "EXAMINE") {
-            out = "* 1 EXISTS\r\n* OK [UIDVALIDITY 7] ok\r\n";
-        } else if (verb == "UID" && sub == "SEARCH" && inListing) {
-            // The listing's answer, a byte at a time.
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::seconds(drip));
-                if (!sendAll(c, "*"))
-                    return false;
-            }
-        } else if (verb == "UID" && sub == "SEARCH") {
-            out = line.toUpper().endsWith("DELETED") ? "* SEARCH\r\n" : "* SEARCH 5\r\n";
-        } else if (verb == "UID" && sub == "FETCH" && line.contains("RFC822.SIZE")) {
-            out = "* 1 FETCH (UID 5 RFC822.SIZE 400)\r\n";
-        } else if (verb == "UID" && sub == "FETCH") {
-            if (endless) {
-                if (!sendAll(c, "* 1 FETCH (UID 5 BODY[] {4000000000}\r\nSubject: Web Lead\r\n\r\n"))
-                    return false;
-                const QByteArray chunk = QByteArray("Last Name: Endless\r\n").repeated(4096);
-                while (sendAll(c, chunk)) {
-                }
-                return false;
-            }
-            if (!sendAll(c, "* 1 FETCH (UID 5 BODY[] {400}\r\n"))
-                return false;
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::seconds(drip));
-                if (!sendAll(c, "x"))
-                    return false;
-            }
-        }
-        return sendAll(c, out + tag + " OK done\r\n");
-    });
-}
-
-// An SMTP server that takes the envelope's sender and never answers a recipient, nor
-// anything after it.
-void serveSilentRcpt(int c)
-{
-    sendAll(c, "220 bench ESMTP\r\n");
-    bool silent = false;
-    LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
-        const QByteArray verb = line.left(4).toUpper();
-        if (verb == "RCPT")
-            silent = true;
-        if (silent)
-            return true;
-        if (verb == "EHLO")
-            return sendAll(c, "250-bench\r\n250 8BITMIME\r\n");
-        if (verb == "QUIT") {
-            sendAll(c, "221 bye\r\n");
-            return false;
-        }
-        return sendAll(c, "250 OK\r\n");
-    });
+    using Answer = ScriptedImapServer::Answer;
+    if (const QByteArray folder = ScriptedImapServer::OneFolder(command, 1, 7); !folder.isEmpty())
+        return folder;
+    const QList<QByteArray> words = command.split(' ');
+    const QByteArray verb = words.value(0).toUpper();
+    const QByteArray sub = words.value(1).toUpper();
+    if (verb == "UID" && sub == "SEARCH" && inListing)
+        return Answer::Drip({}, "*", drip * 1000); // the listing's answer, a byte at a time
+    if (verb == "UID" && sub == "SEARCH")
+        return command.toUpper().endsWith("DELETED") ? "* SEARCH\r\n" : "* SEARCH 5\r\n";
+    if (verb == "UID" && sub == "FETCH" && command.contains("RFC822.SIZE"))
+        return "* 1 FETCH (UID 5 RFC822.SIZE 400)\r\n";
+    if (verb == "UID" && sub == "FETCH" && endless)
+        return Answer::Repeat("* 1 FETCH (UID 5 BODY[] {4000000000}\r\nSubject: Web Lead\r\n\r\n",
+                              QByteArray("Last Name: Endless\r\n").repeated(4096));
+    if (verb == "UID" && sub == "FETCH")
+        return Answer::Drip("* 1 FETCH (UID 5 BODY[] {400}\r\n", "x", drip * 1000);
+    return {};
 }
 
 int child(const QString &which)
@@ -134,17 +75,25 @@ int child(const QString &which)
     const int drip = which.endsWith(QLatin1String("drip3")) ? 3 : 10;
     const bool inListing = which.startsWith(QLatin1String("imap-listdrip"));
     const bool endless = which == QLatin1String("imap-endless");
-    LoopbackServer server([&](int c) {
-        if (smtp)
-            serveSilentRcpt(c);
-        else
-            serveImap(c, endless, drip, inListing);
-    });
+    std::optional<ScriptedSmtpServer> smtpServer;
+    std::optional<ScriptedImapServer> imapServer;
+    if (smtp) {
+        // Takes the envelope's sender and never answers a recipient, nor anything after it.
+        smtpServer.emplace([](int c, const QByteArray &line) {
+            if (line.left(4).toUpper() != "RCPT")
+                return LoopbackServer::Answer::Normal;
+            LoopbackServer::WaitForClose(c);
+            return LoopbackServer::Answer::Close;
+        });
+    } else {
+        imapServer.emplace([&](const QByteArray &command) { return imapAnswer(command, endless, drip, inListing); });
+    }
+    const QString address = smtp ? smtpServer->Address() : imapServer->Address();
     MailUtil engine;
     engine.SetServerString(QStringLiteral("Driver=QSQLITE;Data Source=") + root.filePath(QStringLiteral("bench.db")));
     exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
                         "usersmtpserver) VALUES (?, ?, 'user', 'pw', 'owner@us.example', ?)"),
-         {smtp ? 2 : 1, server.Address(), server.Address()});
+         {smtp ? 2 : 1, address, address});
     exec(QStringLiteral("INSERT INTO ImportMap (searchon, searchfortext, leadformat, leadcode, maptype, olfolder) "
                         "VALUES ('Subject:', 'Web Lead;', 1, 'Web', 2, 'Leads')"));
     QElapsedTimer t;

@@ -18,6 +18,7 @@
 // With TW_BENCH_ROOT=FOLDER the filled database is kept in FOLDER/LEADS-panes.
 
 #include "benchdatabase.h"
+#include "benchprocess.h"
 #include "currentuser.h"
 #include "followupcalendar.h"
 #include "installsettings.h"
@@ -34,13 +35,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListWidget>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTableView>
 #include <algorithm>
 #include <cstdio>
-#include <malloc.h>
 #include <sqlite3.h>
 #include <vector>
 
@@ -162,12 +161,6 @@ double bareSelect(const QString &path, const char *sql, int &rows)
     return times[1];
 }
 
-size_t heapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 void clickNavigation(SDIMain &w, const QString &caption)
 {
     auto *nav = w.findChild<QListWidget *>(QStringLiteral("suiNav"));
@@ -237,12 +230,12 @@ int child(const QString &kind, const QString &root)
         std::printf("%.4f %.4f 0 %d\n", shown, clicks[1], int(tasks->model()->rowCount()));
     } else if (kind == QLatin1String("outbox")) {
         auto *list = w->findChild<QTableView *>(QStringLiteral("sgOB"));
-        const size_t heapBefore = heapInUse();
+        const size_t heapBefore = HeapInUse();
         t.start();
         clickNavigation(*w, QStringLiteral("Outbox"));
         list->viewport()->grab();
         const double shown = t.nsecsElapsed() / 1e9;
-        const double heapMb = (double(heapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
+        const double heapMb = (double(HeapInUse()) - double(heapBefore)) / (1024.0 * 1024.0);
         std::printf("%.4f %.4f %.1f %d\n", shown, shown, heapMb, int(list->model()->rowCount()));
     } else {
         return 2;
@@ -260,11 +253,7 @@ struct Figure
 
 Figure runChild(const QString &kind, const QString &root)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), kind, root});
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = RunBenchChild({QStringLiteral("--child"), kind, root});
     Figure f;
     if (parts.size() >= 4) {
         f.first = parts[0].toDouble();
@@ -279,9 +268,7 @@ Figure runChild(const QString &kind, const QString &root)
 
 int main(int argc, char *argv[])
 {
-    PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     if (argc == 4 && QByteArray(argv[1]) == "--child") {
         QApplication app(argc, argv);
         QApplication::setOrganizationName(QStringLiteral("Velmora"));

@@ -11,6 +11,7 @@
 //   with "first" only its first page)
 
 #include "benchdatabase.h"
+#include "benchprocess.h"
 #include "currentuser.h"
 #include "rep.h"
 #include "modconnection.h"
@@ -33,7 +34,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -173,14 +173,10 @@ bool firstPagesOnly = false;
 
 Figure runChild(const QString &entry, const QString &root)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{QStringLiteral("--child"), entry, root};
     if (firstPagesOnly)
         arguments << QStringLiteral("first");
-    p.start(QCoreApplication::applicationFilePath(), arguments);
-    p.waitForFinished(-1);
-    const QStringList parts = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = RunBenchChild(arguments);
     Figure f;
     if (parts.size() >= 6) {
         f.first = parts[0].toDouble();
@@ -229,9 +225,7 @@ bool benchmark(int leadCount)
 
 int main(int argc, char *argv[])
 {
-    PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     if ((argc == 4 || argc == 5) && QByteArray(argv[1]) == "--child") {
         QApplication app(argc, argv);
         try {

@@ -162,12 +162,10 @@ private slots:
     {
         std::atomic<int> fetches = 0;
         ScriptedImapServer server([&](const QByteArray &command) -> QByteArray {
+            if (const QByteArray folder = ScriptedImapServer::OneFolder(command, 1234, 77); !folder.isEmpty())
+                return folder;
             const QList<QByteArray> words = command.split(' ');
             const QByteArray verb = words.value(0).toUpper();
-            if (verb == "LIST")
-                return "* LIST (\\HasNoChildren) \"/\" \"Leads\"\r\n";
-            if (verb == "SELECT" || verb == "EXAMINE")
-                return "* 1234 EXISTS\r\n* OK [UIDVALIDITY 77] UIDs valid\r\n";
             if (verb == "UID" && words.value(1).toUpper() == "FETCH")
                 ++fetches;
             if (verb != "UID" || words.value(1).toUpper() != "SEARCH")

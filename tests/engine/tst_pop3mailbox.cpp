@@ -104,20 +104,20 @@ class TestPop3Mailbox : public QObject
         };
         const auto endless = [this](const QByteArray &start, const QByteArray &piece) {
             return [this, start, piece](int c) {
-                ScriptedPop3Server::Send(c, start);
-                m_endlessSent = ScriptedPop3Server::SendEndlessly(c, piece, kEndless);
+                LoopbackServer::Send(c, start);
+                m_endlessSent = LoopbackServer::SendEndlessly(c, piece, kEndless);
                 return Answer::Close;
             };
         };
         const auto refuse = [](int c) {
-            ScriptedPop3Server::Send(c, "-ERR message is locked\r\n");
+            LoopbackServer::Send(c, "-ERR message is locked\r\n");
             return Answer::Answered;
         };
         // Silent until the client goes: what a stop has to end.
         const auto stopThen = [](std::function<void()> stop) {
             return [stop](int c) {
                 stop();
-                ScriptedPop3Server::ClientClosedWithin(c, 20000);
+                LoopbackServer::ClientClosedWithin(c, 20000);
                 return Answer::Close;
             };
         };
@@ -131,14 +131,14 @@ class TestPop3Mailbox : public QObject
             return on("LIST", endless("+OK ", QByteArray(64 * 1024, 'x')));
         if (script == QLatin1String("slow drip"))
             return on("RETR 2", [](int c) {
-                ScriptedPop3Server::Send(c, "+OK\r\n");
-                ScriptedPop3Server::Drip(c, "x", 200, 20000);
+                LoopbackServer::Send(c, "+OK\r\n");
+                LoopbackServer::Drip(c, "x", 200, 20000);
                 return Answer::Close;
             });
         if (script == QLatin1String("repeated id") || script == QLatin1String("missing id")) {
             const bool repeated = script == QLatin1String("repeated id");
             return on("UIDL", [repeated](int c) {
-                ScriptedPop3Server::Send(c, repeated ? "+OK\r\n1 u1\r\n2 u2\r\n3 u2\r\n4 u4\r\n.\r\n"
+                LoopbackServer::Send(c, repeated ? "+OK\r\n1 u1\r\n2 u2\r\n3 u2\r\n4 u4\r\n.\r\n"
                                                      : "+OK\r\n1 u1\r\n3 u3\r\n4 u4\r\n.\r\n");
                 return Answer::Answered;
             });

@@ -13,6 +13,7 @@
 #include "inetmail.h"
 #include "recordstore.h"
 #include "scriptedimapserver.h"
+#include "scriptedpop3server.h"
 #include "testsupport.h"
 #include "usersettings.h"
 
@@ -583,43 +584,26 @@ private slots:
             "From: news@else.example\r\nSubject: Newsletter\r\n\r\nNews\r\n"};
         std::mutex mutex;
         QStringList seen;
-        LoopbackServer server([&](int c) {
-            LoopbackServer::Send(c, "+OK scripted POP3 ready\r\n");
-            LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
-                const QList<QByteArray> words = line.split(' ');
-                const QByteArray verb = words.value(0).toUpper();
-                const int n = words.value(1).toInt();
-                if (verb == "TOP" || verb == "RETR" || verb == "DELE") {
-                    const std::lock_guard<std::mutex> lock(mutex);
-                    seen << QString::fromLatin1(line);
-                }
-                if (verb == "CAPA") {
-                    LoopbackServer::Send(c, offersTop ? "+OK\r\nUSER\r\nUIDL\r\nTOP\r\n.\r\n" : "+OK\r\nUSER\r\nUIDL\r\n.\r\n");
-                } else if (verb == "LIST") {
-                    QByteArray out = "+OK\r\n";
-                    for (int i = 0; i < messages.size(); ++i)
-                        out += QByteArray::number(i + 1) + ' ' + QByteArray::number(messages.at(i).size()) + "\r\n";
-                    LoopbackServer::Send(c, out + ".\r\n");
-                } else if (verb == "UIDL") {
-                    QByteArray out = "+OK\r\n";
-                    for (int i = 0; i < messages.size(); ++i)
-                        out += QByteArray::number(i + 1) + " uid" + QByteArray::number(i + 1) + "\r\n";
-                    LoopbackServer::Send(c, out + ".\r\n");
-                } else if (verb == "TOP" && offersTop && n >= 1 && n <= messages.size()) {
-                    const QByteArray &m = messages.at(n - 1);
-                    LoopbackServer::Send(c, "+OK\r\n" + m.left(m.indexOf("\r\n\r\n") + 4) + ".\r\n");
-                } else if (verb == "TOP") {
-                    LoopbackServer::Send(c, "-ERR unknown command\r\n");
-                } else if (verb == "RETR" && n >= 1 && n <= messages.size()) {
-                    LoopbackServer::Send(c, "+OK\r\n" + messages.at(n - 1) + ".\r\n");
-                } else if (verb == "QUIT") {
-                    LoopbackServer::Send(c, "+OK bye\r\n");
-                    return false;
-                } else {
-                    LoopbackServer::Send(c, "+OK\r\n");
-                }
-                return true;
-            });
+        QList<ScriptedPop3Server::Message> mailbox;
+        for (int i = 0; i < messages.size(); ++i)
+            mailbox << ScriptedPop3Server::Message{"uid" + QByteArray::number(i + 1), messages.at(i)};
+        ScriptedPop3Server server(mailbox, false);
+        // A server without TOP leaves it out of its capabilities and refuses it.
+        server.SetScript([&](int c, const QByteArray &line) {
+            const QByteArray verb = line.split(' ').value(0).toUpper();
+            if (verb == "TOP" || verb == "RETR" || verb == "DELE") {
+                const std::lock_guard<std::mutex> lock(mutex);
+                seen << QString::fromLatin1(line);
+            }
+            if (!offersTop && verb == "CAPA") {
+                LoopbackServer::Send(c, "+OK\r\nUSER\r\nUIDL\r\n.\r\n");
+                return ScriptedPop3Server::Answer::Answered;
+            }
+            if (!offersTop && verb == "TOP") {
+                LoopbackServer::Send(c, "-ERR unknown command\r\n");
+                return ScriptedPop3Server::Answer::Answered;
+            }
+            return ScriptedPop3Server::Answer::Normal;
         });
         setUp(2, QString(), QString(), QString());
         exec(QStringLiteral("UPDATE GeneralInfo SET userpopserver = ?"), {server.Address()});

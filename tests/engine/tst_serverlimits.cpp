@@ -11,6 +11,7 @@
 #include "mailutil.h"
 #include "recordstore.h"
 #include "scriptedimapserver.h"
+#include "scriptedsmtpserver.h"
 #include "testsupport.h"
 #include "usersettings.h"
 
@@ -121,13 +122,11 @@ private slots:
         std::atomic<MailUtil *> running = nullptr;
         const QByteArray which = fault.toLatin1();
         ScriptedImapServer server([&](const QByteArray &command) -> ScriptedImapServer::Answer {
+            if (const QByteArray folder = ScriptedImapServer::OneFolder(command, 3, 9); !folder.isEmpty())
+                return folder;
             const QList<QByteArray> words = command.split(' ');
             const QByteArray verb = words.value(0).toUpper();
             const QByteArray sub = words.value(1).toUpper();
-            if (verb == "LIST")
-                return "* LIST (\\HasNoChildren) \"/\" \"Leads\"\r\n";
-            if (verb == "SELECT" || verb == "EXAMINE")
-                return "* 3 EXISTS\r\n* OK [UIDVALIDITY 9] ok\r\n";
             if (verb == "UID" && sub == "SEARCH") {
                 if (faulty && which == "silent listing")
                     return ScriptedImapServer::Answer::Hang("* SEARCH 11");
@@ -250,55 +249,30 @@ private slots:
         QFETCH(QStringList, logged);
         UserSettings::Save(UserSettings::Setting::MailStallSeconds, QString::number(stallSeconds));
         std::atomic<bool> faulty = true;
-        std::atomic<int> opened = 0, delivered = 0;
-        std::atomic<bool> quit = false;
         const QByteArray which = fault.toLatin1();
-        LoopbackServer server([&](int c) {
-            ++opened;
-            LoopbackServer::Send(c, "220 scripted ESMTP\r\n");
-            bool inData = false;
-            LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
-                if (inData) {
-                    if (line == ".") {
-                        inData = false;
-                        ++delivered;
-                        return LoopbackServer::Send(c, "250 queued\r\n");
-                    }
-                    return true;
+        using Answer = ScriptedSmtpServer::Answer;
+        ScriptedSmtpServer server([&](int c, const QByteArray &line) {
+            const QByteArray verb = line.left(4).toUpper();
+            if (verb == "EHLO" && faulty && which == "endless reply") {
+                while (LoopbackServer::Send(c, QByteArray("250-scripted\r\n").repeated(100))) {
                 }
-                const QByteArray verb = line.left(4).toUpper();
-                if (verb == "EHLO" && faulty && which == "endless reply") {
-                    while (LoopbackServer::Send(c, QByteArray("250-scripted\r\n").repeated(100))) {
-                    }
-                    return false;
+                return Answer::Close;
+            }
+            if (verb == "MAIL" && faulty && which == "endless line") {
+                LoopbackServer::Send(c, "250 ");
+                while (LoopbackServer::Send(c, QByteArray(4096, 'x'))) {
                 }
-                if (verb == "MAIL" && faulty && which == "endless line") {
-                    LoopbackServer::Send(c, "250 ");
-                    while (LoopbackServer::Send(c, QByteArray(4096, 'x'))) {
-                    }
-                    return false;
-                }
-                if (verb == "RCPT" && faulty && (which == "silent" || which == "drip" || which == "stop")) {
-                    if (which == "drip")
-                        LoopbackServer::Send(c, "25");
-                    if (which == "stop")
-                        EngineStop::Set(true);
-                    LoopbackServer::WaitForClose(c);
-                    return false;
-                }
-                if (verb == "EHLO")
-                    return LoopbackServer::Send(c, "250-scripted\r\n250 8BITMIME\r\n");
-                if (verb == "DATA") {
-                    inData = true;
-                    return LoopbackServer::Send(c, "354 go on\r\n");
-                }
-                if (verb == "QUIT") {
-                    quit = true;
-                    LoopbackServer::Send(c, "221 bye\r\n");
-                    return false;
-                }
-                return LoopbackServer::Send(c, "250 OK\r\n");
-            });
+                return Answer::Close;
+            }
+            if (verb == "RCPT" && faulty && (which == "silent" || which == "drip" || which == "stop")) {
+                if (which == "drip")
+                    LoopbackServer::Send(c, "25");
+                if (which == "stop")
+                    EngineStop::Set(true);
+                LoopbackServer::WaitForClose(c);
+                return Answer::Close;
+            }
+            return Answer::Normal;
         });
         exec(QStringLiteral("INSERT INTO GeneralInfo (mailset, userpopserver, username, password, userfromaddress, "
                             "usersmtpserver) VALUES (2, '127.0.0.1:1', 'user', 'pw', 'owner@us.example', ?)"),
@@ -313,19 +287,19 @@ private slots:
         QCOMPARE(kept.size(), statuses.size());
         for (qsizetype i = 0; i < kept.size(); ++i)
             QVERIFY2(kept.at(i).startsWith(statuses.at(i)), qPrintable(kept.at(i)));
-        QCOMPARE(opened.load(), connections);
-        QCOMPARE(quit.load(), quitSeen);
+        QCOMPARE(server.Connections(), connections);
+        QCOMPARE(server.QuitSeen(), quitSeen);
         if (!logged.isEmpty())
             QCOMPARE(rows(QStringLiteral("SELECT action FROM maillog WHERE iserr <> 0 ORDER BY maillogid")), logged);
 
         // The next send, with the server well again, sends what waited.
         faulty = false;
         EngineStop::Set(false);
-        delivered = 0;
+        server.ResetDelivered();
         engine = newEngine();
         QVERIFY(engine->SendOutboundMail());
         QCOMPARE(rows(QStringLiteral("SELECT status FROM OutboundEmailQueue")), QStringList());
-        QCOMPARE(delivered.load(), int(statuses.size()));
+        QCOMPARE(server.Delivered(), int(statuses.size()));
     }
 };
 

@@ -58,11 +58,10 @@ public:
     int Deletions() const { return m_deletions; }
 
 private:
-    void serve(int c)
+    LoopbackServer::Line session(int c)
     {
         const bool first = ++m_connections == 1;
-        LoopbackServer::Send(c, "+OK ready\r\n");
-        LoopbackServer::ReadLines(c, [&](const QByteArray &line) {
+        return [this, c, first](const QByteArray &line) {
             const QList<QByteArray> words = line.split(' ');
             const QByteArray verb = words.first().toUpper();
             bool open = true;
@@ -81,12 +80,13 @@ private:
                 LoopbackServer::Send(c, "+OK\r\n");
             }
             return open;
-        });
+        };
     }
 
     std::atomic<int> m_connections{0};
     std::atomic<int> m_deletions{0};
-    LoopbackServer m_server{[this](int c) { serve(c); }}; // last: its thread calls serve
+    // Last: its thread runs the sessions.
+    LoopbackServer m_server{"+OK ready\r\n", [this](int c) { return session(c); }};
 };
 
 QByteArray Log(const QString &path)

@@ -310,6 +310,43 @@ void ExecuteControl(const QSqlDatabase &db, const char *sql, const QString &sour
         throw TwError(TwErr::Fail, source, QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
+namespace {
+int pragmaValue(sqlite3 *h, const char *sql, int fallback)
+{
+    sqlite3_stmt *st = nullptr;
+    int value = fallback;
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        value = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return value;
+}
+} // namespace
+
+DeferredWrites DeferCheckpoints(const QSqlDatabase &db, int pages)
+{
+    DeferredWrites before;
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return before;
+    before.pages = pragmaValue(h, "PRAGMA wal_autocheckpoint", before.pages);
+    before.synchronous = pragmaValue(h, "PRAGMA synchronous", before.synchronous);
+    sqlite3_wal_autocheckpoint(h, pages);
+    // NORMAL: in WAL mode the log is synced by the checkpoint, not by every commit.
+    sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    return before;
+}
+
+void EndDeferredCheckpoints(const QSqlDatabase &db, const DeferredWrites &before)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return;
+    sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(h, before.pages);
+    const QByteArray level = "PRAGMA synchronous=" + QByteArray::number(before.synchronous);
+    sqlite3_exec(h, level.constData(), nullptr, nullptr, nullptr);
+}
+
 qint64 LastInsertId(const QSqlDatabase &db)
 {
     QSqlQuery q(db);

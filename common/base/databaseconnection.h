@@ -50,6 +50,21 @@ bool InTransaction(const QSqlDatabase &db);
 // raised with `source`.
 void ExecuteControl(const QSqlDatabase &db, const char *sql, const QString &source);
 
+// A writer that commits many transactions in a row (a merge in runs): each run's commit
+// writes again the index pages the runs before it wrote. While deferred, the log grows to
+// `pages` before its frames are copied into the database (instead of after every commit
+// past SQLite's usual 1000 pages), and a commit does not wait for the log to reach the
+// disk: a run lost to a power cut is undone as a whole, as if it had not run. The end
+// copies the log, synced first, into the database and puts both settings back.
+struct DeferredWrites
+{
+    int pages = 1000;     // the connection's checkpoint limit before
+    int synchronous = 2;  // and its sync level
+};
+DeferredWrites DeferCheckpoints(const QSqlDatabase &db, int pages);
+// Raises nothing: a checkpoint left undone is done by the next commit.
+void EndDeferredCheckpoints(const QSqlDatabase &db, const DeferredWrites &before);
+
 // The key the last INSERT produced on this connection.
 qint64 LastInsertId(const QSqlDatabase &db);
 

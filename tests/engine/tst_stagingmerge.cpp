@@ -544,6 +544,32 @@ private slots:
         QCOMPARE(errorLog().size(), 1);
     }
 
+    // The merge's runs do not wait for the disk one by one; once it ends, merged or failed,
+    // the connection syncs and checkpoints as before, so the engine's other writes (a
+    // receive's, before it removes the mail) reach the disk at each commit again.
+    void connectionSettingsComeBack_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("merged") << false;
+        QTest::newRow("run failed") << true;
+    }
+    void connectionSettingsComeBack()
+    {
+        QFETCH(bool, fails);
+        stage({{"fname", "Al"}, {"lname", "First"}});
+        stage({{"fname", "Al"}, {"lname", "Boom"}});
+        if (fails)
+            exec(QStringLiteral("CREATE TEMP TRIGGER boom BEFORE INSERT ON Lead WHEN NEW.lname = 'Boom' "
+                                "BEGIN SELECT RAISE(ROLLBACK, 'disk is full'); END"));
+        const QVariant sync = value(QStringLiteral("PRAGMA synchronous")),
+                       limit = value(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        m_engine.CleanandMove();
+        QCOMPARE(count(QStringLiteral("Lead")), fails ? 0 : 2);
+        QCOMPARE(value(QStringLiteral("PRAGMA synchronous")), sync);
+        QCOMPARE(value(QStringLiteral("PRAGMA wal_autocheckpoint")), limit);
+        QCOMPARE(sync.toInt(), 2); // FULL
+    }
+
     // Another connection (the window's, another process) commits short changes the whole time
     // the merge runs: the merge waits its turn at each write and merges every lead, and so
     // does the other writer.

@@ -274,6 +274,14 @@ bool benchmark(int leadCount)
                 bare.seconds);
     bool met = true;
     const bool large = leadCount >= 1000000;
+    // Each aim with whether it was met; the aims hold at 1,000,000 leads, so at other counts
+    // they are shown for scale.
+    const auto verdict = [&](bool aimMet) {
+        if (!large)
+            return "";
+        met = met && aimMet;
+        return aimMet ? " met" : " MISSED";
+    };
     auto line = [&](const char *label, double seconds, const Figure &f, double aimSeconds, double aimRatio,
                     bool aimMemory) {
         const double ratio = bare.seconds > 0 ? seconds / bare.seconds : 0;
@@ -281,17 +289,18 @@ bool benchmark(int leadCount)
                     ratio, f.heapMb, f.gridMb, f.rows);
         QStringList aims;
         if (aimSeconds > 0)
-            aims << QStringLiteral("< %1 s").arg(aimSeconds);
+            aims << QStringLiteral("< %1 s%2").arg(aimSeconds).arg(QString::fromLatin1(verdict(seconds >= 0 && seconds <= aimSeconds)));
         if (aimRatio > 0)
-            aims << QStringLiteral("ratio <= %1").arg(aimRatio);
+            aims << QStringLiteral("ratio <= %1%2").arg(aimRatio).arg(QString::fromLatin1(verdict(seconds >= 0 && ratio <= aimRatio)));
         if (aimMemory && large)
-            aims << QStringLiteral("model < 30 MB");
-        std::printf("   aim: %s\n", aims.isEmpty() ? "-" : qPrintable(aims.join(QStringLiteral(", "))));
-        if (large && ((aimSeconds > 0 && seconds > aimSeconds) || (aimRatio > 0 && ratio > aimRatio)
-                      || (aimMemory && f.heapMb > 30)))
+            aims << QStringLiteral("model < 30 MB%1").arg(QString::fromLatin1(verdict(f.heapMb <= 30)));
+        std::printf("   aim: %s%s", aims.isEmpty() ? "-" : qPrintable(aims.join(QStringLiteral(", "))),
+                    !aims.isEmpty() && !large ? " (at 1,000,000 leads)" : "");
+        if (f.rows != bare.rows) {
             met = false;
-        if (f.rows != bare.rows)
-            met = false;
+            std::printf("   ROWS DIFFER from the floor's %d", bare.rows);
+        }
+        std::printf("\n");
     };
     const Figure first = runChild(QStringLiteral("first"), root);
     line("first load: first screen painted", first.seconds, first, 0.1, 2.0, true);
@@ -309,11 +318,10 @@ bool benchmark(int leadCount)
     std::printf("  find by first name \"%s\": floor, bare SQLite query of %d matches on screen  %.4f s\n", kFindName,
                 findBare.rows, findBare.seconds);
     const double findRatio = findBare.seconds > 0 ? find.seconds / findBare.seconds : 0;
-    std::printf("  %-38s %.4f s  ratio %5.1f   aim: < 0.1 s\n", "find: first rows painted", find.seconds, findRatio);
+    std::printf("  %-38s %.4f s  ratio %5.1f   aim: < 0.1 s%s%s\n", "find: first rows painted", find.seconds, findRatio,
+                verdict(find.seconds > 0 && find.seconds <= 0.1), large ? "" : " (at 1,000,000 leads)");
     std::printf("  %-38s %.4f s  heap %6.1f MB  rows %d   aim: -\n", "find: every match listed", find.browsable,
                 find.heapMb, find.rows);
-    if (large && find.seconds > 0.1)
-        met = false;
     return met;
 }
 
@@ -340,6 +348,6 @@ int main(int argc, char *argv[])
         met = benchmark(count) && met;
     std::printf("\naims at 1,000,000 leads (first screen of the first load and of a warm reload painted within 2x "
                 "the floor and under 0.1 s, the whole folder browsable within 2x the floor, scrolling to the end "
-                "after it under 0.05 s, model under 30 MB; Find Lead's first rows painted under 0.1 s): %s\n", met ? "met" : "missed");
+                "after it under 0.05 s, model under 30 MB; Find Lead's first rows painted under 0.1 s): %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

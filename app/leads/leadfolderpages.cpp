@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <string>
 #include <unordered_map>
@@ -63,6 +64,46 @@ std::string statusKey(const QByteArray &text)
     return key;
 }
 
+// Codes of the texts met so far. A folder's leads carry a handful of statuses and region
+// codes, so the texts met first are compared in turn, which costs less than hashing the
+// text of every row; texts beyond those few are hashed.
+class TextCodes
+{
+public:
+    TextCodes() { m_few.reserve(kFew); }
+
+    // The text's code; null when it was not met yet.
+    const qint32 *Find(const QByteArray &text) const
+    {
+        for (const Entry &e : m_few) {
+            if (e.text.size() == text.size() && std::memcmp(e.text.constData(), text.constData(), size_t(text.size())) == 0)
+                return &e.code;
+        }
+        const auto more = m_more.constFind(text);
+        return more == m_more.cend() ? nullptr : &more.value();
+    }
+    // The pointers stay valid until the next Insert.
+    const qint32 *Insert(const QByteArray &text, qint32 code)
+    {
+        QByteArray copy(text.constData(), text.size()); // the row's bytes last only until the next step
+        if (m_few.size() < kFew) {
+            m_few.push_back({std::move(copy), code});
+            return &m_few.back().code;
+        }
+        return &m_more.insert(std::move(copy), code).value();
+    }
+
+private:
+    static constexpr size_t kFew = 16;
+    struct Entry
+    {
+        QByteArray text;
+        qint32 code;
+    };
+    std::vector<Entry> m_few;
+    QHash<QByteArray, qint32> m_more;
+};
+
 } // namespace
 
 FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
@@ -101,7 +142,7 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
     index.region.reserve(room);
     index.rep.reserve(room);
     // Codes by the texts as stored (-1: no status row has it) and by rep id (-1: no rep).
-    QHash<QByteArray, qint32> statusCodeOfText, regionCode;
+    TextCodes statusCodeOfText, regionCode;
     std::unordered_map<qint64, qint32> statusCodeOfRow, repCode;
     Statement st(db, query.sql, query.source);
     for (size_t i = 0; i < query.binds.size(); ++i)
@@ -110,8 +151,8 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
         if (sqlite3_column_type(*st, 1) != SQLITE_TEXT || sqlite3_column_type(*st, 3) != SQLITE_INTEGER)
             continue;
         const QByteArray status = columnBytes(*st, 1);
-        auto statusCode = statusCodeOfText.constFind(status);
-        if (statusCode == statusCodeOfText.cend()) {
+        const qint32 *statusCode = statusCodeOfText.Find(status);
+        if (!statusCode) {
             qint32 code = -1;
             const auto row = statusOfKey.find(statusKey(status));
             if (row != statusOfKey.end()) {
@@ -120,9 +161,9 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
                     index.statusTexts << statusText.value(row->second);
                 code = it->second;
             }
-            statusCode = statusCodeOfText.insert(QByteArray(status.constData(), status.size()), code);
+            statusCode = statusCodeOfText.Insert(status, code);
         }
-        if (statusCode.value() < 0)
+        if (*statusCode < 0)
             continue;
         const qint64 repId = sqlite3_column_int64(*st, 3);
         auto rep = repCode.find(repId);
@@ -138,14 +179,14 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
         if (rep->second < 0)
             continue;
         const QByteArray region = columnBytes(*st, 2);
-        auto found = regionCode.constFind(region);
-        if (found == regionCode.cend()) {
-            found = regionCode.insert(QByteArray(region.constData(), region.size()), qint32(index.regionTexts.size()));
+        const qint32 *regionCodeOf = regionCode.Find(region);
+        if (!regionCodeOf) {
+            regionCodeOf = regionCode.Insert(region, qint32(index.regionTexts.size()));
             index.regionTexts << QString::fromUtf8(region);
         }
         index.ids.push_back(sqlite3_column_int64(*st, 0));
-        index.status.push_back(statusCode.value());
-        index.region.push_back(found.value());
+        index.status.push_back(*statusCode);
+        index.region.push_back(*regionCodeOf);
         index.rep.push_back(rep->second);
         if (rows > 0 && index.ids.size() >= size_t(rows)) {
             index.complete = false;

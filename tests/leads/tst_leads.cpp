@@ -148,26 +148,30 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("folder");
-        QTest::newRow("admin active") << "Adm" << 0;
-        QTest::newRow("admin deleted") << "Adm" << 1;
-        QTest::newRow("admin non-system") << "Adm" << 2;
-        QTest::newRow("admin archive") << "Adm" << 3;
-        QTest::newRow("admin any other") << "Adm" << 7;
-        QTest::newRow("manager active") << "Man1" << 0;
-        QTest::newRow("rep active") << "Rep1" << 0;
+        QTest::addColumn<int>("regions"); // 0: North and south
+        QTest::newRow("admin active") << "Adm" << 0 << 0;
+        QTest::newRow("admin deleted") << "Adm" << 1 << 0;
+        QTest::newRow("admin non-system") << "Adm" << 2 << 0;
+        QTest::newRow("admin archive") << "Adm" << 3 << 0;
+        QTest::newRow("admin any other") << "Adm" << 7 << 0;
+        QTest::newRow("manager active") << "Man1" << 0 << 0;
+        QTest::newRow("rep active") << "Rep1" << 0 << 0;
+        // More region codes than the index compares in turn before it hashes them.
+        QTest::newRow("admin active, many regions") << "Adm" << 0 << 40;
     }
 
     void folderIndexMatchesTheList()
     {
         QFETCH(QString, user);
         QFETCH(int, folder);
+        QFETCH(int, regions);
         exec("INSERT INTO Status (statusdescription) VALUES ('Hot')");
         const QStringList statuses{"- New -", "hot", "HOT", "Gone", "Hot"};
         const QList<qint64> reps{Adm, Rep1, Rep2, 99, Man1};
         for (int i = 0; i < 120; ++i) {
             addLead(QStringLiteral("Tie%1").arg(i), reps[(i * 7) % 5],
                     {{"datein", QStringLiteral("2026-02-0%1 08:00:00").arg(1 + i % 3)},
-                     {"statusid", statuses[(i / 3) % 5]}, {"regioncode", i % 4 ? "North" : "south"},
+                     {"statusid", statuses[(i / 3) % 5]}, {"regioncode", regions ? QStringLiteral("R%1").arg(i % regions) : i % 4 ? "North" : "south"},
                      {"deleted", i % 9 == 0 ? 1 : 0}, {"substate", i % 13 == 0 ? 1 : 0},
                      {"issystem", i % 6 == 0 ? 1 : 0}, {"hasnotes", i % 2}, {"readlead", (i / 2) % 2}});
         }

@@ -250,6 +250,12 @@ int MailConnection::OnProgress()
 {
     if (m_cut != Cut::None || CancelAsked())
         return 1;
+    // libcurl logs off the connection of a request that failed. Its server, maybe the one
+    // that stopped answering, gets no second wait: libcurl's own reply timeout can end a
+    // stalled request just before the stall rule would, and the log-off would then wait
+    // another stall limit.
+    if (m_failedLogOff)
+        return 1;
     // As a stream's wait: a server that keeps answering finishes its reply first, so that a
     // session stopped while all goes well can still log off.
     constexpr qint64 kStopAfter = 1000;
@@ -332,6 +338,14 @@ MailResult MailConnection::Interrupted(int curlCode)
     }
     FlushLog(true);
     return why;
+}
+
+int MailConnection::RunRequest()
+{
+    m_inRequest = true;
+    const CURLcode rc = curl_easy_perform(m_curl);
+    m_inRequest = false;
+    return int(rc);
 }
 
 void MailConnection::Disconnect()
@@ -467,6 +481,7 @@ void MailConnection::Prepare(const QByteArray &path)
     m_authSent = false;
     m_inAuth = false;
     m_quitting = false;
+    m_failedLogOff = false;
 }
 
 MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &command, bool expectBody,
@@ -485,7 +500,7 @@ MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &com
         curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, command.constData());
     curl_easy_setopt(m_curl, CURLOPT_NOBODY, expectBody ? 0L : 1L);
     m_body = body;
-    const CURLcode rc = curl_easy_perform(m_curl);
+    const CURLcode rc = CURLcode(RunRequest());
     m_body = nullptr;
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
@@ -512,7 +527,7 @@ MailResult MailConnection::OpenStream()
     // libcurl connects, reads the greeting and capabilities, takes TLS and logs on, and then
     // hands the connection over.
     curl_easy_setopt(m_curl, CURLOPT_CONNECT_ONLY, 1L);
-    const CURLcode rc = curl_easy_perform(m_curl);
+    const CURLcode rc = CURLcode(RunRequest());
     long connects = 0;
     curl_easy_getinfo(m_curl, CURLINFO_NUM_CONNECTS, &connects);
     const MailResult result = CheckConnection(rc, connects, Outcome(rc));
@@ -705,7 +720,7 @@ MailResult MailConnection::Upload(const QString &from, const QStringList &recipi
     curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, Feed);
     curl_easy_setopt(m_curl, CURLOPT_READDATA, &feed);
     curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(message.size()));
-    const CURLcode rc = curl_easy_perform(m_curl);
+    const CURLcode rc = CURLcode(RunRequest());
     curl_easy_setopt(m_curl, CURLOPT_MAIL_RCPT, nullptr);
     curl_easy_setopt(m_curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(rcpt);
@@ -886,6 +901,12 @@ void MailConnection::NoteClientLine(const QByteArray &line)
     // The good-bye after a failure must not hide the reply that failed.
     if (verb == "QUIT" || verb == "LOGOUT") {
         m_quitting = true;
+        // Within a request libcurl logs off only as it drops the connection of one that
+        // failed (Close's log-off comes after the request). The line went out; its answer
+        // is not waited for (see OnProgress).
+        m_failedLogOff = m_inRequest;
+        if (m_failedLogOff && m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
         Log("C: ", Scrubbed(line));
         return;
     }

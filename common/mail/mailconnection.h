@@ -154,6 +154,8 @@ private:
     // Closes the connection without a log-off: libcurl's QUIT or LOGOUT fails at once
     // instead of waiting for a server that does not answer.
     void DropConnection();
+    // curl_easy_perform on the prepared request.
+    int RunRequest();
     // Bytes that went either way during a request, towards the progress rule.
     void RequestProgressed(qint64 bytes);
     void RestartProgress();
@@ -196,6 +198,8 @@ private:
     bool m_authSent = false;   // an authentication command went out on this request
     bool m_inAuth = false;     // client lines are credentials until the server's next final reply
     bool m_quitting = false;   // the session is being ended
+    bool m_inRequest = false;  // inside curl_easy_perform
+    bool m_failedLogOff = false; // libcurl logs off a connection it drops after a failed request
     bool m_sessionOpen = false;   // a request of this connection succeeded
     bool m_lost = false;          // the open session's connection dropped
     bool m_refusedReconnect = false; // libcurl tried to open a new connection for the open session

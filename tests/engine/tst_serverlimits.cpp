@@ -232,6 +232,11 @@ private slots:
             << "endless reply" << 1 << QStringList{tooLong, tooLong, tooLong} << 3 << false << QStringList{};
         QTest::newRow("reply line without end")
             << "endless line" << 1 << QStringList{tooLong, tooLong, tooLong} << 3 << false << QStringList{};
+        // A refused recipient fails its own message only, and the server's silence at the
+        // log-off after it is not waited for: the stall limit is longer than the test may run.
+        const QString refused = MailResult::SendText(MailResult::SendBadRecipient, MailResult::Wording::Engine) + QStringLiteral(" (server: 550");
+        QTest::newRow("refuses RCPT, silent at QUIT")
+            << "refuse" << 600 << QStringList{refused, refused, refused} << 3 << false << QStringList{};
         // Only the stop can end it soon: the stall limit is long.
         const QString stopped = MailResult::SendText(MailResult::SendCancelled, MailResult::Wording::Engine);
         const QString stopLeft = QStringLiteral("Not sent: the send was stopped; it goes with the next send");
@@ -262,6 +267,14 @@ private slots:
                 LoopbackServer::Send(c, "250 ");
                 while (LoopbackServer::Send(c, QByteArray(4096, 'x'))) {
                 }
+                return Answer::Close;
+            }
+            if (verb == "RCPT" && faulty && which == "refuse") {
+                LoopbackServer::Send(c, "550 5.1.1 no such mailbox here\r\n");
+                return Answer::Answered;
+            }
+            if (verb == "QUIT" && faulty && which == "refuse") {
+                LoopbackServer::WaitForClose(c);
                 return Answer::Close;
             }
             if (verb == "RCPT" && faulty && (which == "silent" || which == "drip" || which == "stop")) {

@@ -451,8 +451,8 @@ MailResult ImapSession::OpenReadOnly(const QString &folder, const QByteArray &ma
 
 MailResult ImapSession::Remove(const QStringList &ids)
 {
-    // One STORE and, where the server can expunge single messages (UIDPLUS), one UID
-    // EXPUNGE per folder, folders in the order they first occur. Without UIDPLUS the
+    // STORE and, where the server can expunge single messages (UIDPLUS), UID EXPUNGE per
+    // folder, folders in the order they first occur. Without UIDPLUS the
     // messages stay flagged deleted: a plain EXPUNGE would also remove the messages the
     // user flagged deleted elsewhere, and the next walk skips flagged messages.
     QList<QPair<QByteArray, QList<QByteArray>>> groups;
@@ -468,19 +468,28 @@ MailResult ImapSession::Remove(const QStringList &ids)
         }
         groups[groupOf.value(mailbox)].second.append(p.uid);
     }
+    // The folder is opened for writing once for all of them. The server answers an expunge
+    // with a line per message, and libcurl refuses a reply of very many lines, so the
+    // expunges go in slices; flags change silently, in larger ones.
+    constexpr qsizetype kExpungeSlice = 100;
+    constexpr qsizetype kStoreSlice = 500;
+    const bool expunge = m_connection->Capabilities().contains("UIDPLUS");
     MailResult outcome;
     for (const auto &[mailbox, uids] : std::as_const(groups)) {
-        const QByteArray set = uids.join(',');
         MailResult r;
         // The folder read-only is the one libcurl has selected: open it for writing again.
         // Another folder libcurl selects itself, which ends the read-only one.
         if (!m_readOnly.isEmpty() && Encoded(m_readOnly) == mailbox.left(mailbox.indexOf(';')))
             r = m_connection->Perform(QByteArray(), "SELECT " + Quoted(m_readOnly), true, nullptr);
         m_readOnly.clear();
-        if (r.Ok())
-            r = m_connection->Perform(mailbox, "UID STORE " + set + " +FLAGS.SILENT (\\Deleted)", true, nullptr);
-        if (r.Ok() && m_connection->Capabilities().contains("UIDPLUS"))
-            r = m_connection->Perform(mailbox, "UID EXPUNGE " + set, true, nullptr);
+        for (qsizetype stored = 0; r.Ok() && stored < uids.size(); stored += kStoreSlice) {
+            const QList<QByteArray> flagged = uids.mid(stored, kStoreSlice);
+            r = m_connection->Perform(mailbox, "UID STORE " + flagged.join(',') + " +FLAGS.SILENT (\\Deleted)", true,
+                                      nullptr);
+            for (qsizetype from = 0; expunge && r.Ok() && from < flagged.size(); from += kExpungeSlice)
+                r = m_connection->Perform(mailbox, "UID EXPUNGE " + flagged.mid(from, kExpungeSlice).join(','), true,
+                                          nullptr);
+        }
         if (!r.Ok() && outcome.Ok())
             outcome = r;
     }

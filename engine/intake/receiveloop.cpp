@@ -102,6 +102,14 @@ public:
                 return m_sieve->MayBeLead(header.SenderAddress(), header.Subject(), header.SenderName());
             });
         m_prefetch = &prefetch;
+        // Handled messages still gathered when the walk ends early by an error go out too;
+        // their records make the next receive take them out if this one cannot.
+        auto removeGathered = qScopeGuard([this] {
+            try {
+                PostRemovals();
+            } catch (...) {
+            }
+        });
         // Messages are read in batches and what they carried committed together; a batch's
         // messages leave the mailbox only after its commit.
         ReceiveBatch batch(EngineConnection::GetConnection(), [this](const QStringList &handled) { RemoveBatch(handled); });
@@ -118,6 +126,8 @@ public:
         batch.Commit();
         if (position == listedCount)
             EngineProgress::Tell(listedCount, listedCount);
+        removeGathered.dismiss();
+        PostRemovals();
         prefetch.Finish();
         LogUnremoved();
         LogOff();
@@ -292,11 +302,21 @@ private:
         }
     }
 
-    // A batch was committed: its handled messages leave the mailbox, as many at once as the
-    // mailbox takes, posted to the session's thread.
+    // A batch was committed: its handled messages leave the mailbox once as many are
+    // gathered as the mailbox takes out together.
     void RemoveBatch(const QStringList &handled)
     {
         LogUnremoved();
+        m_gathered += handled;
+        if (m_gathered.size() >= qMax(1, m_mailbox.RemoveTogether()))
+            PostRemovals();
+    }
+
+    // The gathered messages leave the mailbox, as many at once as the mailbox takes, posted
+    // to the session's thread.
+    void PostRemovals()
+    {
+        const QStringList handled = std::exchange(m_gathered, {});
         const qsizetype slice = qMax(1, m_mailbox.RemoveAtOnce());
         for (qsizetype from = 0; from < handled.size(); from += slice) {
             QList<QPair<Mailbox::Item, QString>> messages;
@@ -378,6 +398,7 @@ private:
     std::atomic<bool> m_downloading{false};
     MessagePrefetch *m_prefetch = nullptr;
     QHash<QString, QPair<Mailbox::Item, QString>> m_toRemove; // by id: the message, its subject
+    QStringList m_gathered; // committed and handled, not yet posted for removal
     int m_removed = 0; // on the download thread until Finish
 };
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // One folder of the account's IMAP mailbox, on the account's session: messages by
 // "UIDVALIDITY:UID", read without changing a flag, removals expunged (where the server
-// can expunge them alone) a hundred at a time. The session is the account's, which logs
+// can expunge them alone) a thousand at a time. The session is the account's, which logs
 // off after its last folder.
 
 #include "imapfolder.h"
@@ -25,9 +25,11 @@ public:
     MailResult List(QList<Item> *items) override;
     MailResult Fetch(const Item &item, QByteArray *message) override;
     MailResult Remove(const QList<Item> &items) override;
-    // The server answers an expunge with a line per message, and libcurl refuses a reply of
-    // very many lines: removals go in slices.
-    int RemoveAtOnce() const override { return 100; }
+    // Each removal opens the folder for writing and the next download opens it read-only
+    // again, which costs the server a look at the whole folder both times: handled messages
+    // are gathered and taken out a thousand at a time (the session expunges them in slices).
+    int RemoveAtOnce() const override { return 1000; }
+    int RemoveTogether() const override { return 1000; }
     void RemoveUnlisted(const QStringList &ids) override;
     MailResult LogOff() override { return {}; }
     bool Lost() const override;

@@ -55,6 +55,10 @@ public:
     // committed. At most RemoveAtOnce() of them in one call.
     virtual MailResult Remove(const QList<Item> &items) = 0;
     virtual int RemoveAtOnce() const { return 1; }
+    // How many handled messages to gather before they are taken out (the rest go at the end
+    // of the walk): where a removal costs the server much more than the messages it takes
+    // out, fewer and larger removals leave more of the session to the downloads.
+    virtual int RemoveTogether() const { return 1; }
     // Remove, with the result of each message in the order of `items`: a mailbox whose
     // server answers each removal on its own says which it refused; otherwise the one
     // result stands for all.

@@ -55,6 +55,7 @@ MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Si
             m_lost = true;
         }
         m_changed.notify_all();
+        m_arrived.notify_all();
     });
 }
 
@@ -66,14 +67,19 @@ MessagePrefetch::~MessagePrefetch()
 MessagePrefetch::Message MessagePrefetch::Take()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ahead.empty() || m_done; });
+    // Woken only once the next message is parsed: a wake for a message still being parsed
+    // would take a processor from the download and the parse for nothing.
+    m_arrived.wait(lock, [this] {
+        return m_ahead.empty() ? m_done
+                               : m_ahead.front().message.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     if (m_ahead.empty())
         return {MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost")), 0, {}};
     Ahead next = std::move(m_ahead.front());
     m_ahead.pop_front();
     m_aheadBytes -= next.bytes;
     lock.unlock();
-    m_changed.notify_all();
+    m_changed.notify_one();
     return next.message.get();
 }
 
@@ -136,10 +142,12 @@ void MessagePrefetch::runJob(std::function<void()> job)
     m_lost = lost();
     if (m_lost) {
         // Nothing more is downloaded once the connection dropped.
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_arrived.notify_all();
     }
-    m_changed.notify_all();
 }
 
 MailMessage MessagePrefetch::ParseMeanwhile(const QByteArray &raw)
@@ -233,20 +241,30 @@ void MessagePrefetch::Run()
                 return m;
             });
             message = parse->get_future();
-            m_parsers.start([parse] { (*parse)(); });
+            m_parsers.start([this, parse] {
+                (*parse)();
+                // Taken and released so that the caller either saw the message parsed or
+                // waits already.
+                { const std::lock_guard<std::mutex> lock(m_mutex); }
+                m_arrived.notify_all();
+            });
         } else {
             std::promise<Message> failed;
             failed.set_value({result, bytes, {}, whole});
             message = failed.get_future();
         }
+        bool tell = !result.Ok();
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_ahead.push_back({std::move(message), bytes});
             m_aheadBytes += bytes;
-            if (++next >= m_count || m_lost)
+            if (++next >= m_count || m_lost) {
                 m_done = true;
+                tell = true;
+            }
         }
-        m_changed.notify_all();
+        if (tell)
+            m_arrived.notify_all();
     }
-    m_changed.notify_all();
+    m_arrived.notify_all();
 }

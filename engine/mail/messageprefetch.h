@@ -90,7 +90,8 @@ private:
     QThreadPool m_parsers;
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_changed; // for the download thread: jobs, room, stop
+    std::condition_variable m_arrived; // for the caller: the next message parsed, or no more
     struct Ahead
     {
         std::future<Message> message;

@@ -207,12 +207,25 @@ private slots:
         QCOMPARE(mailbox.Count(), 2);
     }
 
+    // Whether the mailbox has its handled messages removed batch by batch or gathered
+    // (as the IMAP folder does): either way all of them leave it.
+    static void addRemovalRows()
+    {
+        QTest::addColumn<int>("together");
+        QTest::newRow("removed batch by batch") << 1;
+        QTest::newRow("removals gathered") << 1000;
+    }
+
     // A download that fails leaves only its message for the next receive; a removal that
     // fails leaves its stored message, which the next receive takes out unread.
+    void failuresInTheMiddleOfABatch_data() { addRemovalRows(); }
+
     void failuresInTheMiddleOfABatch()
     {
+        QFETCH(int, together);
         constexpr int kLeads = 10;
         FakeMailbox mailbox;
+        mailbox.SetRemoveTogether(together);
         addLeads(mailbox, kLeads);
         mailbox.FailDownloadOf(QStringLiteral("m4"));
         mailbox.FailRemovalOf(QStringLiteral("m7"));
@@ -277,11 +290,15 @@ private slots:
     // A request to quit, made on another thread while the walk runs, ends it at its next
     // message: what was read is stored and leaves the mailbox, the rest stays, and a later
     // receive takes each remaining message once.
+    void quitFromAnotherThread_data() { addRemovalRows(); }
+
     void quitFromAnotherThread()
     {
+        QFETCH(int, together);
         constexpr int kLeads = 300;
         constexpr int kQuitAt = 40;
         FakeMailbox mailbox;
+        mailbox.SetRemoveTogether(together);
         addLeads(mailbox, kLeads);
         std::atomic<bool> quit{false};
         std::atomic<int> downloads{0};

@@ -35,6 +35,8 @@ public:
     void DropAtRequest(int request);
     // Whether to offer headers alone.
     void SetOffersHeaders(bool offers) { m_offersHeaders = offers; }
+    // How many handled messages the loop gathers before it removes them (RemoveTogether).
+    void SetRemoveTogether(int count) { m_removeTogether = count; }
     // Called on every download with the message's id (on the loop's download thread).
     void OnDownload(std::function<void(const QString &id)> hook) { m_onDownload = std::move(hook); }
     // A new session: the connection is whole again, the failures are gone, the request
@@ -55,6 +57,7 @@ public:
     MailResult Header(const Item &item, QByteArray *header) override;
     MailResult Fetch(const Item &item, QByteArray *message) override;
     MailResult Remove(const QList<Item> &items) override;
+    int RemoveTogether() const override { return m_removeTogether; }
     MailResult LogOff() override;
     bool Lost() const override;
 
@@ -77,6 +80,7 @@ private:
     bool m_lost = false;
     bool m_loggedOff = false;
     bool m_offersHeaders = false;
+    int m_removeTogether = 1;
     int m_added = 0;
     std::function<void(const QString &)> m_onDownload;
 };

@@ -167,6 +167,11 @@ void ImapSession::SetStopCheck(std::function<bool()> stopped)
     m_connection->SetStopCheck(std::move(stopped));
 }
 
+void ImapSession::WhenSent(std::function<void()> job)
+{
+    m_connection->WhenSent(std::move(job));
+}
+
 MailResult ImapSession::LogOn()
 {
     return m_connection->Perform(QByteArray(), "NOOP", true, nullptr);

@@ -31,6 +31,8 @@ public:
     void SetCancelCheck(std::function<bool()> cancelled);
     // Asked while the session waits for the server: true ends the session (InCancelled).
     void SetStopCheck(std::function<bool()> stopped);
+    // See MailConnection::WhenSent.
+    void WhenSent(std::function<void()> job);
 
     // Result codes: MailResult::IncomingCode.
     MailResult LogOn();

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QUrl>
 
 #include <cerrno>
@@ -487,6 +488,7 @@ void MailConnection::Prepare(const QByteArray &path)
 MailResult MailConnection::Perform(const QByteArray &path, const QByteArray &command, bool expectBody,
                                    QByteArray *body)
 {
+    const auto sent = qScopeGuard([this] { RunWhenSent(); });
     if (!m_urlValid)
         return MailResult(m_protocol == Protocol::Smtp ? int(MailResult::SendHostNotFound) : int(MailResult::InHostNotFound),
                           QStringLiteral("no valid server address"));
@@ -849,6 +851,7 @@ void MailConnection::OnTrace(int type, const char *data, size_t size)
         for (const QByteArray &line : chunk.split('\n'))
             if (!line.trimmed().isEmpty())
                 NoteClientLine(line.endsWith('\r') ? line.chopped(1) : line);
+        RunWhenSent();
     } else if (type == CURLINFO_HEADER_IN) {
         m_partialIn += chunk;
         // A line without end is cut here: the request ends at libcurl's next progress call.
@@ -864,6 +867,17 @@ void MailConnection::OnTrace(int type, const char *data, size_t size)
             if (line.endsWith('\r'))
                 line.chop(1);
             NoteServerLine(line);
+        }
+    }
+}
+
+void MailConnection::RunWhenSent()
+{
+    // Run from libcurl's callbacks, through which nothing may be thrown.
+    if (std::function<void()> job = std::exchange(m_whenSent, {})) {
+        try {
+            job();
+        } catch (...) {
         }
     }
 }

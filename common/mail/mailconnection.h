@@ -90,6 +90,10 @@ public:
     // then lost (LostBecause says why).
     // The stop check (SetStopCheck) ends a request as it ends a stream's wait
     // (InCancelled / SendCancelled).
+    // Runs `job` once, when the next request's command has gone out to the server (at the
+    // latest when the request ends, whether it went out or not): work handed to another
+    // thread then starts while the server answers, not before the request.
+    void WhenSent(std::function<void()> job) { m_whenSent = std::move(job); }
     // The most the next request's data may hold (a fetched message: its listed size and a
     // margin); without it MailLimits::ReplyBytes.
     void LimitNextReply(qint64 bytes) { m_nextReplyLimit = bytes; }
@@ -165,6 +169,7 @@ private:
     int SendCode(int curlCode) const;
     void NoteRemark(const char *data, size_t size);
     void NoteClientLine(const QByteArray &line);
+    void RunWhenSent();
     void NoteServerLine(const QByteArray &line);
     void Log(const QByteArray &prefix, const QByteArray &line);
     // Writes the lines held back: when `now`, else when the last write is a while ago.
@@ -214,6 +219,7 @@ private:
     qint64 m_progressBytes = 0;   // that went either way meanwhile
     qint64 m_replyWaitedMs = 0;   // waited since the last whole reply
     std::function<bool()> m_stopped;
+    std::function<void()> m_whenSent;
     MailResult m_lostBecause;
     int m_socket = -1;            // the connection's socket while libcurl keeps it open
     QByteArray *m_body = nullptr; // where the running request's data goes, if anywhere

@@ -189,6 +189,8 @@ private:
     {
         m_downloading = true;
         const auto done = qScopeGuard([this] { m_downloading = false; });
+        // The message downloaded before is parsed once this one's request is out.
+        m_mailbox.WhenAsked(prefetch.HandOver());
         if (m_headersFirst) {
             bool mayBeLead = true;
             const MailResult header = ReadHeader(prefetch, index, raw, &mayBeLead);

@@ -2,6 +2,8 @@
 
 #include "imapsession.h"
 
+#include <QScopeGuard>
+
 ImapMailbox::ImapMailbox(ImapSession &session, ImapFolder folder, QString account)
     : m_session(session), m_folder(std::move(folder)), m_account(std::move(account))
 {
@@ -36,6 +38,8 @@ MailResult ImapMailbox::Fetch(const Item &item, QByteArray *message)
         const std::lock_guard<std::mutex> lock(m_readingLock);
         m_reading = item.id;
     }
+    // What WhenAsked handed over belongs to this download alone, sent or not.
+    const auto forget = qScopeGuard([this] { m_session.WhenSent({}); });
     const MailResult result = m_session.Retrieve(ImapSession::IdOf(m_folder.path, item.id), message, item.size);
     if (!m_session.Lost()) {
         const std::lock_guard<std::mutex> lock(m_readingLock);
@@ -81,6 +85,11 @@ QString ImapMailbox::LostAt() const
         return {};
     const std::lock_guard<std::mutex> lock(m_readingLock);
     return m_reading;
+}
+
+void ImapMailbox::WhenAsked(std::function<void()> job)
+{
+    m_session.WhenSent(std::move(job));
 }
 
 void ImapMailbox::SetStopCheck(std::function<bool()> stopped)

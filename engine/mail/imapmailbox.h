@@ -36,6 +36,7 @@ public:
     MailResult LostBecause() const override;
     QString LostAt() const override;
     void SetStopCheck(std::function<bool()> stopped) override;
+    void WhenAsked(std::function<void()> job) override;
 
 private:
     ImapSession &m_session;

@@ -49,6 +49,10 @@ public:
     // The messages whose headers (or contents) will be asked for, in that order: a mailbox
     // may ask the server for the next ones while the caller handles one.
     virtual void WillRead(const QList<Item> &items) { Q_UNUSED(items) }
+    // Runs `job` once the next request has gone out to the server (at the latest when it
+    // ends), so that work it hands to another thread starts while the server answers
+    // instead of before the request. Where requests are sent ahead, at once.
+    virtual void WhenAsked(std::function<void()> job) { job(); }
     // The message will be fetched after the one fetched next: a mailbox may ask for it now.
     virtual void FetchAhead(const Item &item) { Q_UNUSED(item) }
     // Takes handled messages out of the mailbox; called only after what they carried is

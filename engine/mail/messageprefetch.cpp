@@ -47,6 +47,10 @@ MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Si
         try {
             Run();
         } catch (...) {
+            try {
+                startHandOver();
+            } catch (...) {
+            }
             // Whatever the thread could not do ends the downloads: the caller gets the rest
             // as failed messages instead of waiting for them.
             const std::lock_guard<std::mutex> lock(m_mutex);
@@ -173,6 +177,17 @@ MailMessage MessagePrefetch::ParseMeanwhile(const QByteArray &raw)
     return parsed.get();
 }
 
+std::function<void()> MessagePrefetch::HandOver()
+{
+    return [this] { startHandOver(); };
+}
+
+void MessagePrefetch::startHandOver()
+{
+    if (std::function<void()> start = std::exchange(m_handOver, {}))
+        start();
+}
+
 void MessagePrefetch::Run()
 {
     pthread_setname_np(pthread_self(), "mail download");
@@ -185,7 +200,14 @@ void MessagePrefetch::Run()
             const auto room = [this] {
                 return int(m_ahead.size()) < MaxAhead && (m_ahead.empty() || m_aheadBytes < MaxAheadBytes);
             };
-            m_changed.wait(lock, [&] { return !m_jobs.empty() || m_stop || (!m_done && room()); });
+            const auto go = [&] { return !m_jobs.empty() || m_stop || (!m_done && room()); };
+            if (!go()) {
+                // Nothing goes out now: the message downloaded last is parsed meanwhile.
+                lock.unlock();
+                startHandOver();
+                lock.lock();
+                m_changed.wait(lock, go);
+            }
             const bool download = !m_stop && !m_done && room();
             // Jobs and downloads take turns, so a long run of jobs does not leave the caller
             // waiting for its next message.
@@ -199,6 +221,7 @@ void MessagePrefetch::Run()
         }
         jobLast = bool(job);
         if (job) {
+            startHandOver();
             runJob(std::move(job));
             continue;
         }
@@ -212,6 +235,8 @@ void MessagePrefetch::Run()
         } catch (...) {
             result = MailResult(MailResult::InUnspecified, failureText(std::current_exception()));
         }
+        // A retrieve that sent nothing, or failed before it did, hands over here.
+        startHandOver();
         // A job run within the download had its turn.
         jobLast = m_jobInDownload;
         m_lost = lost();
@@ -241,13 +266,23 @@ void MessagePrefetch::Run()
                 return m;
             });
             message = parse->get_future();
-            m_parsers.start([this, parse] {
-                (*parse)();
-                // Taken and released so that the caller either saw the message parsed or
-                // waits already.
-                { const std::lock_guard<std::mutex> lock(m_mutex); }
-                m_arrived.notify_all();
-            });
+            // Started once the next request went out (HandOver), or once the thread has
+            // nothing to send.
+            m_handOver = [this, parse] {
+                const auto parseNow = [this, parse] {
+                    (*parse)();
+                    // Taken and released so that the caller either saw the message parsed or
+                    // waits already.
+                    { const std::lock_guard<std::mutex> lock(m_mutex); }
+                    m_arrived.notify_all();
+                };
+                try {
+                    m_parsers.start(parseNow);
+                } catch (...) {
+                    // The caller waits for this message: parsed here, it still arrives.
+                    parseNow();
+                }
+            };
         } else {
             std::promise<Message> failed;
             failed.set_value({result, bytes, {}, whole});
@@ -266,5 +301,6 @@ void MessagePrefetch::Run()
         if (tell)
             m_arrived.notify_all();
     }
+    startHandOver();
     m_arrived.notify_all();
 }

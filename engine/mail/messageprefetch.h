@@ -67,6 +67,11 @@ public:
     // job, if there is one, uses the session, so that the parse costs the session no time.
     // A parse that fails raises its error here.
     MailMessage ParseMeanwhile(const QByteArray &raw);
+    // For Retrieve, on the download thread: the hand-over of the message downloaded last to
+    // the parsing thread, to be called once the next request has gone out, so that the
+    // parse does not take the processor from the request. Called later, or again, it does
+    // nothing; a retrieve that does not call it has it called when it returns.
+    std::function<void()> HandOver();
     // True once the session's connection dropped (as seen after the last request).
     bool Lost() const { return m_lost.load(); }
     // Stops downloading, runs the jobs posted so far and waits for the thread: the session
@@ -82,6 +87,8 @@ private:
     bool lost() const;
     // Runs a job taken from the queue on the download thread.
     void runJob(std::function<void()> job);
+    // Starts the parse of the message downloaded last, if it has not started yet.
+    void startHandOver();
 
     const int m_count;
     const Retrieve m_retrieve;
@@ -106,5 +113,6 @@ private:
     bool m_finished = false; // Finish was called: no job is taken any more
     std::atomic<bool> m_lost{false};
     bool m_jobInDownload = false; // the download thread's own: the last download ran a job
+    std::function<void()> m_handOver; // the download thread's own: see HandOver
     std::thread m_thread;
 };

@@ -172,6 +172,39 @@ private slots:
                                         QStringLiteral("failed 1"), QStringLiteral("failed 1"), QStringLiteral("failed 1")}));
     }
 
+    // A message is handed to the parsing thread once the next request has gone out (its
+    // download calls HandOver, once or more) or, where that download never says so, when it
+    // returns: never later, so each message arrives, and never before the next request.
+    void parsesHandedOverOnceTheNextRequestIsOut()
+    {
+        const int count = 7;
+        std::mutex mutex;
+        QStringList log;
+        MessagePrefetch prefetch(
+            count,
+            [&](int index, QByteArray *raw, bool *) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    log << QStringLiteral("asked %1").arg(index);
+                }
+                for (int i = 0; i < index % 3; ++i)
+                    prefetch.HandOver()();
+                *raw = message(index);
+                return MailResult();
+            },
+            [] { return false; });
+        for (int i = 0; i < count; ++i) {
+            const MessagePrefetch::Message got = prefetch.Take();
+            QCOMPARE(got.message.Subject(), QStringLiteral("Lead %1").arg(i));
+            const std::lock_guard<std::mutex> lock(mutex);
+            log << QStringLiteral("took %1").arg(i);
+        }
+        prefetch.Finish();
+        for (int i = 1; i < count; ++i)
+            QVERIFY2(log.indexOf(QStringLiteral("asked %1").arg(i)) < log.indexOf(QStringLiteral("took %1").arg(i - 1)),
+                     qPrintable(log.join(QLatin1String(", "))));
+    }
+
     // Whatever a download or a posted job throws fails that message or is kept as that
     // job's failure; the thread goes on with the next, and Finish still returns.
     void exceptionsBecomeFailures_data()

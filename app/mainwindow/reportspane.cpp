@@ -136,15 +136,19 @@ void ReportsPane::RunReport()
     }
     ReportPages::Plan plan = ReportPages::Prepare(ui->cboRpt->currentText(), ui->pvFrom->Value(), ui->pvTo->Value());
     // Paged on a thread of its own; the first page is waited for, so a failed run keeps the
-    // report shown before.
+    // report shown before. That thread draws the first page at the viewer's width from the
+    // document it laid out to find the page's end: the page shown first is laid out once.
     std::weak_ptr<std::atomic_bool> pending = m_pagesPending;
     QPointer<ReportsPane> self(this);
-    auto job = std::make_unique<ReportJob>(std::move(plan), m_layout, [pending, self] {
-        const auto flag = pending.lock();
-        if (!flag || flag->exchange(true))
-            return;
-        QMetaObject::invokeMethod(self.data(), &ReportsPane::onPagesCame, Qt::QueuedConnection);
-    });
+    auto job = std::make_unique<ReportJob>(
+        std::move(plan), m_layout,
+        [pending, self] {
+            const auto flag = pending.lock();
+            if (!flag || flag->exchange(true))
+                return;
+            QMetaObject::invokeMethod(self.data(), &ReportsPane::onPagesCame, Qt::QueuedConnection);
+        },
+        ui->CRViewer1->PageWidth());
     job->WaitForFirstPage();
     m_job = std::move(job);
     for (QAction *a : {ui->actPrint, ui->actSavePdf})
@@ -168,23 +172,22 @@ void ReportsPane::onPagesCame()
 
 QImage ReportsPane::renderPage(int number, int width)
 {
-    const QRect full = m_layout.fullRectPixels(1200);
-    const QRect paint = m_layout.paintRectPixels(1200);
-    const qreal scale = qreal(width) / full.width();
-    QImage image(width, qRound(full.height() * scale), QImage::Format_RGB32);
-    image.fill(Qt::white);
     if (!m_job)
-        return image;
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(scale, scale);
-    painter.translate(paint.topLeft());
-    MessageService::Guard(this, [&] {
-        m_shownHtml = ReportPages::DrawPage(m_job->GetPlan(), GetConnection(), m_job->PageAt(number - 1),
-                                            m_measure.get(), &painter);
+        return ReportPages::PageImage(m_layout, width, [](QPainter *) {});
+    // The first page as the paging drew it, while the viewer is as wide as it was then.
+    if (number == 1) {
+        QImage first = m_job->FirstPageImage();
+        if (!first.isNull() && first.width() == width) {
+            m_shownHtml = m_job->FirstPageHtml();
+            return first;
+        }
+    }
+    return ReportPages::PageImage(m_layout, width, [&](QPainter *painter) {
+        MessageService::Guard(this, [&] {
+            m_shownHtml = ReportPages::DrawPage(m_job->GetPlan(), GetConnection(), m_job->PageAt(number - 1),
+                                                m_measure.get(), painter);
+        });
     });
-    return image;
 }
 
 std::unique_ptr<QTextDocument> ReportsPane::Document(const QString &html)

@@ -76,6 +76,11 @@ void ReportView::resizeEvent(QResizeEvent *event)
         render();
 }
 
+int ReportView::PageWidth() const
+{
+    return m_zoom > 0 ? int(800 * m_zoom) : qMax(100, viewport()->width() - verticalScrollBar()->sizeHint().width() - 8);
+}
+
 void ReportView::render()
 {
     if (!m_renderer || m_page < 1) {
@@ -83,9 +88,7 @@ void ReportView::render()
         m_label->resize(0, 0);
         return;
     }
-    const int width = m_zoom > 0 ? int(800 * m_zoom)
-                                 : qMax(100, viewport()->width() - verticalScrollBar()->sizeHint().width() - 8);
-    const QImage image = m_renderer(m_page, width);
+    const QImage image = m_renderer(m_page, PageWidth());
     m_label->setPixmap(QPixmap::fromImage(image));
     m_label->resize(image.size());
 }

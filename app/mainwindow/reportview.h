@@ -24,6 +24,8 @@ public:
     void Clear();
 
     int pageCount() const { return m_pageCount; }
+    // The width in pixels a page is drawn at now.
+    int PageWidth() const;
     int currentPage() const { return m_page; }
     void setCurrentPage(int page);
     void zoomIn();

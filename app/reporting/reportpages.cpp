@@ -63,29 +63,54 @@ struct Layout
     QPointF pageNumberAt;
 };
 
+// The margins, in the document's own pixels, that a document's print gives every side.
+int printMargin()
+{
+    return int((2 / 2.54) * 96);
+}
+
 Layout layOut(QTextDocument &doc, QPagedPaintDevice *device)
 {
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
-    layout->setPaintDevice(device);
+    if (layout->paintDevice() != device)
+        layout->setPaintDevice(device);
     const qreal sourceDpiX = 96;
     const qreal sourceDpiY = 96;
     const qreal scaleX = qreal(device->logicalDpiX()) / sourceDpiX;
     const qreal scaleY = qreal(device->logicalDpiY()) / sourceDpiY;
-    const int horizontal = int((2 / 2.54) * sourceDpiX);
-    const int vertical = int((2 / 2.54) * sourceDpiY);
+    const int horizontal = printMargin();
+    const int vertical = printMargin();
+    // Each change lays the whole document out again: only what differs is set.
     QTextFrameFormat format = doc.rootFrame()->frameFormat();
-    format.setLeftMargin(horizontal);
-    format.setRightMargin(horizontal);
-    format.setTopMargin(vertical);
-    format.setBottomMargin(vertical);
-    doc.rootFrame()->setFrameFormat(format);
+    if (format.leftMargin() != horizontal || format.rightMargin() != horizontal || format.topMargin() != vertical
+        || format.bottomMargin() != vertical) {
+        format.setLeftMargin(horizontal);
+        format.setRightMargin(horizontal);
+        format.setTopMargin(vertical);
+        format.setBottomMargin(vertical);
+        doc.rootFrame()->setFrameFormat(format);
+    }
     Layout l;
     l.body = QRectF(0, 0, device->width(), device->height());
     l.pageNumberAt = QPointF(l.body.width() - horizontal * scaleX,
                              l.body.height() - vertical * scaleY + QFontMetrics(doc.defaultFont(), device).ascent()
                                  + 5 * device->logicalDpiY() / 72.0);
-    doc.setPageSize(l.body.size());
+    if (doc.pageSize() != l.body.size())
+        doc.setPageSize(l.body.size());
     return l;
+}
+
+// A report's HTML in a document laid out on the device's pages. The page, the device and
+// the margins are given before the text, so the text is laid out once, as it is printed.
+std::unique_ptr<QTextDocument> document(const QString &html, QPagedPaintDevice *device, Layout &l)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(device);
+    doc->setDocumentMargin(printMargin());
+    doc->setPageSize(QSizeF(device->width(), device->height()));
+    doc->setHtml(html);
+    l = layOut(*doc, device);
+    return doc;
 }
 
 void drawPage(QPainter *painter, QTextDocument &doc, const Layout &l, int documentPage, int number)
@@ -199,8 +224,8 @@ class Pager
 {
 public:
     Pager(QPagedPaintDevice *device, QPainter *painter, const ReportPages::PageDone &pageDone,
-          const std::atomic_bool *cancel)
-        : m_device(device), m_painter(painter), m_pageDone(pageDone), m_cancel(cancel)
+          const std::atomic_bool *cancel, const ReportPages::FirstPage &firstPage)
+        : m_device(device), m_painter(painter), m_pageDone(pageDone), m_cancel(cancel), m_firstPage(firstPage)
     {
     }
     // Set by Cancel between two pages.
@@ -209,7 +234,7 @@ public:
     };
 
     // Emits (and draws) the given pages of a document laid out on the device.
-    void emitPages(std::unique_ptr<QTextDocument> &doc, const QString &, const Layout &l, ReportPages::Page page,
+    void emitPages(std::unique_ptr<QTextDocument> &doc, const QString &html, const Layout &l, ReportPages::Page page,
                    int fromPage, int toPage)
     {
         for (int p = fromPage; p <= toPage; ++p) {
@@ -220,6 +245,8 @@ public:
                     throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The printer did not take the next page."));
                 drawPage(m_painter, *doc, l, p, m_number + 1);
             }
+            if (m_number == 0 && m_firstPage)
+                m_firstPage([&](QPainter *painter) { drawPage(painter, *doc, l, p, 1); }, html);
             page.number = ++m_number;
             page.documentPage = p;
             if (m_pageDone)
@@ -233,6 +260,7 @@ private:
     QPainter *m_painter;
     const ReportPages::PageDone &m_pageDone;
     const std::atomic_bool *m_cancel;
+    const ReportPages::FirstPage &m_firstPage;
     int m_number = 0;
 };
 
@@ -242,7 +270,8 @@ QString rowHtml(const QString &body, const QSqlQuery &q, const ReportCatalogue::
 }
 
 bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevice *device, QPainter *painter,
-         const ReportPages::PageDone &pageDone, const ReportPages::Progress &progress, const std::atomic_bool *cancel);
+         const ReportPages::PageDone &pageDone, const ReportPages::Progress &progress, const std::atomic_bool *cancel,
+         const ReportPages::FirstPage &firstPage);
 
 } // namespace
 
@@ -262,17 +291,17 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
         plan.heading = ReportCatalogue::Heading(entry, from, to);
         plan.phones = ReportCatalogue::CurrentPhoneFormats();
         // The user's scope is read here, on the window's thread, into every query of the plan.
-        const bool inOrder = Reports::ReadInOrder(GetConnection(), from, to);
         if (ReportCatalogue::IsSummary(entry)) {
-            plan.rows = ReportCatalogue::SummaryCounts(entry, from, to, inOrder);
+            plan.rows = ReportCatalogue::SummaryCounts(entry, from, to, Reports::ReadInOrder(GetConnection(), from, to));
         } else if (ReportCatalogue::IsLabels(entry)) {
-            plan.rows = Reports::LabelRows(from, to, inOrder);
+            plan.rows = Reports::LabelRows(from, to, Reports::ReadInOrder(GetConnection(), from, to));
             // The field definitions list the record set's columns; no row is read for them.
             QSqlQuery q = plan.rows.RunPage(GetConnection(), 0, 0);
             ReportCatalogue::WriteFieldDefinitions(q, ReportCatalogue::FieldDefinitionFolder() + QStringLiteral("Labels.ttx"));
         } else {
             plan.rows = Reports::LeadListRows(from, to);
-            plan.count = Reports::LeadListCount(from, to, inOrder);
+            plan.count = Reports::LeadListCount(from, to, false);
+            plan.countInOrder = Reports::LeadListCount(from, to, true);
         }
         return plan;
     } catch (const TwError &e) {
@@ -281,10 +310,11 @@ ReportPages::Plan ReportPages::Prepare(const QString &entry, const QDate &from, 
 }
 
 bool ReportPages::Run(const Plan &plan, const QSqlDatabase &db, QPagedPaintDevice *device, QPainter *painter,
-                      const PageDone &pageDone, const Progress &progress, const std::atomic_bool *cancel)
+                      const PageDone &pageDone, const Progress &progress, const std::atomic_bool *cancel,
+                      const FirstPage &firstPage)
 {
     try {
-        return run(plan, db, device, painter, pageDone, progress, cancel);
+        return run(plan, db, device, painter, pageDone, progress, cancel, firstPage);
     } catch (const Pager::Cancelled &) {
         return false;
     }
@@ -293,10 +323,11 @@ bool ReportPages::Run(const Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
 namespace {
 
 bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevice *device, QPainter *painter,
-         const ReportPages::PageDone &pageDone, const ReportPages::Progress &progress, const std::atomic_bool *cancel)
+         const ReportPages::PageDone &pageDone, const ReportPages::Progress &progress, const std::atomic_bool *cancel,
+         const ReportPages::FirstPage &firstPage)
 {
     using Page = ReportPages::Page;
-    Pager pager(device, painter, pageDone, cancel);
+    Pager pager(device, painter, pageDone, cancel, firstPage);
     const auto report = [&](qint64 rows, qint64 total) {
         if (progress)
             progress(pager.pages(), rows, total);
@@ -311,9 +342,8 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
         Page page;
         page.opening = page.closing = true;
         page.html = ReportTemplate(plan.layout).Fill(root);
-        auto doc = std::make_unique<QTextDocument>();
-        doc->setHtml(page.html);
-        const Layout l = layOut(*doc, device);
+        Layout l;
+        auto doc = document(page.html, device, l);
         pager.emitPages(doc, page.html, l, page, 0, doc->pageCount() - 1);
         report(0, 0);
         return true;
@@ -336,9 +366,8 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
             if (labels.isEmpty() && !first)
                 break;
             const QString html = labelDocument(c, plan.heading, labels);
-            auto doc = std::make_unique<QTextDocument>();
-            doc->setHtml(html);
-            const Layout l = layOut(*doc, device);
+            Layout l;
+            auto doc = document(html, device, l);
             Page page;
             page.firstRow = done;
             page.rowCount = int(labels.size());
@@ -359,7 +388,7 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
     // the foot shows the leads read.
     qint64 total = -1;
     const auto countAll = [&] {
-        QSqlQuery count = plan.count.Run(db);
+        QSqlQuery count = (Reports::ReadInOrder(db, plan.from, plan.to) ? plan.countInOrder : plan.count).Run(db);
         total = count.next() ? count.value(0).toLongLong() : 0;
     };
     const QString totalField = QStringLiteral("{{Total}}");
@@ -397,9 +426,8 @@ bool run(const ReportPages::Plan &plan, const QSqlDatabase &db, QPagedPaintDevic
         const size_t n = qMin(rows.size(), guess + kAhead);
         const bool all = exhausted && n == rows.size();
         const QString html = parts->document(opening, all, rows, n);
-        auto doc = std::make_unique<QTextDocument>();
-        doc->setHtml(html);
-        const Layout l = layOut(*doc, device);
+        Layout l;
+        auto doc = document(html, device, l);
         const std::vector<int> onPage = recordPages(*doc, int(n));
         Page page;
         page.firstRow = firstRow;
@@ -468,11 +496,10 @@ QString ReportPages::DrawPage(const Plan &plan, const QSqlDatabase &db, const Pa
             rows.push_back(rowHtml(parts.body, q, plan.phones));
         html = parts.document(page.opening, page.closing, rows, rows.size());
     }
-    QTextDocument doc;
-    doc.setHtml(html);
-    const Layout l = layOut(doc, device);
+    Layout l;
+    const auto doc = document(html, device, l);
     if (painter)
-        drawPage(painter, doc, l, qMin(page.documentPage, doc.pageCount() - 1), page.number);
+        drawPage(painter, *doc, l, qMin(page.documentPage, doc->pageCount() - 1), page.number);
     return html;
 }
 
@@ -484,6 +511,22 @@ void ReportPages::LayOut(QTextDocument &doc, QPagedPaintDevice *device)
 void ReportPages::DrawPage(QTextDocument &doc, QPagedPaintDevice *device, QPainter *painter, int documentPage, int number)
 {
     drawPage(painter, doc, layOut(doc, device), documentPage, number);
+}
+
+QImage ReportPages::PageImage(const QPageLayout &layout, int width, const Draw &draw)
+{
+    const QRect full = layout.fullRectPixels(1200);
+    const QRect paint = layout.paintRectPixels(1200);
+    const qreal scale = qreal(width) / full.width();
+    QImage image(width, qRound(full.height() * scale), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(paint.topLeft());
+    draw(&painter);
+    return image;
 }
 
 QPageLayout ReportPages::DefaultLayout()
@@ -573,8 +616,9 @@ private:
 
 } // namespace
 
-ReportJob::ReportJob(ReportPages::Plan plan, QPageLayout layout, Notify notify)
-    : m_plan(std::move(plan)), m_notify(std::move(notify)), m_databaseFile(LeadFolderPages::DatabaseFile())
+ReportJob::ReportJob(ReportPages::Plan plan, QPageLayout layout, Notify notify, int firstPageWidth)
+    : m_plan(std::move(plan)), m_notify(std::move(notify)), m_databaseFile(LeadFolderPages::DatabaseFile()),
+      m_layout(layout), m_firstPageWidth(firstPageWidth)
 {
     // A QThread: text layout and the PDF writer use timers, which need Qt's own threads.
     m_thread.reset(QThread::create([this, layout] {
@@ -650,7 +694,14 @@ void ReportJob::run(DeviceMaker makeDevice)
                 if (m_progress)
                     m_progress(pages, rows, total);
             },
-            &m_cancel);
+            &m_cancel,
+            m_firstPageWidth <= 0 ? ReportPages::FirstPage()
+                                  : [this](const ReportPages::Draw &draw, const QString &html) {
+                                        QImage image = ReportPages::PageImage(m_layout, m_firstPageWidth, draw);
+                                        std::lock_guard<std::mutex> hold(m_lock);
+                                        m_firstImage = std::move(image);
+                                        m_firstHtml = html;
+                                    });
         if (m_prints && !painter.end())
             throw TwError(TwErr::Fail, kReportSource, QStringLiteral("The report could not be written to its end."));
         if (auto *printer = dynamic_cast<QPrinter *>(device.get()); printer && printer->printerState() == QPrinter::Error)
@@ -728,4 +779,16 @@ qint64 ReportJob::RowsTotal() const
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_rowsTotal;
+}
+
+QImage ReportJob::FirstPageImage() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_firstImage;
+}
+
+QString ReportJob::FirstPageHtml() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_firstHtml;
 }

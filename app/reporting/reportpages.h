@@ -10,6 +10,7 @@
 #include "twerror.h"
 
 #include <QDate>
+#include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QSqlDatabase>
@@ -40,7 +41,11 @@ public:
         QString layout;
         ReportCatalogue::Record heading;
         ReportQuery rows;    // list and label reports; the summaries' counting query
-        ReportQuery count;   // list reports: the number in the heading
+        // List reports: the number of leads, counted through the date index or, when the
+        // days hold many leads, on the rep and status index. The thread that makes the
+        // pages chooses after the first page, so the first page waits for neither.
+        ReportQuery count;
+        ReportQuery countInOrder;
         // Taken from the settings on the window's thread: the thread that makes the pages
         // reads nothing the windows share.
         ReportCatalogue::PhoneFormats phones;
@@ -67,12 +72,18 @@ public:
     using PageDone = std::function<void(const Page &)>;
     // Pages made so far, leads laid out so far, leads in all (0 for a summary).
     using Progress = std::function<void(int pages, qint64 rows, qint64 total)>;
+    // Draws a page on a painter set up as for the device the report is laid out on.
+    using Draw = std::function<void(QPainter *)>;
+    // The first page while the document it was laid out in is at hand: what draws it, and
+    // the HTML of that document. Called on the thread that runs the report, before pageDone.
+    using FirstPage = std::function<void(const Draw &draw, const QString &html)>;
 
     // Lays the report out on the device's pages in order, calling pageDone for each; with a
     // painter begun on the device it draws each page as well, starting a new device page
     // between them. False when cancel was set before the end. Raises what the reads meet.
     static bool Run(const Plan &plan, const QSqlDatabase &db, QPagedPaintDevice *device, QPainter *painter,
-                    const PageDone &pageDone, const Progress &progress, const std::atomic_bool *cancel);
+                    const PageDone &pageDone, const Progress &progress, const std::atomic_bool *cancel,
+                    const FirstPage &firstPage = {});
 
     // Draws one page Run made again, reading its leads on db (the viewer's pages). Returns
     // the HTML of the document it drew from.
@@ -83,6 +94,10 @@ public:
     static void LayOut(QTextDocument &doc, QPagedPaintDevice *device);
     // Draws page documentPage of a document laid out so, numbered `number` at its foot.
     static void DrawPage(QTextDocument &doc, QPagedPaintDevice *device, QPainter *painter, int documentPage, int number);
+
+    // A page of the given page layout as the viewer shows it: white paper of the given width
+    // in pixels, what draw draws scaled onto it. Any thread may make one.
+    static QImage PageImage(const QPageLayout &layout, int width, const Draw &draw);
 
     // The page layout a report is laid out in when nothing else is chosen: the default
     // printer's at high resolution, with the small margins printing a document adds.
@@ -111,8 +126,10 @@ public:
     // Called on the job's thread after each page and at the end.
     using Notify = std::function<void()>;
 
-    // Pages only.
-    ReportJob(ReportPages::Plan plan, QPageLayout layout, Notify notify);
+    // Pages only. With a width, the first page is drawn on an image that wide from the
+    // document it was laid out in (FirstPageImage): what the viewer shows first is laid out
+    // once, and on this thread, whose fonts no other thread may use.
+    ReportJob(ReportPages::Plan plan, QPageLayout layout, Notify notify, int firstPageWidth = 0);
     // Prints on the device makeDevice gives.
     ReportJob(ReportPages::Plan plan, DeviceMaker makeDevice, Notify notify);
     // Prints when Print is called, on the thread that calls it (a job of the job runner).
@@ -140,6 +157,10 @@ public:
     ReportPages::Page PageAt(int index) const;
     qint64 RowsDone() const;
     qint64 RowsTotal() const;
+    // The first page drawn by the paging (null when no width was given or no page is made
+    // yet), and the HTML of the document it was drawn from.
+    QImage FirstPageImage() const;
+    QString FirstPageHtml() const;
     const ReportPages::Plan &GetPlan() const { return m_plan; }
 
 private:
@@ -150,6 +171,8 @@ private:
     std::function<bool()> m_stop;
     ReportPages::Progress m_progress;
     QString m_databaseFile;
+    QPageLayout m_layout;
+    int m_firstPageWidth = 0;
     bool m_prints = false;
     std::atomic_bool m_cancel{false};
     mutable std::mutex m_lock;
@@ -160,5 +183,7 @@ private:
     bool m_finished = false;
     bool m_cancelled = false;
     std::optional<TwError> m_error;
+    QImage m_firstImage;
+    QString m_firstHtml;
     std::unique_ptr<QThread> m_thread;
 };

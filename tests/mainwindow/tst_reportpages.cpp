@@ -13,6 +13,8 @@
 #include "testsupport.h"
 #include "twerror.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -134,6 +136,51 @@ private slots:
                      .contains(QStringLiteral("Leads in all")));
         QVERIFY(ReportPages::DrawPage(plan, GetConnection(), pages.last(), m_device.get(), nullptr)
                     .contains(QStringLiteral("Leads in all: <b>%1</b>").arg(leads)));
+    }
+
+    void firstPageDrawnByThePaging_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("leads");
+        QTest::newRow("list, one page") << "Lead List" << 3;
+        QTest::newRow("list, many pages") << "Lead List" << 400;
+        QTest::newRow("labels") << "Mailing Labels" << 40;
+        QTest::newRow("lead summary") << "Lead Summary" << 40;
+    }
+
+    // The paging thread draws the first page from the document it laid out: the same pixels
+    // as that page drawn again on this thread from the database, and as its document laid
+    // out the way a whole document is printed.
+    void firstPageDrawnByThePaging()
+    {
+        QFETCH(QString, entry);
+        QFETCH(int, leads);
+        seed(leads);
+        const QPageLayout layout = ReportPages::DefaultLayout();
+        constexpr int kWidth = 700;
+        ReportJob job(ReportPages::Prepare(entry, kFrom, kTo), layout, {}, kWidth);
+        job.WaitForFirstPage();
+        const QImage first = job.FirstPageImage();
+        QCOMPARE(first.width(), kWidth);
+        QVERIFY(job.FirstPageHtml().contains(QStringLiteral("<html")));
+
+        QString html;
+        const QImage again = ReportPages::PageImage(layout, kWidth, [&](QPainter *painter) {
+            html = ReportPages::DrawPage(job.GetPlan(), GetConnection(), job.PageAt(0), m_device.get(), painter);
+        });
+        QCOMPARE(html, job.FirstPageHtml());
+        QVERIFY(first == again);
+
+        QTextDocument printed;
+        printed.setHtml(html);
+        ReportPages::LayOut(printed, m_device.get());
+        const QImage asPrinted = ReportPages::PageImage(layout, kWidth, [&](QPainter *painter) {
+            ReportPages::DrawPage(printed, m_device.get(), painter, 0, 1);
+        });
+        QVERIFY(first == asPrinted);
+        // Not a blank page.
+        QVERIFY(first != ReportPages::PageImage(layout, kWidth, [](QPainter *) {}));
+        QVERIFY(job.Wait());
     }
 
     void cancelStopsAfterThePageInHand()

@@ -5,7 +5,6 @@
 #include "recordvalues.h"
 #include "rep.h"
 
-#include <QHash>
 
 namespace {
 // The first moment of the month of the date in values[0] and of the month after it: the
@@ -71,23 +70,19 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
     if (sql.isEmpty())
         throw TwError(TwErr::Fail, QStringLiteral("Load"), QStringLiteral("The load kind is not known to this list."));
     // The columns stand in the order of the column table. A month can hold thousands of
-    // rows: they are read straight from SQLite, and the few dates they share are read once.
+    // rows: they are read straight from SQLite, and the few types, times and dates they
+    // share are read and held once.
     enum { Id, LeadId, Type, Memo, Name, Day, Time, DayEnd, TimeEnd, IsTask, Completed, Reminder, Interval };
-    QHash<QByteArray, QDateTime> dates;
+    RecordStore::SharedValues<QString> texts;
+    RecordStore::SharedValues<QDateTime> dates;
     const auto date = [&dates](const RecordStore::RawRow &row, int column) {
-        if (row.IsNull(column))
-            return QDateTime();
-        const QByteArray text = row.Bytes(column);
-        auto known = dates.constFind(text);
-        if (known == dates.cend())
-            known = dates.insert(text, row.Date(column));
-        return *known;
+        return dates.Get(row, column, [&] { return row.Date(column); });
     };
     RecordStore::ReadRows(GetConnection(), sql, binds, QStringLiteral("Load"), [&](const RecordStore::RawRow &r) {
         // reminderdatetime is written only: a loaded follow-up holds the zero date there.
-        Create(r.YesNo(IsTask), r.Text(Interval), r.Text(TimeEnd), date(r, DayEnd), r.YesNo(Reminder), date(r, Day),
-               r.Text(Memo), r.Text(Type), r.Long(Id), r.YesNo(Completed), r.Text(Time), r.Text(Name), r.Long(LeadId),
-               false);
+        Create(r.YesNo(IsTask), texts.Text(r, Interval), texts.Text(r, TimeEnd), date(r, DayEnd), r.YesNo(Reminder),
+               date(r, Day), r.Text(Memo), texts.Text(r, Type), r.Long(Id), r.YesNo(Completed), texts.Text(r, Time),
+               r.Text(Name), r.Long(LeadId), false);
     });
 }
 

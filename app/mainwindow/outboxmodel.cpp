@@ -47,26 +47,6 @@ QString dateText(const RecordStore::RawRow &row, int column, bool *isMoment = nu
     return shownDate(d, text);
 }
 
-// The texts many rows share (the reps' addresses, the reasons), held once.
-class SharedTexts
-{
-public:
-    QString Text(QByteArrayView bytes)
-    {
-        for (const auto &[stored, text] : m_seen) {
-            if (stored == bytes)
-                return text;
-        }
-        QString text = QString::fromUtf8(bytes);
-        if (m_seen.size() < 64)
-            m_seen.emplace_back(bytes.toByteArray(), text);
-        return text;
-    }
-
-private:
-    std::vector<std::pair<QByteArray, QString>> m_seen;
-};
-
 // A submission time is set.
 bool isMoment(const QVariant &value)
 {
@@ -106,7 +86,8 @@ void OutboxModel::Load()
     m_rows.clear();
     m_rows.reserve(1024);
     try {
-        SharedTexts shared;
+        // The reps' addresses and the reasons repeat over the rows: each is held once.
+        SharedValues<QString> shared;
         QByteArray name;
         Leads::ReadOutBox([&](const RecordStore::RawRow &r) {
             Row row;
@@ -118,8 +99,8 @@ void OutboxModel::Load()
             row.name = QString::fromUtf8(name);
             row.sent = dateText(r, 2);
             row.attempts = r.Long(3);
-            row.sentTo = r.IsNull(4) ? QString() : shared.Text(r.View(4));
-            row.status = r.IsNull(5) ? QString() : shared.Text(r.View(5));
+            row.sentTo = shared.Text(r, 4);
+            row.status = shared.Text(r, 5);
             m_rows.push_back(std::move(row));
         });
     } catch (...) {

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 struct sqlite3_stmt;
@@ -75,6 +77,46 @@ public:
 
 private:
     sqlite3_stmt *m_statement;
+};
+
+// What the same stored bytes mean, worked out and held once: the thousands of rows of a
+// list share a few types, times, addresses and dates, and each would otherwise be
+// converted and allocated again for every row. Up to a few thousand distinct values are
+// kept; past that each is converted as it comes.
+template <class T>
+class SharedValues
+{
+public:
+    // The value of column's bytes, made by make() the first time those bytes come; a null
+    // value makes T() and is not kept.
+    template <class Make>
+    T Get(const RawRow &row, int column, Make make)
+    {
+        if (row.IsNull(column))
+            return T();
+        const QByteArrayView bytes = row.View(column);
+        const std::string_view key(bytes.data(), size_t(bytes.size()));
+        if (const auto known = m_seen.find(key); known != m_seen.end())
+            return known->second;
+        T value = make();
+        if (m_seen.size() < kMost)
+            m_seen.emplace(std::string(key), value);
+        return value;
+    }
+    // A text column.
+    QString Text(const RawRow &row, int column)
+    {
+        return Get(row, column, [&] { return row.Text(column); });
+    }
+
+private:
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    static constexpr size_t kMost = 4096;
+    std::unordered_map<std::string, T, Hash, std::equal_to<>> m_seen;
 };
 
 // Runs a read query as Select does and hands each row to row, without Qt's copy of every

@@ -2,7 +2,8 @@
 // server that sends a message without end, one that drips a byte every few seconds, and an
 // SMTP server that never answers RCPT with three messages queued. Each case runs in a
 // child process of its own, so its peak memory is its own; a case still running after the
-// cap is killed and reported as such.
+// cap is killed and reported as such. Each case's goal is to cost less than one and a half
+// stall limits (a second wait costs two), and the message without end a small memory.
 // Usage: bench_maillimits [--cap=SECONDS] [case...]
 // Cases: imap-endless, imap-drip3, imap-drip10 (the message's contents drip),
 // imap-listdrip3, imap-listdrip10 (the listing's answer drips), smtp-norcpt (default: all).
@@ -12,6 +13,7 @@
 #include "recordstore.h"
 #include "scriptedimapserver.h"
 #include "scriptedsmtpserver.h"
+#include "usersettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -141,6 +143,10 @@ int main(int argc, char **argv)
     if (cases.isEmpty())
         cases = {QStringLiteral("imap-endless"), QStringLiteral("imap-drip3"), QStringLiteral("imap-drip10"),
                  QStringLiteral("imap-listdrip3"), QStringLiteral("imap-listdrip10"), QStringLiteral("smtp-norcpt")};
+    const double stall = UserSettings::Default(UserSettings::Setting::MailStallSeconds).toDouble();
+    constexpr double kGoalRatio = 1.5;
+    constexpr double kEndlessPeakMb = 64;
+    bool allMet = true;
     for (const QString &which : std::as_const(cases)) {
         QElapsedTimer t;
         t.start();
@@ -164,9 +170,21 @@ int main(int argc, char **argv)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::printf("%-13s %7.1f s  peak %7.1f MB%s\n", qPrintable(which), t.nsecsElapsed() / 1e9,
-                    double(usage.ru_maxrss) / 1024.0, killed ? "  (killed at the cap: still running)" : "");
+        const double seconds = t.nsecsElapsed() / 1e9;
+        const double peakMb = double(usage.ru_maxrss) / 1024.0;
+        // One stall limit with libcurl's second of checking and the set-up is what a case
+        // may cost; a second wait (a log-off, the next message) takes it past the goal. The
+        // message without end must also stay within a small, fixed memory.
+        const double ratio = seconds / stall;
+        const bool endless = which == QLatin1String("imap-endless");
+        const bool met = !killed && ratio < kGoalRatio && (!endless || peakMb < kEndlessPeakMb);
+        allMet = allMet && met;
+        std::printf("%-15s %7.1f s  peak %7.1f MB  %.2f x the stall limit (%.0f s), goal under %.1f x%s: %s%s\n",
+                    qPrintable(which), seconds, peakMb, ratio, stall, kGoalRatio,
+                    endless ? qPrintable(QStringLiteral(" and %1 MB").arg(kEndlessPeakMb)) : "",
+                    met ? "met" : "MISSED", killed ? "  (killed at the cap: still running)" : "");
         std::fflush(stdout);
     }
+    std::printf(allMet ? "every goal met\n" : "a goal was missed\n");
     return 0;
 }

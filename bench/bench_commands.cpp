@@ -21,6 +21,7 @@
 // TW_BENCH_ROOT=FOLDER keeps the filled database there for the next run (as bench_leadgrid).
 
 #include "benchdatabase.h"
+#include "benchprocess.h"
 #include "currentuser.h"
 #include "frmassignprogress.h"
 #include "installsettings.h"
@@ -300,9 +301,7 @@ bool benchReassignment(Sets &sets, int systemLeads)
 
 int main(int argc, char *argv[])
 {
-    PinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrepareBenchProcess();
     QApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
     bool perLead = false;

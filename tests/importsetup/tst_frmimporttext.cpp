@@ -369,7 +369,7 @@ private slots:
         m_onQuestion = [&] {
             // The question is open: the window's events run, as under a real box.
             if (tooLate) {
-                QTest::qWaitFor([&] { return !runner.IsRunning(); }, 10000);
+                QVERIFY(QTest::qWaitFor([&] { return !runner.IsRunning(); }, 10000));
             } else {
                 held = QTest::qWaitFor([&] { return runner.IsWaitingInHold(); }, 10000);
                 leadsWhileAsked = count("SELECT COUNT(*) FROM Lead");

@@ -5,7 +5,6 @@
 #include "recordvalues.h"
 #include "rep.h"
 
-
 namespace {
 // The first moment of the month of the date in values[0] and of the month after it: the
 // month loads select on that range, so the statement stays free of date functions.

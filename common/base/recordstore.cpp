@@ -149,12 +149,6 @@ bool RawRow::IsNull(int column) const
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
-QByteArray RawRow::Bytes(int column) const
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
-    return text ? QByteArray(text, sqlite3_column_bytes(m_statement, column)) : QByteArray();
-}
-
 QByteArrayView RawRow::View(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));

@@ -67,9 +67,7 @@ public:
     explicit RawRow(sqlite3_stmt *statement) : m_statement(statement) {}
     bool IsNull(int column) const;
     QString Text(int column) const;
-    // The stored bytes of a text, for a caller that keeps its own cache of what they mean.
-    QByteArray Bytes(int column) const;
-    // The same bytes without a copy, valid until the next row.
+    // The stored bytes of a text without a copy, valid until the next row.
     QByteArrayView View(int column) const;
     qint64 Long(int column) const;
     bool YesNo(int column) const;

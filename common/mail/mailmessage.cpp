@@ -184,6 +184,49 @@ const QString &MailMessage::HtmlBody() const
     return m_htmlBody;
 }
 
+MailMessage MailMessage::ParseHeader(const QByteArray &header)
+{
+    // The From, Sender and Subject fields with their folded lines, in their order; given
+    // those alone the parser reads them as it does among the others. A line that is neither
+    // a field nor a fold (a mailbox separator, a name with blanks before its colon) is read
+    // as the parser reads it, within the whole header.
+    if (header.contains('\0'))
+        return Parse(header);
+    QByteArray fields;
+    bool keep = false;
+    const char *data = header.constData();
+    const qsizetype size = header.size();
+    for (qsizetype at = 0; at < size;) {
+        qsizetype end = header.indexOf('\n', at);
+        end = end < 0 ? size : end + 1;
+        const qsizetype length = end - at;
+        const char *line = data + at;
+        if (line[0] == '\n' || (line[0] == '\r' && length >= 2 && line[1] == '\n'))
+            break; // the end of the header
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (at == 0)
+                return Parse(header);
+        } else {
+            qsizetype colon = 0;
+            while (colon < length && line[colon] != ':' && line[colon] > ' ' && line[colon] < 127)
+                ++colon;
+            if (colon == 0 || colon == length || line[colon] != ':')
+                return Parse(header);
+            const QByteArrayView name(line, colon);
+            keep = name.compare("From", Qt::CaseInsensitive) == 0 || name.compare("Sender", Qt::CaseInsensitive) == 0
+                   || name.compare("Subject", Qt::CaseInsensitive) == 0;
+        }
+        if (keep) {
+            fields.append(line, length);
+            if (line[length - 1] != '\n')
+                fields.append("\r\n");
+        }
+        at = end;
+    }
+    fields.append("\r\n");
+    return Parse(fields);
+}
+
 MailMessage MailMessage::Parse(const QByteArray &raw)
 {
     GMimeLibrary::EnsureInitialized();

@@ -13,6 +13,11 @@ class MailMessage
 public:
     // Parses a whole message as a server delivers it; what cannot be read stays empty.
     static MailMessage Parse(const QByteArray &raw);
+    // The sender and subject of a message's header (or of the whole message), as Parse gives
+    // them; the rest stays empty. Only the fields they come from are parsed where the header
+    // is laid out plainly, which is most of the cost of a header that carries long trace and
+    // signature fields; any other header is parsed whole.
+    static MailMessage ParseHeader(const QByteArray &header);
 
     // The first sender of the From header (Sender when From has none).
     const QString &SenderName() const { return m_senderName; }

@@ -26,17 +26,18 @@ bool isMarketplace(const QString &leadCode)
     return leadCode == QLatin1String("IC Source") || leadCode == QLatin1String("Broker Forum");
 }
 
-// The body as the parsers read it: an HTML body (the only body, or one that says it is
-// HTML, in any case) becomes its plain text first.
-QString bodyText(const MailMessage &message)
+// The only body is HTML, or the body says it is.
+bool htmlBody(const MailMessage &message, const QString &body)
 {
-    const QString body = message.Body();
-    const bool html = (message.TextBody().isEmpty() && !message.HtmlBody().isEmpty())
-                      || body.contains(QLatin1String("<html"), Qt::CaseInsensitive);
-    if (!html)
-        return CrLfLines(body);
-    DebugLog(kDispatchSource, QStringLiteral("HTML body found in mail from ") + message.SenderName());
-    return CrLfLines(HtmlToText::HtmlStringToText(body));
+    return (message.TextBody().isEmpty() && !message.HtmlBody().isEmpty())
+           || body.contains(QLatin1String("<html"), Qt::CaseInsensitive);
+}
+
+QString bodyText(const MailMessage &message, const QString *prepared)
+{
+    if (htmlBody(message, message.Body()))
+        DebugLog(kDispatchSource, QStringLiteral("HTML body found in mail from ") + message.SenderName());
+    return prepared ? *prepared : ParserBody(message);
 }
 
 // A web-lead message of which no field could be read stays in the mailbox; the mail log
@@ -80,6 +81,12 @@ QString CrLfLines(const QString &text)
     return t;
 }
 
+QString ParserBody(const MailMessage &message)
+{
+    const QString body = message.Body();
+    return CrLfLines(htmlBody(message, body) ? HtmlToText::HtmlStringToText(body) : body);
+}
+
 QString HtmlAttachmentText(const QByteArray &data)
 {
     QByteArray bytes = data;
@@ -103,12 +110,12 @@ QString HtmlAttachmentText(const QByteArray &data)
 }
 
 namespace {
-bool dispatchWebLead(const MailMessage &message, long kind, long mapId, const QString &leadCode)
+bool dispatchWebLead(const MailMessage &message, long kind, long mapId, const QString &leadCode, const QString *body)
 {
     switch (kind) {
     case WebLeadInBody:
     case WebLeadInNonBlankBody: {
-        const QString text = bodyText(message);
+        const QString text = bodyText(message, body);
         if (isMarketplace(leadCode))
             return ParseBrokerForumRFQ(text, mapId, GetUserFromAddress());
         if (kind == WebLeadInNonBlankBody) {
@@ -143,14 +150,14 @@ bool dispatchWebLead(const MailMessage &message, long kind, long mapId, const QS
 }
 } // namespace
 
-bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode)
+bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode, const QString *body)
 {
     switch (kind) {
     case WebLeadInBody:
     case WebLeadInNonBlankBody:
     case WebLeadInTextAttachment:
     case WebLeadInHtmlAttachment:
-        if (dispatchWebLead(message, kind, mapId, leadCode))
+        if (dispatchWebLead(message, kind, mapId, leadCode, body))
             return true;
         logUnreadWebLead(message);
         return false;
@@ -167,7 +174,7 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
 }
 
 bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const QString &leadCode,
-                       HandledMessages &known, const QString &messageId)
+                       HandledMessages &known, const QString &messageId, const QString *body)
 {
     Transaction tx(EngineConnection::GetConnection());
     if (!known.Claim(messageId)) {
@@ -175,7 +182,7 @@ bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const 
         DebugLog(kDispatchSource, QStringLiteral("Message %1 was taken by another receive").arg(messageId));
         return false;
     }
-    const bool handled = DispatchMessage(message, kind, mapId, leadCode);
+    const bool handled = DispatchMessage(message, kind, mapId, leadCode, body);
     if (!handled)
         known.Release(messageId);
     tx.commit();

@@ -13,7 +13,9 @@ namespace Engine {
 // True when the message was handled and may leave the mailbox; false when it stays for the
 // next receive. Failures of a parser or receiver are raised; nothing of the message is
 // stored then.
-bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode);
+// `body`, when given, is ParserBody(message) made beforehand.
+bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QString &leadCode,
+                     const QString *body = nullptr);
 
 // DispatchMessage and, when the message was handled, its record in `known`, as one
 // transaction: a receive cut off at any moment has either stored the message and knows
@@ -21,7 +23,12 @@ bool DispatchMessage(const MailMessage &message, long kind, long mapId, const QS
 // one stores the message; the other gets false and leaves it. What a refused message
 // logged is kept; a failure undoes everything.
 bool DispatchAndRecord(const MailMessage &message, long kind, long mapId, const QString &leadCode,
-                       HandledMessages &known, const QString &messageId);
+                       HandledMessages &known, const QString &messageId, const QString *body = nullptr);
+
+// The body as the web-lead parsers read it: an HTML body (the only body, or one that says
+// it is HTML, in any case) becomes its plain text first; lines ended by CR LF. It needs no
+// database, so a receive makes it on its parsing thread rather than inside its transaction.
+QString ParserBody(const MailMessage &message);
 
 // A message a receive cannot read stays in the mailbox: one mail-log row, `text`, and a
 // record that keeps later receives from trying it again, in one transaction.

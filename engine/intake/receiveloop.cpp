@@ -100,7 +100,10 @@ public:
             [this] { return m_mailbox.Lost(); },
             m_headersFirst ? MessagePrefetch::Sift() : [this](const MailMessage &header) {
                 return m_sieve->MayBeLead(header.SenderAddress(), header.Subject(), header.SenderName());
-            });
+            },
+            // A web lead's body is turned into the text its parser reads (HTML to text above
+            // all) before the message reaches the batch's transaction.
+            [](const MailMessage &message) { return Engine::ParserBody(message); });
         m_prefetch = &prefetch;
         // Handled messages still gathered when the walk ends early by an error go out too;
         // their records make the next receive take them out if this one cannot.
@@ -236,7 +239,7 @@ private:
         if (!m_mailbox.Header(following, &header).Ok())
             return;
         try {
-            const MailMessage head = MailMessage::Parse(header);
+            const MailMessage head = MailMessage::ParseHeader(header);
             m_next = {index + 1, std::move(header), m_sieve->MayBeLead(head.SenderAddress(), head.Subject(), head.SenderName())};
             if (m_next.mayBeLead)
                 m_mailbox.FetchAhead(following);
@@ -292,8 +295,8 @@ private:
             if (!ReceiveLoop::IsLeadKind(kind))
                 return;
             ++m_outcome.leads;
-            batch.Add(item.id, got.bytes, [this, &known, item, message, kind, mapId, leadCode] {
-                if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.id))
+            batch.Add(item.id, got.bytes, [this, &known, item, message, kind, mapId, leadCode, body = std::move(got.prepared)] {
+                if (!Engine::DispatchAndRecord(message, kind, mapId, leadCode, known, item.id, body ? &*body : nullptr))
                     return false;
                 m_toRemove.insert(item.id, {item, message.Subject()});
                 return true;

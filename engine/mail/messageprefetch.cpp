@@ -38,8 +38,9 @@ QByteArray headerOf(const QByteArray &raw)
 }
 } // namespace
 
-MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Sift sift)
-    : m_count(count), m_retrieve(std::move(retrieve)), m_isLost(std::move(isLost)), m_sift(std::move(sift))
+MessagePrefetch::MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Sift sift, Prepare prepare)
+    : m_count(count), m_retrieve(std::move(retrieve)), m_isLost(std::move(isLost)), m_sift(std::move(sift)),
+      m_prepare(std::move(prepare))
 {
     m_parsers.setMaxThreadCount(kParsers);
     m_done = m_count <= 0;
@@ -78,7 +79,7 @@ MessagePrefetch::Message MessagePrefetch::Take()
                                : m_ahead.front().message.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
     if (m_ahead.empty())
-        return {MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost")), 0, {}};
+        return {MailResult(MailResult::InConnectError, QStringLiteral("the connection to the server was lost")), 0, {}, true, {}};
     Ahead next = std::move(m_ahead.front());
     m_ahead.pop_front();
     m_aheadBytes -= next.bytes;
@@ -166,10 +167,10 @@ MailMessage MessagePrefetch::ParseMeanwhile(const QByteArray &raw)
     }
     // With nothing to send meanwhile, handing the parse over would only add a wait.
     if (!job)
-        return MailMessage::Parse(raw);
+        return MailMessage::ParseHeader(raw);
     // The parse goes ahead of the whole messages waiting for the parsing thread; it is
     // waited for below, so it may read the caller's bytes.
-    std::packaged_task<MailMessage()> parse([&raw] { return MailMessage::Parse(raw); });
+    std::packaged_task<MailMessage()> parse([&raw] { return MailMessage::ParseHeader(raw); });
     std::future<MailMessage> parsed = parse.get_future();
     m_parsers.start([&parse] { parse(); }, 1);
     m_jobInDownload = true;
@@ -244,25 +245,33 @@ void MessagePrefetch::Run()
         std::future<Message> message;
         if (result.Ok()) {
             auto parse = std::make_shared<std::packaged_task<Message()>>([this, raw, result, bytes, whole]() mutable {
-                Message m{result, bytes, {}, whole};
+                Message m{result, bytes, {}, whole, {}};
                 try {
                     // A whole message the caller turns down by its header is not taken apart.
                     if (whole && m_sift) {
-                        MailMessage header = MailMessage::Parse(headerOf(*raw));
+                        MailMessage header = MailMessage::ParseHeader(headerOf(*raw));
                         if (!m_sift(header)) {
                             m.whole = false;
                             m.message = std::move(header);
                         } else {
                             m.message = MailMessage::Parse(*raw);
                         }
-                    } else {
+                    } else if (whole) {
                         m.message = MailMessage::Parse(*raw);
                     }
+                    // A header alone is the whole answer: the caller only passes it by.
                 } catch (...) {
                     m.result = MailResult(MailResult::InUnspecified,
                                           QStringLiteral("the message could not be read: ") + failureText(std::current_exception()));
                 }
                 raw.reset();
+                if (m.result.Ok() && m.whole && m_prepare) {
+                    try {
+                        m.prepared = m_prepare(m.message);
+                    } catch (...) {
+                        // Left to the caller, which meets the failure where it is reported.
+                    }
+                }
                 return m;
             });
             message = parse->get_future();
@@ -285,7 +294,7 @@ void MessagePrefetch::Run()
             };
         } else {
             std::promise<Message> failed;
-            failed.set_value({result, bytes, {}, whole});
+            failed.set_value({result, bytes, {}, whole, {}});
             message = failed.get_future();
         }
         bool tell = !result.Ok();

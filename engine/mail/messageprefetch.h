@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class MessagePrefetch
@@ -29,10 +30,16 @@ public:
     {
         MailResult result;   // of the download
         qint64 bytes = 0;    // as the server sent it
-        MailMessage message; // parsed when the download succeeded
+        // Parsed when the download succeeded: the whole message, or the header of one the
+        // sift turned down; a header alone that the retrieve took stays unparsed (the
+        // caller passes such a message by).
+        MailMessage message;
         // False when only the message's header was downloaded: the message is none of the
         // engine's and stays as it is in the mailbox.
         bool whole = true;
+        // What Prepare made of the message on the parsing thread; unset when there is no
+        // Prepare or it failed (the caller then does the work itself and meets the failure).
+        std::optional<QString> prepared;
     };
     // Downloads the index-th message of those the caller wants, on the download thread; it
     // clears `whole` when it took the header alone. An exception it raises fails that
@@ -44,9 +51,13 @@ public:
     // parsing thread. A message it turns down is handed back as one whose header alone was
     // downloaded, its body left unparsed.
     using Sift = std::function<bool(const MailMessage &header)>;
+    // Work on a whole parsed message that the caller would otherwise do on its own thread
+    // (inside its transaction), done on the parsing thread instead; it must not touch the
+    // caller's database.
+    using Prepare = std::function<QString(const MailMessage &message)>;
 
     // Starts downloading `count` messages at once.
-    MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Sift sift = {});
+    MessagePrefetch(int count, Retrieve retrieve, IsLost isLost, Sift sift = {}, Prepare prepare = {});
     // Finish, if not called yet.
     ~MessagePrefetch();
     MessagePrefetch(const MessagePrefetch &) = delete;
@@ -63,9 +74,10 @@ public:
     void Fail(const QString &failure);
     // The failures kept since the last call, in the order they came.
     QStringList TakeFailures();
-    // For Retrieve, on the download thread: parses a message's header while the next posted
-    // job, if there is one, uses the session, so that the parse costs the session no time.
-    // A parse that fails raises its error here.
+    // For Retrieve, on the download thread: parses a message's header (its sender and
+    // subject, as MailMessage::ParseHeader) while the next posted job, if there is one, uses
+    // the session, so that the parse costs the session no time. A parse that fails raises
+    // its error here.
     MailMessage ParseMeanwhile(const QByteArray &raw);
     // For Retrieve, on the download thread: the hand-over of the message downloaded last to
     // the parsing thread, to be called once the next request has gone out, so that the
@@ -94,6 +106,7 @@ private:
     const Retrieve m_retrieve;
     const IsLost m_isLost;
     const Sift m_sift;
+    const Prepare m_prepare;
     QThreadPool m_parsers;
 
     std::mutex m_mutex;

@@ -104,10 +104,11 @@ private slots:
     }
 
     // A whole message the caller's sift turns down by its header comes back as a header
-    // alone, its body not taken apart; one it lets through is parsed whole.
-    void siftTurnsDownByTheHeader()
+    // alone, its body not taken apart; one it lets through is parsed whole and prepared, on
+    // the parsing thread; a preparation that fails is left to the caller.
+    void siftTurnsDownByTheHeaderAndPrepareTravels()
     {
-        std::atomic<bool> siftOnDownloadThread{false};
+        std::atomic<bool> onDownloadThread{false};
         std::thread::id downloader;
         MessagePrefetch prefetch(
             4,
@@ -119,8 +120,15 @@ private slots:
             [] { return false; },
             [&](const MailMessage &header) {
                 if (std::this_thread::get_id() == downloader)
-                    siftOnDownloadThread = true;
+                    onDownloadThread = true;
                 return header.Subject() != QLatin1String("Lead 1") && header.Subject() != QLatin1String("Lead 2");
+            },
+            [&](const MailMessage &message) {
+                if (std::this_thread::get_id() == downloader)
+                    onDownloadThread = true;
+                if (message.Subject() == QLatin1String("Lead 3"))
+                    throw TwError(TwErr::Fail, QStringLiteral("test"), QStringLiteral("cannot"));
+                return QStringLiteral("prepared ") + message.Subject();
             });
         QStringList outcomes;
         for (int i = 0; i < 4; ++i) {
@@ -128,12 +136,12 @@ private slots:
             QVERIFY(got.result.Ok());
             QCOMPARE(got.bytes, message(i).size());
             outcomes << got.message.Subject() + (got.whole ? QStringLiteral(" whole: ") : QStringLiteral(" header: "))
-                            + got.message.TextBody();
+                            + got.message.TextBody() + got.prepared.value_or(QStringLiteral("-"));
         }
         prefetch.Finish();
-        QVERIFY(!siftOnDownloadThread);
-        QCOMPARE(outcomes, (QStringList{QStringLiteral("Lead 0 whole: body\n"), QStringLiteral("Lead 1 header: "),
-                                        QStringLiteral("Lead 2 header: "), QStringLiteral("Lead 3 whole: body\n")}));
+        QVERIFY(!onDownloadThread);
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("Lead 0 whole: body\nprepared Lead 0"), QStringLiteral("Lead 1 header: -"),
+                                        QStringLiteral("Lead 2 header: -"), QStringLiteral("Lead 3 whole: body\n-")}));
     }
 
     // A failed download is reported and the next goes on; once the connection dropped no

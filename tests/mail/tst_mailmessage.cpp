@@ -165,6 +165,61 @@ private slots:
         if (!m.Attachments().isEmpty())
             QCOMPARE(m.Attachments().first().Data(), firstAttachment);
         QCOMPARE(m.Body(), m.TextBody().isEmpty() ? m.HtmlBody() : m.TextBody());
+        const MailMessage head = MailMessage::ParseHeader(raw);
+        QCOMPARE(head.SenderName(), m.SenderName());
+        QCOMPARE(head.SenderAddress(), m.SenderAddress());
+        QCOMPARE(head.Subject(), m.Subject());
+    }
+
+    // The sender and subject read from their own fields are those of the whole header,
+    // however the header is laid out.
+    void parseHeader_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("subject");
+        const QByteArray trace = "Received: from mx.example.net (mx.example.net [192.0.2.1])\r\n"
+                                 "\tby in.example.com with ESMTPS id 4f; Mon, 7 Dec 2026 10:00:00 +0000\r\n"
+                                 "DKIM-Signature: v=1; a=rsa-sha256; d=example.net; s=s1;\r\n"
+                                 " h=from:subject:date; bh=abc=; b=Zm9vYmFy\r\n";
+        QTest::newRow("folded encoded subject among trace fields")
+            << trace + "From: =?utf-8?q?Caf=C3=A9?= Form <form@example.net>\r\nSubject: =?utf-8?q?Web_Lead;?=\r\n"
+                       " =?iso-8859-1?q?_M=FCller?=\r\nTo: leads@example.com\r\n\r\n"
+            << QString::fromUtf8("Web Lead; Müller");
+        QTest::newRow("line feeds alone, names in other cases")
+            << QByteArray("received: x\nSUBJECT: Web Lead; a\nfrom: \"A B\" <a@example.net>\n\nbody: not a field\n")
+            << "Web Lead; a";
+        QTest::newRow("Sender without From") << QByteArray("Sender: Desk <desk@example.net>\r\nSubject: s\r\n\r\n")
+                                             << "s";
+        QTest::newRow("two From and two Subject fields")
+            << QByteArray("Subject: first\r\nFrom: one@example.net\r\nX-A: b\r\nFrom: two@example.net\r\nSubject: second\r\n\r\n")
+            << QString();
+        QTest::newRow("8-bit subject") << QByteArray("From: a@example.net\r\nSubject: Caf\xE9 \xC3\xA9\r\n\r\n") << QString();
+        QTest::newRow("no empty line, no last line end")
+            << QByteArray("From: a@example.net\r\nX-B: c\r\nSubject: last") << "last";
+        QTest::newRow("mailbox separator first")
+            << QByteArray("From a@example.net Mon Dec  7 10:00:00 2026\r\nFrom: b@example.net\r\nSubject: s\r\n\r\n")
+            << QString();
+        QTest::newRow("blank before a colon")
+            << QByteArray("X-Odd : v\r\nFrom: b@example.net\r\nSubject : s\r\n\r\n") << QString();
+        QTest::newRow("fold first") << QByteArray(" x\r\nFrom: b@example.net\r\nSubject: s\r\n\r\n") << QString();
+        QTest::newRow("line without a colon")
+            << QByteArray("From: b@example.net\r\ngarbage line\r\nSubject: s\r\n\r\n") << QString();
+        QTest::newRow("NUL in another field")
+            << QByteArray("X-A: a\0b\r\nFrom: b@example.net\r\nSubject: s\r\n\r\n", 45) << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+
+    void parseHeader()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, subject);
+        const MailMessage whole = MailMessage::Parse(header);
+        const MailMessage head = MailMessage::ParseHeader(header);
+        if (!subject.isEmpty())
+            QCOMPARE(head.Subject(), subject);
+        QCOMPARE(head.Subject(), whole.Subject());
+        QCOMPARE(head.SenderName(), whole.SenderName());
+        QCOMPARE(head.SenderAddress(), whole.SenderAddress());
     }
 
     void safeBaseName_data()

@@ -1,10 +1,14 @@
 #include "leadfolderpages.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sqlite3.h>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace LeadFolderPages {
@@ -104,49 +108,86 @@ private:
     QHash<QByteArray, qint32> m_more;
 };
 
-} // namespace
-
-FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
+// The status and rep rows a folder's leads must have, with their texts.
+struct Lookups
 {
-    // The status and rep rows the folder's leads must have, with their texts.
     std::unordered_map<std::string, qint64> statusOfKey;
     QHash<qint64, QString> statusText;
+    std::unordered_map<qint64, QString> repName;
+};
+
+Lookups readLookups(sqlite3 *db, const QString &source)
+{
+    Lookups l;
     {
-        Statement st(db, "SELECT rowid, statusdescription FROM Status", query.source);
+        Statement st(db, "SELECT rowid, statusdescription FROM Status", source);
         while (st.Step()) {
             if (sqlite3_column_type(*st, 1) != SQLITE_TEXT)
                 continue;   // a value of another kind never equals a lead's status text
             const QByteArray text = columnBytes(*st, 1);
-            statusOfKey.emplace(statusKey(text), sqlite3_column_int64(*st, 0));
-            statusText.insert(sqlite3_column_int64(*st, 0), QString::fromUtf8(text));
+            l.statusOfKey.emplace(statusKey(text), sqlite3_column_int64(*st, 0));
+            l.statusText.insert(sqlite3_column_int64(*st, 0), QString::fromUtf8(text));
         }
     }
-    std::unordered_map<qint64, QString> repName;
-    {
-        Statement st(db, "SELECT repid, firstname || ' ' || lastname FROM Rep", query.source);
-        while (st.Step())
-            repName.emplace(sqlite3_column_int64(*st, 0), QString::fromUtf8(columnBytes(*st, 1)));
-    }
+    Statement st(db, "SELECT repid, firstname || ' ' || lastname FROM Rep", source);
+    while (st.Step())
+        l.repName.emplace(sqlite3_column_int64(*st, 0), QString::fromUtf8(columnBytes(*st, 1)));
+    return l;
+}
 
-    FolderIndex index;
-    // Room for every lead at once: growing by steps would copy the ids and touch fresh
-    // memory again at every step. The largest lead id bounds the count.
-    size_t room = rows > 0 ? size_t(rows) : 0;
-    if (rows <= 0) {
-        Statement st(db, "SELECT MAX(leadid) FROM Lead", query.source);
-        if (st.Step())
-            room = size_t(std::clamp<qint64>(sqlite3_column_int64(*st, 0), 0, kMostReserved));
-    }
+// Room for every lead of a folder at once: growing by steps would copy the ids and touch
+// fresh memory again at every step. The largest lead id bounds the count.
+size_t roomForFolder(sqlite3 *db, const QString &source)
+{
+    Statement st(db, "SELECT MAX(leadid) FROM Lead", source);
+    return st.Step() ? size_t(std::clamp<qint64>(sqlite3_column_int64(*st, 0), 0, kMostReserved)) : 0;
+}
+
+// Lets the kernel back a large array with huge pages, so that filling it takes a page fault
+// per 2 MiB instead of one per 4 KiB. Only a hint: without transparent huge pages nothing
+// changes.
+template <class T> void adviseLarge(const std::vector<T> &v)
+{
+    constexpr size_t kLarge = 2u << 20;
+    const size_t bytes = v.capacity() * sizeof(T);
+    if (bytes < kLarge)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (uintptr_t(v.data()) + page - 1) & ~(page - 1);
+    const uintptr_t to = (uintptr_t(v.data()) + bytes) & ~(page - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+
+void reserve(FolderIndex &index, size_t room)
+{
     index.ids.reserve(room);
     index.status.reserve(room);
     index.region.reserve(room);
     index.rep.reserve(room);
+    adviseLarge(index.ids);
+    adviseLarge(index.status);
+    adviseLarge(index.region);
+    adviseLarge(index.rep);
+}
+
+// A folder's leads read by one statement, with the keys its codes stand for: status rows
+// and rep ids (the region codes stand for their texts), so that spans read apart are joined
+// into the codes one read would have given.
+struct Span
+{
+    FolderIndex index;
+    std::vector<qint64> statusRows, repIds;
+};
+
+// Reads the rows of a prepared and bound index statement into the span; with rows > 0 it
+// stops after that many leads.
+void readRows(Statement &st, const Lookups &lookups, Span &span, int rows)
+{
+    FolderIndex &index = span.index;
     // Codes by the texts as stored (-1: no status row has it) and by rep id (-1: no rep).
     TextCodes statusCodeOfText, regionCode;
     std::unordered_map<qint64, qint32> statusCodeOfRow, repCode;
-    Statement st(db, query.sql, query.source);
-    for (size_t i = 0; i < query.binds.size(); ++i)
-        sqlite3_bind_int64(*st, int(i) + 1, query.binds[i]);
     while (st.Step()) {
         if (sqlite3_column_type(*st, 1) != SQLITE_TEXT || sqlite3_column_type(*st, 3) != SQLITE_INTEGER)
             continue;
@@ -154,11 +195,13 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
         const qint32 *statusCode = statusCodeOfText.Find(status);
         if (!statusCode) {
             qint32 code = -1;
-            const auto row = statusOfKey.find(statusKey(status));
-            if (row != statusOfKey.end()) {
+            const auto row = lookups.statusOfKey.find(statusKey(status));
+            if (row != lookups.statusOfKey.end()) {
                 const auto [it, added] = statusCodeOfRow.try_emplace(row->second, qint32(index.statusTexts.size()));
-                if (added)
-                    index.statusTexts << statusText.value(row->second);
+                if (added) {
+                    index.statusTexts << lookups.statusText.value(row->second);
+                    span.statusRows.push_back(row->second);
+                }
                 code = it->second;
             }
             statusCode = statusCodeOfText.Insert(status, code);
@@ -168,11 +211,12 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
         const qint64 repId = sqlite3_column_int64(*st, 3);
         auto rep = repCode.find(repId);
         if (rep == repCode.end()) {
-            const auto name = repName.find(repId);
+            const auto name = lookups.repName.find(repId);
             qint32 code = -1;
-            if (name != repName.end()) {
+            if (name != lookups.repName.end()) {
                 code = qint32(index.repNames.size());
                 index.repNames << name->second;
+                span.repIds.push_back(repId);
             }
             rep = repCode.emplace(repId, code).first;
         }
@@ -193,14 +237,104 @@ FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
             break;
         }
     }
-    // Many ids left unused (deleted leads, other folders): give the room back.
+}
+
+void bindAll(Statement &st, const IndexQuery &query, std::initializer_list<QByteArray> dates)
+{
+    int at = 1;
+    for (qint64 v : query.binds)
+        sqlite3_bind_int64(*st, at++, v);
+    for (const QByteArray &date : dates)
+        sqlite3_bind_text(*st, at++, date.constData(), int(date.size()), SQLITE_TRANSIENT);
+}
+
+// Many ids left unused (deleted leads, other folders): give the room back.
+void trim(FolderIndex &index)
+{
     if (index.ids.capacity() > index.ids.size() + index.ids.size() / 2 + 4096) {
         index.ids.shrink_to_fit();
         index.status.shrink_to_fit();
         index.region.shrink_to_fit();
         index.rep.shrink_to_fit();
     }
-    return index;
+}
+
+// The code in `into` of each code of `from`, adding the keys `into` lacks with their texts.
+template <class Key>
+std::vector<qint32> joinCodes(std::vector<Key> &intoKeys, QStringList &intoTexts, const std::vector<Key> &fromKeys,
+                              const QStringList &fromTexts)
+{
+    std::vector<qint32> code(fromKeys.size());
+    for (size_t c = 0; c < fromKeys.size(); ++c) {
+        const auto known = std::find(intoKeys.begin(), intoKeys.end(), fromKeys[c]);
+        if (known != intoKeys.end()) {
+            code[c] = qint32(known - intoKeys.begin());
+        } else {
+            code[c] = qint32(intoKeys.size());
+            intoKeys.push_back(fromKeys[c]);
+            intoTexts << fromTexts.at(qsizetype(c));
+        }
+    }
+    return code;
+}
+
+// Appends a later span's leads to the first one, its codes turned into the first one's.
+void append(Span &into, const Span &from)
+{
+    const std::vector<qint32> status = joinCodes(into.statusRows, into.index.statusTexts, from.statusRows, from.index.statusTexts);
+    const std::vector<qint32> rep = joinCodes(into.repIds, into.index.repNames, from.repIds, from.index.repNames);
+    std::vector<QString> regionKeys(into.index.regionTexts.begin(), into.index.regionTexts.end());
+    const std::vector<QString> fromRegions(from.index.regionTexts.begin(), from.index.regionTexts.end());
+    const std::vector<qint32> region = joinCodes(regionKeys, into.index.regionTexts, fromRegions, from.index.regionTexts);
+    FolderIndex &to = into.index;
+    const FolderIndex &add = from.index;
+    to.ids.insert(to.ids.end(), add.ids.begin(), add.ids.end());
+    for (qint32 c : add.status)
+        to.status.push_back(status[size_t(c)]);
+    for (qint32 c : add.region)
+        to.region.push_back(region[size_t(c)]);
+    for (qint32 c : add.rep)
+        to.rep.push_back(rep[size_t(c)]);
+}
+
+// Texts that cut the folder's dates into `spans` spans of equal time, newest first; none
+// when the dates cannot be read as times or lie too close.
+QList<QByteArray> spanBounds(sqlite3 *db, const QString &source, int spans)
+{
+    Statement st(db, "SELECT (SELECT MIN(datein) FROM Lead), (SELECT MAX(datein) FROM Lead)", source);
+    if (!st.Step() || sqlite3_column_type(*st, 0) != SQLITE_TEXT || sqlite3_column_type(*st, 1) != SQLITE_TEXT)
+        return {};
+    const auto read = [&](int column) {
+        const QString text = QString::fromUtf8(columnBytes(*st, column));
+        // Plain arithmetic on the written times, without daylight saving.
+        return QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                         text.size() > 10 ? QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss")) : QTime(0, 0),
+                         Qt::UTC);
+    };
+    const QDateTime first = read(0), last = read(1);
+    if (!first.isValid() || !last.isValid())
+        return {};
+    const qint64 span = first.secsTo(last);
+    if (span < spans)
+        return {};
+    QList<QByteArray> bounds;
+    for (int i = 1; i < spans; ++i)
+        bounds << last.addSecs(-span * i / spans).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    return bounds;
+}
+
+} // namespace
+
+FolderIndex ReadIndex(sqlite3 *db, const IndexQuery &query, int rows)
+{
+    const Lookups lookups = readLookups(db, query.source);
+    Span span;
+    reserve(span.index, rows > 0 ? size_t(rows) : roomForFolder(db, query.source));
+    Statement st(db, query.sql, query.source);
+    bindAll(st, query, {});
+    readRows(st, lookups, span, rows);
+    trim(span.index);
+    return std::move(span.index);
 }
 
 // --- the read on a thread of its own ---
@@ -216,10 +350,147 @@ IndexReader::~IndexReader()
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_cancelled = true;
-        if (m_db)
-            sqlite3_interrupt(m_db);
+        for (sqlite3 *db : m_dbs)
+            sqlite3_interrupt(db);
     }
     m_thread.join();
+}
+
+sqlite3 *IndexReader::open(const QString &databaseFile, const QString &source)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(databaseFile.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const TwError error(TwErr::Fail, source,
+                            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("The database cannot be opened."));
+        sqlite3_close(db);
+        throw error;
+    }
+    // The program or the mail engine may be writing meanwhile.
+    sqlite3_busy_timeout(db, 10000);
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_dbs.push_back(db);
+    if (m_cancelled)
+        sqlite3_interrupt(db);
+    return db;
+}
+
+void IndexReader::release(sqlite3 *db)
+{
+    if (!db)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_dbs.erase(std::remove(m_dbs.begin(), m_dbs.end(), db), m_dbs.end());
+    }
+    sqlite3_close(db);
+}
+
+namespace {
+
+void execute(sqlite3 *db, const char *sql, const QString &source)
+{
+    Statement st(db, sql, source);
+    while (st.Step()) {
+    }
+}
+
+// Changes with every commit of another connection, read in the current transaction (or in
+// one of its own outside one).
+qint64 dataVersion(sqlite3 *db, const QString &source)
+{
+    Statement st(db, "PRAGMA data_version", source);
+    return st.Step() ? sqlite3_column_int64(*st, 0) : -1;
+}
+
+} // namespace
+
+FolderIndex IndexReader::readInSpans(sqlite3 *db, const QString &databaseFile, const IndexQuery &query)
+{
+    // Both connections read in a transaction of their own. The helper's begins after this
+    // one's; when no other connection committed between this one's start and its end, both
+    // read the same state of the database, and the spans join without a lead twice or
+    // missing. Otherwise the folder is read again here, at once.
+    execute(db, "BEGIN", query.source);
+    const qint64 version = dataVersion(db, query.source);
+    const Lookups lookups = readLookups(db, query.source);
+    const QList<QByteArray> bounds = query.fromSql.isEmpty() ? QList<QByteArray>() : spanBounds(db, query.source, Spans);
+    const size_t room = roomForFolder(db, query.source);
+    const auto readSpan = [&](sqlite3 *on, int k, Span &span) {
+        const int last = int(bounds.size());
+        Statement st(on, k == 0 ? query.fromSql : k == last ? query.beforeSql : query.betweenSql, query.source);
+        if (k == 0)
+            bindAll(st, query, {bounds.first()});
+        else if (k == last)
+            bindAll(st, query, {bounds.last()});
+        else
+            bindAll(st, query, {bounds[k], bounds[k - 1]});
+        readRows(st, lookups, span, 0);
+    };
+    if (bounds.isEmpty()) {
+        Span whole;
+        reserve(whole.index, room);
+        Statement st(db, query.sql, query.source);
+        bindAll(st, query, {});
+        readRows(st, lookups, whole, 0);
+        execute(db, "COMMIT", query.source);
+        trim(whole.index);
+        return std::move(whole.index);
+    }
+
+    const int spans = int(bounds.size()) + 1;
+    std::vector<Span> parts(static_cast<size_t>(spans));
+    std::atomic<int> next{1};
+    // The newest span is read here into the arrays that end up holding the whole folder;
+    // the others get room for their share of the dates and some more.
+    reserve(parts[0].index, room);
+    for (int k = 1; k < spans; ++k)
+        reserve(parts[size_t(k)].index, std::min(room, room / size_t(spans) * 3 / 2 + 1024));
+    std::optional<TwError> helperError;
+    bool helperRead = false;
+    std::thread helper([&] {
+        sqlite3 *other = nullptr;
+        try {
+            other = open(databaseFile, query.source);
+            execute(other, "BEGIN", query.source);
+            for (int k = next++; k < spans; k = next++) {
+                helperRead = true;
+                readSpan(other, k, parts[size_t(k)]);
+            }
+            execute(other, "COMMIT", query.source);
+        } catch (const TwError &e) {
+            helperError = e;
+            next = spans;   // this thread stops too, and reads the folder again itself
+        } catch (const std::exception &e) {
+            helperError = TwError(TwErr::Fail, query.source, QString::fromLocal8Bit(e.what()));
+            next = spans;
+        }
+        release(other);
+    });
+    try {
+        readSpan(db, 0, parts[0]);
+        for (int k = next++; k < spans; k = next++)
+            readSpan(db, k, parts[size_t(k)]);
+    } catch (...) {
+        next = spans;
+        helper.join();
+        throw;
+    }
+    helper.join();
+    execute(db, "COMMIT", query.source);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_cancelled)
+            throw TwError(TwErr::Fail, query.source, QStringLiteral("interrupted"));
+    }
+    if (helperError || (helperRead && dataVersion(db, query.source) != version))
+        return ReadIndex(db, query);
+    Span &whole = parts[0];
+    for (int k = 1; k < spans; ++k)
+        append(whole, parts[size_t(k)]);
+    trim(whole.index);
+    return std::move(whole.index);
 }
 
 void IndexReader::run(const QString &databaseFile, IndexQuery query)
@@ -228,30 +499,17 @@ void IndexReader::run(const QString &databaseFile, IndexQuery query)
     std::optional<FolderIndex> index;
     std::optional<TwError> error;
     try {
-        const int rc = sqlite3_open_v2(databaseFile.toUtf8().constData(), &db,
-                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            throw TwError(TwErr::Fail, query.source,
-                          db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("The database cannot be opened."));
-        // The program or the mail engine may be writing meanwhile.
-        sqlite3_busy_timeout(db, 10000);
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_db = db;
-            if (m_cancelled)
-                sqlite3_interrupt(db);
-        }
-        index = ReadIndex(db, query);
+        db = open(databaseFile, query.source);
+        index = readInSpans(db, databaseFile, query);
     } catch (const TwError &e) {
         error = e;
     } catch (const std::exception &e) {
         error = TwError(TwErr::Fail, query.source, QString::fromLocal8Bit(e.what()));
     }
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_db = nullptr;
+    if (db) {
+        // A transaction left open by a failed read ends with the connection.
+        release(db);
     }
-    sqlite3_close(db);
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_index = std::move(index);

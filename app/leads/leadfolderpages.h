@@ -41,6 +41,10 @@ struct IndexQuery
     QString source;   // the folder list's name, for errors
     QByteArray sql;
     std::vector<qint64> binds;
+    // The same statement cut to a span of dates, its date texts bound after `binds`: the
+    // leads dated from a text on, from the first text on and before the second, and
+    // before a text. Empty where the statement is not cut.
+    QByteArray fromSql, betweenSql, beforeSql;
 };
 
 // Refused and raised as the role's folder list (LoadArrayA, M or S) would be.
@@ -59,9 +63,10 @@ RowArray LoadColumn(long role, int folder, int column);
 QString DatabaseFile();
 
 // Reads a whole folder index on a thread of its own, over its own read-only connection to
-// the database file, opened and closed in that thread. `done` is called on that thread
-// once the read ended (read, failed or cancelled). Destroying the reader cancels the read
-// and waits for its thread.
+// the database file, opened and closed in that thread; a second thread with a connection
+// of its own reads spans of older dates meanwhile, and the spans are joined in the
+// folder's order. `done` is called on the reader's thread once the read ended (read,
+// failed or cancelled). Destroying the reader cancels the read and waits for its threads.
 class IndexReader
 {
 public:
@@ -75,14 +80,21 @@ public:
     // After the read ended: the index, or the error it met raised.
     FolderIndex Take();
 
+    // Spans of dates the folder is cut into for the two threads.
+    static constexpr int Spans = 4;
+
 private:
     void run(const QString &databaseFile, IndexQuery query);
+    FolderIndex readInSpans(sqlite3 *db, const QString &databaseFile, const IndexQuery &query);
+    // Opens a read-only connection that a cancel interrupts; closed by release.
+    sqlite3 *open(const QString &databaseFile, const QString &source);
+    void release(sqlite3 *db);
 
     std::mutex m_lock;
     std::condition_variable m_ended;
     bool m_finished = false;
     bool m_cancelled = false;
-    sqlite3 *m_db = nullptr;   // while open, so a cancel can interrupt the read
+    std::vector<sqlite3 *> m_dbs;   // while open, so a cancel can interrupt the read
     std::optional<FolderIndex> m_index;
     std::optional<TwError> m_error;
     std::function<void()> m_done;

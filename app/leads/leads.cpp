@@ -156,8 +156,13 @@ LeadFolderPages::IndexQuery LeadFolderPages::IndexQueryFor(long role, int folder
     // by rep: they keep the joins, so that leads of equal date reach the sort as the folder
     // list feeds them.
     const QString from = role == RoleAdministrator ? QStringLiteral("FROM Lead l ") : kGridFolderFrom;
-    query.sql = (QStringLiteral("SELECT l.leadid, l.statusid, l.regioncode, l.repid ") + from + where + kFolderOrder)
-                    .toUtf8();
+    const QString select = QStringLiteral("SELECT l.leadid, l.statusid, l.regioncode, l.repid ") + from + where;
+    query.sql = (select + kFolderOrder).toUtf8();
+    // The folder's order is by date, so spans of dates read apart and joined newest first
+    // give the same rows in the same order, ties in the date included.
+    query.fromSql = (select + QStringLiteral(" AND l.datein >= ?") + kFolderOrder).toUtf8();
+    query.betweenSql = (select + QStringLiteral(" AND l.datein >= ? AND l.datein < ?") + kFolderOrder).toUtf8();
+    query.beforeSql = (select + QStringLiteral(" AND l.datein < ?") + kFolderOrder).toUtf8();
     return query;
 }
 

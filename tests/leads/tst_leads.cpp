@@ -143,21 +143,29 @@ private slots:
     // The grid's folder index against the folder list: the same leads in the same order,
     // ties in the date included, with the list's status, region and rep texts; leads whose
     // status or rep has no row stay out, a status matches whatever the case of its letters.
-    // Read whole, in a first part, and on a thread of its own over the database file.
+    // Read whole, in a first part, and on a thread of its own over the database file (there
+    // in spans of dates joined in order, some of them empty, or whole when the dates do not
+    // split).
     void folderIndexMatchesTheList_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("folder");
         QTest::addColumn<int>("regions"); // 0: North and south
-        QTest::newRow("admin active") << "Adm" << 0 << 0;
-        QTest::newRow("admin deleted") << "Adm" << 1 << 0;
-        QTest::newRow("admin non-system") << "Adm" << 2 << 0;
-        QTest::newRow("admin archive") << "Adm" << 3 << 0;
-        QTest::newRow("admin any other") << "Adm" << 7 << 0;
-        QTest::newRow("manager active") << "Man1" << 0 << 0;
-        QTest::newRow("rep active") << "Rep1" << 0 << 0;
+        QTest::addColumn<QString>("dates"); // %1: the month, 1 to 3
+        QTest::addColumn<QString>("every"); // the date of every lead afterwards, as SQL
+        const QString days = QStringLiteral("2026-0%1-01 08:00:00");
+        QTest::newRow("admin active") << "Adm" << 0 << 0 << days << "";
+        QTest::newRow("admin deleted") << "Adm" << 1 << 0 << days << "";
+        QTest::newRow("admin non-system") << "Adm" << 2 << 0 << days << "";
+        QTest::newRow("admin archive") << "Adm" << 3 << 0 << days << "";
+        QTest::newRow("admin any other") << "Adm" << 7 << 0 << days << "";
+        QTest::newRow("manager active") << "Man1" << 0 << 0 << days << "";
+        QTest::newRow("rep active") << "Rep1" << 0 << 0 << days << "";
         // More region codes than the index compares in turn before it hashes them.
-        QTest::newRow("admin active, many regions") << "Adm" << 0 << 40;
+        QTest::newRow("admin active, many regions") << "Adm" << 0 << 40 << days << "";
+        QTest::newRow("admin active, days without a time") << "Adm" << 0 << 0 << "2026-0%1-01" << "";
+        QTest::newRow("admin active, one time for all") << "Adm" << 0 << 0 << days << "'2026-02-01 08:00:00'";
+        QTest::newRow("admin active, dates not times") << "Adm" << 0 << 0 << days << "'day ' || (leadid % 3)";
     }
 
     void folderIndexMatchesTheList()
@@ -165,18 +173,22 @@ private slots:
         QFETCH(QString, user);
         QFETCH(int, folder);
         QFETCH(int, regions);
+        QFETCH(QString, dates);
+        QFETCH(QString, every);
         exec("INSERT INTO Status (statusdescription) VALUES ('Hot')");
         const QStringList statuses{"- New -", "hot", "HOT", "Gone", "Hot"};
         const QList<qint64> reps{Adm, Rep1, Rep2, 99, Man1};
         for (int i = 0; i < 120; ++i) {
             addLead(QStringLiteral("Tie%1").arg(i), reps[(i * 7) % 5],
-                    {{"datein", QStringLiteral("2026-02-0%1 08:00:00").arg(1 + i % 3)},
+                    {{"datein", dates.arg(1 + i % 3)},
                      {"statusid", statuses[(i / 3) % 5]}, {"regioncode", regions ? QStringLiteral("R%1").arg(i % regions) : i % 4 ? "North" : "south"},
                      {"deleted", i % 9 == 0 ? 1 : 0}, {"substate", i % 13 == 0 ? 1 : 0},
                      {"issystem", i % 6 == 0 ? 1 : 0}, {"hasnotes", i % 2}, {"readlead", (i / 2) % 2}});
         }
         addLead("TextRep", Rep1);
-        exec("UPDATE Lead SET repid = 'x' WHERE lname = 'TextRep'");
+        exec("UPDATE Lead SET repid = 'x', datein = '2026-02-01 08:00:00' WHERE lname = 'TextRep'");
+        if (!every.isEmpty())
+            exec("UPDATE Lead SET datein = " + every);
         const long role = roleOf(user);
         signIn(role, userId(user));
         Leads leads;

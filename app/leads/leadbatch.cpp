@@ -8,26 +8,21 @@
 #include "transaction.h"
 #include "twerror.h"
 
-#include <QSet>
+#include <algorithm>
 
 using namespace RecordStore;
 
 namespace {
 
-// Each lead once, in the order given: a lead listed twice is changed once.
-QList<qint64> distinct(const QList<qint64> &leadIds)
+// Each lead once, in the order of their ids: a lead listed twice is changed once, and the
+// groups walk the table and its indexes in one direction, as one statement over the whole
+// set would (a grid selection comes newest first, and groups taken in that order split more
+// index pages than they fill).
+QList<qint64> distinct(QList<qint64> ids)
 {
-    QList<qint64> out;
-    out.reserve(leadIds.size());
-    QSet<qint64> seen;
-    seen.reserve(leadIds.size());
-    for (const qint64 id : leadIds) {
-        if (!seen.contains(id)) {
-            seen.insert(id);
-            out << id;
-        }
-    }
-    return out;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
 }
 
 QString placeholders(qsizetype count)
@@ -85,13 +80,25 @@ qint64 lastNoteId(StatementCache &statements, const QString &source)
     return id;
 }
 
+// Whether saved notes go to their lead's owner installation at all (a mail account is set
+// up), and this installation's code to tell the leads owned elsewhere; read once per change.
+struct NoteForwarding
+{
+    bool on = false;
+    QString myCode;
+
+    static NoteForwarding Read()
+    {
+        if (GetMailType() <= 0)
+            return {};
+        return {true, GetOwnerCode()};
+    }
+};
+
 // The notes written after afterNoteId go to their lead's owner installation when that is
 // another one, as every saved note of such a lead does.
-void forwardNotes(StatementCache &statements, qint64 afterNoteId, const QString &source)
+void forwardNotes(StatementCache &statements, qint64 afterNoteId, const QString &myCode, const QString &source)
 {
-    if (GetMailType() <= 0)
-        return;
-    const QString myCode = GetOwnerCode();
     struct Forward
     {
         QVariant trackingId, noteId, sendTo, leadId;
@@ -117,14 +124,16 @@ void forwardNotes(StatementCache &statements, qint64 afterNoteId, const QString 
 // One note of that text, time and type on every lead of the group that exists and meets
 // the condition (extra values bound after the group's), then their forwards.
 void addNotes(StatementCache &statements, const Group &group, const QString &condition, const QVariantList &conditionValues,
-              const QString &text, const QDateTime &when, long noteType, const QString &source)
+              const QString &text, const QDateTime &when, long noteType, const NoteForwarding &forwarding,
+              const QString &source)
 {
-    const qint64 before = lastNoteId(statements, source);
+    const qint64 before = forwarding.on ? lastNoteId(statements, source) : 0;
     statements.Execute(QStringLiteral("INSERT INTO LeadNotes (notes, leadid, notedate, notetype, notecode) "
                                       "SELECT ?, leadid, ?, ?, 'None' FROM Lead WHERE ")
                            + group.in + condition,
                        group.after({text, when, qint64(noteType)}) + conditionValues, source);
-    forwardNotes(statements, before, source);
+    if (forwarding.on)
+        forwardNotes(statements, before, forwarding.myCode, source);
 }
 
 } // namespace
@@ -133,12 +142,13 @@ void LeadBatch::MarkForDeletion(const QList<qint64> &leadIds, bool mark, const Q
 {
     const QString source = QStringLiteral("MarkLeadforDeletion");
     const QDateTime now = WholeSeconds(QDateTime::currentDateTime());
+    const NoteForwarding forwarding = mark ? NoteForwarding::Read() : NoteForwarding();
     inGroups(leadIds, progress, source, [&](StatementCache &statements, const Group &group) {
         statements.Execute(QStringLiteral("UPDATE Lead SET deleted = ? WHERE ") + group.in,
                            group.after({mark ? 1 : 0}), source);
         if (mark)
             addNotes(statements, group, QString(), {}, QStringLiteral("Marked: [") + reason + QLatin1Char(']'), now,
-                     Leadnote::StatusChange, source);
+                     Leadnote::StatusChange, forwarding, source);
     });
 }
 
@@ -220,6 +230,17 @@ void LeadBatch::UpdateRep(const QList<qint64> &leadIds, qint64 repId, const Prog
     Reps reps;
     std::shared_ptr<Rep> rep;
     QString myEmail;
+    NoteForwarding forwarding;
+    try {
+        reps.Load(Reps::ById, {repId});
+        myEmail = GetMyOwnerEmail().trimmed();
+        forwarding = NoteForwarding::Read();
+    } catch (const TwError &e) {
+        throw e.rethrownAs(e.number(), source);
+    }
+    // With no address of our own no rep update goes out, so the leads that move need
+    // reading only to tell whether any does while the rep is missing.
+    const bool readMoved = !myEmail.isEmpty() || reps.Count() == 0;
     const QDateTime today = QDate::currentDate().startOfDay();
     inGroups(leadIds, progress, source, [&](StatementCache &statements, const Group &group) {
         const QString moving = QStringLiteral(" AND repid <> ?");
@@ -228,26 +249,23 @@ void LeadBatch::UpdateRep(const QList<qint64> &leadIds, qint64 repId, const Prog
             QString ownerEmail, trackingId;
         };
         QList<Moved> moved;
-        {
+        if (readMoved) {
             QSqlQuery &q = statements.Select(QStringLiteral("SELECT owneremail, trackingid FROM Lead WHERE ") + group.in
                                                  + moving,
                                              group.before({repId}), source);
             while (q.next())
                 moved << Moved{Text(q.value(0)), Text(q.value(1))};
+            if (moved.isEmpty())
+                return;
         }
-        if (moved.isEmpty())
-            return;
-        if (!rep) {
-            // Read once, and only when some lead moves: a rep id with no rep fails here.
-            reps.Load(Reps::ById, {repId});
+        // Only a lead that moves needs the rep: a rep id with no rep fails here.
+        if (!rep)
             rep = reps.Item(1);
-            myEmail = GetMyOwnerEmail().trimmed();
-        }
         // Note, lead and message to the owner stand or fall together (one transaction), so
         // no message ever announces a change not made.
         addNotes(statements, group, moving, {repId},
                  QStringLiteral("Lead Manually Assigned to ") + rep->Firstname() + QLatin1Char(' ') + rep->Lastname(),
-                 today, Leadnote::UserNote, source);
+                 today, Leadnote::UserNote, forwarding, source);
         statements.Execute(QStringLiteral("UPDATE Lead SET repid = ? WHERE ") + group.in + moving,
                            group.after({repId}) + QVariantList{repId}, source);
         if (myEmail.isEmpty())

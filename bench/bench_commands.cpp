@@ -13,9 +13,11 @@
 // the system rep: its first step shown, and the count of what is left; and a keyed
 // collection of that many leads filled.
 //
-//   build/bench/bench_commands [--per-lead] [leads] [selected] [system-rep leads]
+//   build/bench/bench_commands [--per-lead] [--grid] [leads] [selected] [system-rep leads]
 //                                             (default 1000000 10000 32000)
 //
+// --grid times the grid's selection only (for a profiler), without the spread pass and the
+// re-assignment window.
 // --per-lead also times each command as one single-lead change after another through the
 // lead collection's own calls, as the commands ran before they were set-based.
 // TW_BENCH_ROOT=FOLDER keeps the filled database there for the next run (as bench_leadgrid).
@@ -122,6 +124,19 @@ double floorOf(const QString &path, const QList<qint64> &ids, const QList<QByteA
     return s;
 }
 
+// Where each floor starts: its connection, closed after the floor before it, copied its
+// log into the database, and its untimed first write began a new one. The command's
+// connection stays open from one command to the next, so without this it would start with
+// the log the command before it left and copy that into the database in its own time.
+void startAsTheFloor()
+{
+    RecordStore::Execute(GetConnection(), QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, QStringLiteral("bench"));
+    Transaction tx(GetConnection());
+    RecordStore::Execute(GetConnection(), QStringLiteral("UPDATE Lead SET readlead = readlead WHERE leadid = 1"), {},
+                         QStringLiteral("bench"));
+    tx.commit();
+}
+
 struct Command
 {
     const char *name;
@@ -219,6 +234,7 @@ bool benchCommands(const QString &floorPath, Sets &sets, bool perLead)
             mine = sets.take();
             oneByOne = perLead ? sets.take() : QList<qint64>();
         }
+        startAsTheFloor();
         const double s = seconds([&] { c.run(mine); });
         const double f = floorOf(floorPath, mine, c.floor);
         double old = -1;
@@ -304,11 +320,13 @@ int main(int argc, char *argv[])
     PrepareBenchProcess();
     QApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IOLBF, 0);
-    bool perLead = false;
+    bool perLead = false, gridOnly = false;
     QList<int> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--per-lead") == 0)
             perLead = true;
+        else if (std::strcmp(argv[i], "--grid") == 0)
+            gridOnly = true;
         else
             numbers << std::max(1, atoi(argv[i]));
     }
@@ -381,6 +399,11 @@ int main(int argc, char *argv[])
         met = benchCommands(floorPath, grid, perLead);
     }
     CloseConnection();
+    if (gridOnly) {
+        std::printf("\ngoal (each command on %d leads selected in the grid within %.1f times its floor): %s\n",
+                    sets.selected, kGoalRatio, met ? "met" : "missed");
+        return met ? 0 : 1;
+    }
 
     std::printf("\nspread over the whole table: every %d-th lead (the worst case, for scale)\n", sets.stride);
     floorPath = copyOf(QStringLiteral("spread-floor"));

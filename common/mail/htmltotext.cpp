@@ -137,31 +137,52 @@ private:
 
     void Text(const QString &text)
     {
+        if (m_pre == 0) {
+            // Outside <pre> blanks only separate words: each word goes in whole.
+            const QChar *chars = text.constData();
+            const qsizetype size = text.size();
+            for (qsizetype i = 0; i < size;) {
+                if (IsSpace(chars[i])) {
+                    m_pendingSpace = true;
+                    ++i;
+                    continue;
+                }
+                qsizetype end = i + 1;
+                while (end < size && !IsSpace(chars[end]))
+                    ++end;
+                Word(chars + i, end - i);
+                i = end;
+            }
+            return;
+        }
         for (const QChar c : text) {
-            if (m_pre > 0 && c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\n')) {
                 ++m_pendingBreaks;
                 continue;
             }
-            if (m_pre > 0 && c == QLatin1Char('\r'))
+            if (c == QLatin1Char('\r'))
                 continue;
-            if (IsSpace(c) && m_pre == 0) {
-                m_pendingSpace = true;
-                continue;
-            }
-            if (m_pendingBreaks > 0) {
-                EndLine(false);
-                for (int i = 1; i < m_pendingBreaks; ++i)
-                    m_lines.append(QString());
-                m_pendingBreaks = 0;
-                m_pendingSpace = false;
-            }
-            m_rowBreak = false;
-            if (m_pendingSpace && !m_line.isEmpty())
-                m_line.append(QLatin1Char(' '));
-            m_pendingSpace = false;
-            m_line.append(c.unicode() == 0xA0 ? QChar(QLatin1Char(' ')) : c);
-            m_cellFresh = false;
+            const QChar shown = c.unicode() == 0xA0 ? QChar(QLatin1Char(' ')) : c;
+            Word(&shown, 1);
         }
+    }
+
+    // Characters without a blank among them, after what is pending.
+    void Word(const QChar *chars, qsizetype size)
+    {
+        if (m_pendingBreaks > 0) {
+            EndLine(false);
+            for (int i = 1; i < m_pendingBreaks; ++i)
+                m_lines.append(QString());
+            m_pendingBreaks = 0;
+            m_pendingSpace = false;
+        }
+        m_rowBreak = false;
+        if (m_pendingSpace && !m_line.isEmpty())
+            m_line.append(QLatin1Char(' '));
+        m_pendingSpace = false;
+        m_line.append(chars, size);
+        m_cellFresh = false;
     }
 
     void EndLine(bool force)

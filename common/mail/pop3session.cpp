@@ -57,7 +57,7 @@ MailResult Pop3Session::Open()
 
 Pop3Session::Sent Pop3Session::Command(const QByteArray &command, bool multiline) const
 {
-    Sent sent{command, multiline, 0, MailLimits::StatusLineBytes, MailLimits::ReplyBytes};
+    Sent sent{command, multiline, 0, MailLimits::StatusLineBytes, MailLimits::ReplyBytes, 0};
     const QList<QByteArray> words = command.split(' ');
     if (words.first() == "RETR" || words.first() == "TOP") {
         sent.message = words.value(1).toInt();
@@ -65,6 +65,8 @@ Pop3Session::Sent Pop3Session::Command(const QByteArray &command, bool multiline
         sent.replyBytes = MailLimits::ListedReplyBytes(m_sizes.value(sent.message, -1));
         if (words.first() == "TOP")
             sent.replyBytes = qMin(sent.replyBytes, MailLimits::HeaderBytes);
+        else
+            sent.expectBytes = qBound<qint64>(0, m_sizes.value(sent.message, 0), sent.replyBytes);
     }
     return sent;
 }
@@ -166,6 +168,7 @@ MailResult Pop3Session::ReadReply(const Sent &sent, Reply *reply)
     }
     // The lines up to the one holding a dot alone, each kept with its line end; a line the
     // server began with an extra dot gets it back off.
+    reply->body.reserve(sent.expectBytes);
     for (;;) {
         result = NextLineEnd(sent.lineBytes, &end);
         if (!result.Ok())

@@ -92,6 +92,7 @@ private:
         int message = 0;              // the message a RETR or TOP asks for
         qsizetype lineBytes = 0;      // the longest line of its reply
         qint64 replyBytes = 0;        // the most its reply's lines may hold together
+        qint64 expectBytes = 0;       // what its reply will likely hold (a message as listed)
     };
 
     MailResult Open();

@@ -10,41 +10,6 @@
 #include <algorithm>
 #include <vector>
 
-void FollowupMonth::Load(Leadfollowups &list, const QDate &day)
-{
-    const long role = CurrentUser().Role();
-    if (role != RoleAdministrator && role != RoleManager && role != RoleSalesRep) {
-        list.Clear();
-        return;
-    }
-    list.Load(Leadfollowups::OfMonthWithLead, {day});
-    // The query sorts the time texts as text (1:00 PM before 9:00 AM); the day keeps its
-    // follow-ups without a time first, then by the clock. Each time is read once, not at
-    // every comparison: a busy month holds thousands.
-    struct Key
-    {
-        QDate date;
-        QTime time;
-        int position;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(list.Count()));
-    for (const auto &f : list)
-        keys.push_back({f->Followupdate().date(), StartTime(*f), int(keys.size())});
-    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
-        if (a.date != b.date)
-            return a.date < b.date;
-        if (a.time.isValid() != b.time.isValid())
-            return !a.time.isValid();
-        return a.time.isValid() && a.time < b.time;
-    });
-    std::vector<int> order;
-    order.reserve(keys.size());
-    for (const Key &k : keys)
-        order.push_back(k.position);
-    list.Reorder(order);
-}
-
 namespace {
 
 // "h:mm AM" as the scheduler writes it, read without Qt's general parser; null for any
@@ -92,25 +57,96 @@ QTime FollowupMonth::StartTime(const Leadfollowup &followup)
     }
 }
 
+namespace {
+
+FollowupMonth::Task makeTask(const Leadfollowup &f, const QTime &time, const QDateTime &now)
+{
+    FollowupMonth::Task t;
+    t.completed = f.Completed();
+    // A time text that cannot be read leaves the start at the date alone.
+    t.dateOnly = !time.isValid();
+    t.start = t.dateOnly ? f.Followupdate() : QDateTime(f.Followupdate().date(), time);
+    t.type = f.Followuptype().trimmed();
+    t.prospect = f.LeadFullName().trimmed();
+    t.memo = f.Followupmemo().trimmed();
+    t.id = f.Leadfollowupid();
+    t.leadId = f.LeadID();
+    t.overdue = !t.completed && f.Followupdate() < now;
+    return t;
+}
+
+} // namespace
+
+void FollowupMonth::Load(Leadfollowups &list, const QDate &day)
+{
+    LoadTasks(list, day, QDateTime::currentDateTime());
+}
+
+QList<FollowupMonth::Task> FollowupMonth::LoadTasks(Leadfollowups &list, const QDate &day, const QDateTime &now)
+{
+    const long role = CurrentUser().Role();
+    if (role != RoleAdministrator && role != RoleManager && role != RoleSalesRep) {
+        list.Clear();
+        return {};
+    }
+    // The query sorts the time texts as text (1:00 PM before 9:00 AM); the day keeps its
+    // follow-ups without a time first, then by the clock. Each time is read once, and each
+    // task made, as its row comes: the rows still to come are read meanwhile.
+    struct Key
+    {
+        QDate date;
+        QTime time;
+        int position;
+    };
+    std::vector<Key> keys;
+    QList<Task> tasks;
+    keys.reserve(1024);
+    tasks.reserve(1024);
+    list.Load(Leadfollowups::OfMonthWithLead, {day}, [&](const Leadfollowup &f) {
+        const QTime time = StartTime(f);
+        keys.push_back({f.Followupdate().date(), time, int(keys.size())});
+        tasks.push_back(makeTask(f, time, now));
+    });
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (a.time.isValid() != b.time.isValid())
+            return !a.time.isValid();
+        return a.time.isValid() && a.time < b.time;
+    });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const Key &k : keys)
+        order.push_back(k.position);
+    list.Reorder(order);
+    // The tasks take the same order in place, cycle by cycle: a month's tasks are not
+    // copied a second time.
+    std::vector<bool> placed(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (placed[i])
+            continue;
+        Task first = std::move(tasks[qsizetype(i)]);
+        size_t at = i;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == i) {
+                tasks[qsizetype(at)] = std::move(first);
+                break;
+            }
+            tasks[qsizetype(at)] = std::move(tasks[qsizetype(from)]);
+            at = from;
+        }
+    }
+    return tasks;
+}
+
 QList<FollowupMonth::Task> FollowupMonth::Tasks(const Leadfollowups &list, const QDateTime &now)
 {
     QList<Task> tasks;
     tasks.reserve(list.Count());
-    for (const auto &f : list) {
-        Task t;
-        t.completed = f->Completed();
-        // A time text that cannot be read leaves the start at the date alone.
-        const QTime time = StartTime(*f);
-        t.dateOnly = !time.isValid();
-        t.start = t.dateOnly ? f->Followupdate() : QDateTime(f->Followupdate().date(), time);
-        t.type = f->Followuptype().trimmed();
-        t.prospect = f->LeadFullName().trimmed();
-        t.memo = f->Followupmemo().trimmed();
-        t.id = f->Leadfollowupid();
-        t.leadId = f->LeadID();
-        t.overdue = !t.completed && f->Followupdate() < now;
-        tasks.push_back(std::move(t));
-    }
+    for (const auto &f : list)
+        tasks.push_back(makeTask(*f, StartTime(*f), now));
     return tasks;
 }
 

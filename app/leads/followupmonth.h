@@ -32,6 +32,8 @@ public:
     // Refills the collection with the follow-ups of the month of day; nothing for a user
     // without a role. Within a day they stand by their start time.
     static void Load(Leadfollowups &list, const QDate &day);
+    // Load, returning Tasks(list, now) worked out while the rows were still being read.
+    static QList<Task> LoadTasks(Leadfollowups &list, const QDate &day, const QDateTime &now);
     // The collection's rows; open follow-ups dated before now are overdue.
     static QList<Task> Tasks(const Leadfollowups &list, const QDateTime &now);
     // Each start day with its follow-ups' contact names, in the collection's order.

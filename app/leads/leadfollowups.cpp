@@ -26,7 +26,8 @@ QVariantList monthBounds(const QVariantList &values)
 }
 } // namespace
 
-void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
+void Leadfollowups::Load(LoadKind kind, const QVariantList &values,
+                         const std::function<void(const Leadfollowup &)> &added)
 {
     Clear();
     QString sql;
@@ -69,19 +70,23 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values)
     if (sql.isEmpty())
         throw TwError(TwErr::Fail, QStringLiteral("Load"), QStringLiteral("The load kind is not known to this list."));
     // The columns stand in the order of the column table. A month can hold thousands of
-    // rows: they are read straight from SQLite, and the few types, times and dates they
-    // share are read and held once.
+    // rows: they are read straight from SQLite, on a connection of their own while the rows
+    // already read become follow-ups here, and the few types, times and dates they share
+    // are read and held once.
     enum { Id, LeadId, Type, Memo, Name, Day, Time, DayEnd, TimeEnd, IsTask, Completed, Reminder, Interval };
     RecordStore::SharedValues<QString> texts;
     RecordStore::SharedValues<QDateTime> dates;
     const auto date = [&dates](const RecordStore::RawRow &row, int column) {
         return dates.Get(row, column, [&] { return row.Date(column); });
     };
-    RecordStore::ReadRows(GetConnection(), sql, binds, QStringLiteral("Load"), [&](const RecordStore::RawRow &r) {
+    const auto read = kind == All || kind == ById ? RecordStore::ReadRows : RecordStore::ReadRowsAside;
+    read(GetConnection(), sql, binds, QStringLiteral("Load"), [&](const RecordStore::RawRow &r) {
         // reminderdatetime is written only: a loaded follow-up holds the zero date there.
-        Create(r.YesNo(IsTask), texts.Text(r, Interval), texts.Text(r, TimeEnd), date(r, DayEnd), r.YesNo(Reminder),
+        const auto f = Create(r.YesNo(IsTask), texts.Text(r, Interval), texts.Text(r, TimeEnd), date(r, DayEnd), r.YesNo(Reminder),
                date(r, Day), r.Text(Memo), texts.Text(r, Type), r.Long(Id), r.YesNo(Completed), texts.Text(r, Time),
                r.Text(Name), r.Long(LeadId), false);
+        if (added)
+            added(*f);
     });
 }
 

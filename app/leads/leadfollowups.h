@@ -6,6 +6,7 @@
 #include "recordcollection.h"
 
 #include <QVariantList>
+#include <functional>
 
 class Leadfollowups : public RecordCollection<Leadfollowup>
 {
@@ -15,7 +16,9 @@ public:
     // month of the date values[0]; OfMonthWithLead: the same, only those whose lead exists
     // and the signed-in user's lists show; OfMonthForRep: the month's follow-ups of the
     // signed-in user's own leads.
-    void Load(LoadKind kind, const QVariantList &values = {});
+    // added, when given, sees each follow-up as it joins the list.
+    void Load(LoadKind kind, const QVariantList &values = {},
+              const std::function<void(const Leadfollowup &)> &added = {});
     std::shared_ptr<Leadfollowup> Create(bool isTask, const QString &reminderInterval, const QString &followupTimeEnd,
                                          const QDateTime &followupDateEnd, bool reminderSet,
                                          const QDateTime &followupdate, const QString &followupmemo,

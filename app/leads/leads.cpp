@@ -367,7 +367,7 @@ RowArray Leads::LoadOutBox(bool &hasData)
 
 void Leads::ReadOutBox(const std::function<void(const RecordStore::RawRow &row)> &row)
 {
-    ReadRows(GetConnection(), kOutBoxRows, {}, QStringLiteral("LoadOutBox"), row);
+    ReadRowsAside(GetConnection(), kOutBoxRows, {}, QStringLiteral("LoadOutBox"), row);
 }
 
 RowArray Leads::LoadCustomColumns(bool &hasData)

@@ -57,10 +57,10 @@ void FollowupsPane::DisplayFollowups(const QDate &date)
         m_shownMonth = {};
         // Taken before the load: a change made meanwhile makes the next pick load again.
         const QByteArray mark = ChangeMark();
-        FollowupMonth::Load(m_followups, date);
+        QList<FollowupMonth::Task> tasks = FollowupMonth::LoadTasks(m_followups, date, QDateTime::currentDateTime());
         // A follow-up moved to another day leaves nothing behind on its old one.
         m_controls.calendar->SetMonth(date, FollowupMonth::DayNames(m_followups));
-        m_model->SetTasks(FollowupMonth::Tasks(m_followups, QDateTime::currentDateTime()));
+        m_model->SetTasks(std::move(tasks));
         FitColumns();
         m_shownMonth = QDate(date.year(), date.month(), 1);
         m_shownMark = mark;

@@ -6,6 +6,13 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <QStringList>
 
 namespace RecordStore {
@@ -144,28 +151,124 @@ int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
     return runStatement(db, sql, binds, source, false).numRowsAffected();
 }
 
+// The values of rows stepped on another thread, copied as SQLite gives them: a text's
+// bytes, an integer or a real by its type. Filled there, read here once handed over.
+struct RowBlock
+{
+    struct Cell
+    {
+        int type = SQLITE_NULL;
+        quint32 offset = 0;   // a text's (or a real's text's) bytes in bytes
+        quint32 size = 0;
+        union {
+            qint64 integer;
+            double real;
+        };
+        Cell() : integer(0) {}
+    };
+
+    explicit RowBlock(int columnCount) : columns(columnCount), numberText(size_t(columnCount)) {}
+    int Rows() const { return columns > 0 ? int(cells.size() / size_t(columns)) : 0; }
+    const Cell &At(int row, int column) const { return cells[size_t(row) * size_t(columns) + size_t(column)]; }
+    void Clear()
+    {
+        cells.clear();
+        bytes.clear();
+    }
+    // Copies the statement's current row.
+    void Add(sqlite3_stmt *st)
+    {
+        for (int c = 0; c < columns; ++c) {
+            Cell cell;
+            cell.type = sqlite3_column_type(st, c);
+            switch (cell.type) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                cell.integer = sqlite3_column_int64(st, c);
+                break;
+            case SQLITE_FLOAT:
+                cell.real = sqlite3_column_double(st, c);
+                addBytes(cell, reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+                break;
+            default:
+                addBytes(cell, reinterpret_cast<const char *>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+            }
+            cells.push_back(cell);
+        }
+    }
+
+    int columns;
+    std::vector<Cell> cells;
+    std::string bytes;
+    // An integer's text, made when asked for, one per column: read on the taking thread only.
+    mutable std::vector<std::array<char, 24>> numberText;
+
+private:
+    void addBytes(Cell &cell, const char *data, int size)
+    {
+        cell.offset = quint32(bytes.size());
+        cell.size = quint32(size);
+        if (data && size > 0)
+            bytes.append(data, size_t(size));
+    }
+};
+
+int RawRow::type(int column) const
+{
+    return m_block ? m_block->At(m_row, column).type : sqlite3_column_type(m_statement, column);
+}
+
+qint64 RawRow::integer(int column) const
+{
+    return m_block ? m_block->At(m_row, column).integer : sqlite3_column_int64(m_statement, column);
+}
+
+double RawRow::real(int column) const
+{
+    return m_block ? m_block->At(m_row, column).real : sqlite3_column_double(m_statement, column);
+}
+
 bool RawRow::IsNull(int column) const
 {
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+    return type(column) == SQLITE_NULL;
 }
 
 QByteArrayView RawRow::View(int column) const
 {
+    if (m_block) {
+        const RowBlock::Cell &cell = m_block->At(m_row, column);
+        if (cell.type == SQLITE_NULL)
+            return {};
+        if (cell.type == SQLITE_INTEGER) {
+            // As SQLite gives an integer's text.
+            char *text = m_block->numberText[size_t(column)].data();
+            const int n = std::snprintf(text, 24, "%lld", static_cast<long long>(cell.integer));
+            return QByteArrayView(text, n);
+        }
+        return QByteArrayView(m_block->bytes.data() + cell.offset, qsizetype(cell.size));
+    }
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column)) : QByteArrayView();
 }
 
 QString RawRow::Text(int column) const
 {
+    if (m_block) {
+        if (IsNull(column))
+            return {};
+        const QByteArrayView bytes = View(column);
+        return QString::fromUtf8(bytes.data(), bytes.size());
+    }
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)) : QString();
 }
 
 qint64 RawRow::Long(int column) const
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    switch (type(column)) {
     case SQLITE_NULL: return 0;
-    case SQLITE_INTEGER: return sqlite3_column_int64(m_statement, column);
+    case SQLITE_INTEGER: return integer(column);
     default: return RecordStore::Long(QVariant(Text(column)));
     }
 }
@@ -177,34 +280,40 @@ bool RawRow::YesNo(int column) const
 
 QDateTime RawRow::Date(int column) const
 {
-    switch (sqlite3_column_type(m_statement, column)) {
+    switch (type(column)) {
     case SQLITE_NULL: return {};
-    case SQLITE_INTEGER: return RecordStore::Date(QVariant(sqlite3_column_int64(m_statement, column)));
-    case SQLITE_FLOAT: return RecordStore::Date(QVariant(sqlite3_column_double(m_statement, column)));
+    case SQLITE_INTEGER: return RecordStore::Date(QVariant(integer(column)));
+    case SQLITE_FLOAT: return RecordStore::Date(QVariant(real(column)));
     default: return RecordStore::Date(QVariant(Text(column)));
     }
 }
 
-void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
-              const std::function<void(const RawRow &row)> &row)
+namespace {
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    sqlite3 *connection = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
         ? *static_cast<sqlite3 *const *>(handle.data())
         : nullptr;
-    if (!connection)
-        throw TwError(TwErr::Fail, source, QStringLiteral("The connection has no SQLite handle."));
-    const auto fail = [&] {
-        return TwError(TwErr::Fail, source, QString::fromUtf8(sqlite3_errmsg(connection)));
-    };
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        throw fail();
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(st, sqlite3_finalize);
-    for (int i = 0; i < binds.size(); ++i) {
-        const QVariant v = StoredValue(binds.at(i));
-        int rc = SQLITE_OK;
+}
+
+// A bound value as the statement takes it, made on the calling thread.
+struct Bound
+{
+    enum Kind { Null, Integer, Real, Text } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray text;
+};
+
+std::vector<Bound> boundValues(const QVariantList &binds)
+{
+    std::vector<Bound> bound;
+    bound.reserve(size_t(binds.size()));
+    for (const QVariant &b : binds) {
+        const QVariant v = StoredValue(b);
+        Bound one;
         switch (v.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
@@ -212,28 +321,232 @@ void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
         case QMetaType::Long:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+            one.kind = Bound::Integer;
+            one.integer = v.toLongLong();
             break;
         case QMetaType::Double:
-            rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+            one.kind = Bound::Real;
+            one.real = v.toDouble();
             break;
         default:
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(st, i + 1);
-            } else {
-                const QByteArray value = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+            if (!v.isNull()) {
+                one.kind = Bound::Text;
+                one.text = v.toString().toUtf8();
             }
         }
-        if (rc != SQLITE_OK)
-            throw fail();
+        bound.push_back(std::move(one));
     }
+    return bound;
+}
+
+// Prepares sql on connection with the values bound; SQLite's result code.
+int prepareBound(sqlite3 *connection, const QByteArray &sql, const std::vector<Bound> &binds, sqlite3_stmt **st)
+{
+    int rc = sqlite3_prepare_v2(connection, sql.constData(), int(sql.size()), st, nullptr);
+    for (size_t i = 0; rc == SQLITE_OK && i < binds.size(); ++i) {
+        const Bound &b = binds[i];
+        const int at = int(i) + 1;
+        switch (b.kind) {
+        case Bound::Null: rc = sqlite3_bind_null(*st, at); break;
+        case Bound::Integer: rc = sqlite3_bind_int64(*st, at, b.integer); break;
+        case Bound::Real: rc = sqlite3_bind_double(*st, at, b.real); break;
+        case Bound::Text:
+            rc = sqlite3_bind_text(*st, at, b.text.constData(), int(b.text.size()), SQLITE_TRANSIENT);
+            break;
+        }
+    }
+    return rc;
+}
+
+// Steps a statement on a connection of its own on a thread of its own and hands the rows
+// over in blocks. Cancelled (the statement interrupted) when it goes before the end.
+class AsideReader
+{
+public:
+    AsideReader(QByteArray file, QByteArray sql, std::vector<Bound> binds)
+    {
+        m_thread = std::thread([this, file = std::move(file), sql = std::move(sql), binds = std::move(binds)] {
+            run(file, sql, binds);
+        });
+    }
+    ~AsideReader()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_cancelled = true;
+            if (m_db)
+                sqlite3_interrupt(m_db);
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    // The next block read; null once the last has been taken. failed() tells whether the
+    // read ended on an error, startFailed() whether that came before any row.
+    std::unique_ptr<RowBlock> Next()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [this] { return !m_full.empty() || m_ended; });
+        if (m_full.empty())
+            return nullptr;
+        std::unique_ptr<RowBlock> block = std::move(m_full.front());
+        m_full.pop_front();
+        return block;
+    }
+    // A block taken and read, for the reader to fill again.
+    void Give(std::unique_ptr<RowBlock> block)
+    {
+        block->Clear();
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_spare.push_back(std::move(block));
+    }
+    bool failed() const { return !m_error.isNull(); }
+    bool startFailed() const { return m_startFailed; }
+    const QString &error() const { return m_error; }
+
+private:
+    // Few rows to a block at first, so the taking side starts at once; more later, so it
+    // is woken less often.
+    static constexpr int kFirstRows = 64;
+    static constexpr int kRows = 512;
+
+    void run(const QByteArray &file, const QByteArray &sql, const std::vector<Bound> &binds)
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *st = nullptr;
+        QString error;
+        bool started = false;
+        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            // The program or the mail engine may be writing meanwhile.
+            sqlite3_busy_timeout(db, 10000);
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_db = db;
+                if (m_cancelled)
+                    sqlite3_interrupt(db);
+            }
+            rc = prepareBound(db, sql, binds, &st);
+        }
+        if (rc == SQLITE_OK) {
+            const int columns = sqlite3_column_count(st);
+            std::unique_ptr<RowBlock> block;
+            int limit = kFirstRows;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                started = true;
+                if (!block)
+                    block = spareBlock(columns, limit);
+                block->Add(st);
+                if (block->Rows() >= limit) {
+                    hand(std::move(block));
+                    limit = kRows;
+                }
+            }
+            if (block && block->Rows() > 0)
+                hand(std::move(block));
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_OK)
+            error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("The database cannot be opened.");
+        sqlite3_finalize(st);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_db = nullptr;
+        }
+        sqlite3_close(db);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_error = rc != SQLITE_OK ? (error.isEmpty() ? QStringLiteral("The read failed.") : error) : QString();
+            m_startFailed = rc != SQLITE_OK && !started;
+            m_ended = true;
+        }
+        m_wake.notify_all();
+    }
+
+    std::unique_ptr<RowBlock> spareBlock(int columns, int rows)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            if (!m_spare.empty()) {
+                std::unique_ptr<RowBlock> block = std::move(m_spare.back());
+                m_spare.pop_back();
+                return block;
+            }
+        }
+        auto block = std::make_unique<RowBlock>(columns);
+        block->cells.reserve(size_t(rows) * size_t(columns));
+        return block;
+    }
+
+    void hand(std::unique_ptr<RowBlock> block)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_full.push_back(std::move(block));
+        }
+        m_wake.notify_one();
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<std::unique_ptr<RowBlock>> m_full, m_spare;
+    sqlite3 *m_db = nullptr;
+    bool m_cancelled = false;
+    bool m_ended = false;
+    bool m_startFailed = false;
+    QString m_error;
+    std::thread m_thread;
+};
+
+} // namespace
+
+void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
+              const std::function<void(const RawRow &row)> &row)
+{
+    sqlite3 *connection = sqliteHandle(db);
+    if (!connection)
+        throw TwError(TwErr::Fail, source, QStringLiteral("The connection has no SQLite handle."));
+    sqlite3_stmt *st = nullptr;
+    const int prepared = prepareBound(connection, sql.toUtf8(), boundValues(binds), &st);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owned(st, sqlite3_finalize);
+    const auto fail = [&] {
+        return TwError(TwErr::Fail, source, QString::fromUtf8(sqlite3_errmsg(connection)));
+    };
+    if (prepared != SQLITE_OK)
+        throw fail();
     const RawRow raw(st);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         row(raw);
     if (rc != SQLITE_DONE)
         throw fail();
+}
+
+void ReadRowsAside(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
+                   const std::function<void(const RawRow &row)> &row)
+{
+    sqlite3 *connection = sqliteHandle(db);
+    const char *file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    // Another connection sees only what is committed, and nothing of a database in memory.
+    if (!connection || !file || !*file || !sqlite3_get_autocommit(connection)) {
+        ReadRows(db, sql, binds, source, row);
+        return;
+    }
+    AsideReader reader(QByteArray(file), sql.toUtf8(), boundValues(binds));
+    while (std::unique_ptr<RowBlock> block = reader.Next()) {
+        for (int r = 0, n = block->Rows(); r < n; ++r)
+            row(RawRow(block.get(), r));
+        reader.Give(std::move(block));
+    }
+    // A statement this connection runs and the other cannot (it may use what only this
+    // connection holds) runs here, with this connection's own message when it fails.
+    if (reader.startFailed()) {
+        ReadRows(db, sql, binds, source, row);
+        return;
+    }
+    if (reader.failed())
+        throw TwError(TwErr::Fail, source, reader.error());
 }
 
 StatementCache::StatementCache(QSqlDatabase db) : m_db(std::move(db)) {}

@@ -59,12 +59,16 @@ qint64 CountWhere(const QSqlDatabase &db, const QString &table, const QString &c
 QSqlQuery Select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
                  const QString &source);
 
+struct RowBlock;
+
 // One row of ReadRows, its values read straight from SQLite as the helpers below convert
 // them (a null reads as an empty text, 0, false or an invalid date).
 class RawRow
 {
 public:
     explicit RawRow(sqlite3_stmt *statement) : m_statement(statement) {}
+    // A row of values copied from a statement stepped elsewhere (ReadRowsAside).
+    RawRow(const RowBlock *block, int row) : m_block(block), m_row(row) {}
     bool IsNull(int column) const;
     QString Text(int column) const;
     // The stored bytes of a text without a copy, valid until the next row.
@@ -74,7 +78,13 @@ public:
     QDateTime Date(int column) const;
 
 private:
-    sqlite3_stmt *m_statement;
+    int type(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+
+    sqlite3_stmt *m_statement = nullptr;
+    const RowBlock *m_block = nullptr;
+    int m_row = 0;
 };
 
 // What the same stored bytes mean, worked out and held once: the thousands of rows of a
@@ -122,6 +132,15 @@ private:
 // Throws TwError with source; rows handed before a failure stay handed.
 void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
               const std::function<void(const RawRow &row)> &row);
+
+// As ReadRows, but the statement steps on a thread of its own, with a read-only connection
+// of its own to the same file, while row() takes the rows read so far in blocks on the
+// calling thread: turning thousands of rows into a list's values then overlaps SQLite's
+// reads instead of following each of them. The caller waits until the last row is handed,
+// as with ReadRows. Where another connection could not see what db sees (a database in
+// memory, a transaction open on db) or cannot run the statement, it is ReadRows.
+void ReadRowsAside(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
+                   const std::function<void(const RawRow &row)> &row);
 
 // Runs a statement with positional bound values; returns the rows affected.
 int Execute(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace RecordStore;
 
@@ -191,6 +192,79 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TwError, cache.Execute(QStringLiteral("INSERT INTO missing (x) VALUES (?)"), {1}, "t"));
         QCOMPARE(cache.Execute(insert, {QStringLiteral("e"), false}, "t"), 1);
         QCOMPARE(count(QStringLiteral("numbered")), 5);
+    }
+
+    // Rows stepped on another connection read as ReadRows gives them, every kind of value
+    // and bound value, over many blocks; a read inside a transaction sees its own rows, a
+    // statement only this connection can run still runs, a refused one is raised with its
+    // source, and a reader stopped by a throwing row leaves nothing behind.
+    void readAsideGivesWhatReadRowsGives()
+    {
+        Execute(GetConnection(), QStringLiteral("CREATE TABLE mixed (id INTEGER PRIMARY KEY, n INTEGER, r REAL, "
+                                                "t TEXT, b BLOB, d TEXT)"), {}, "t");
+        {
+            Transaction tx(GetConnection());
+            StatementCache cache(GetConnection());
+            const QString insert = QStringLiteral("INSERT INTO mixed (n, r, t, b, d) VALUES (?, ?, ?, ?, ?)");
+            for (int i = 0; i < 1500; ++i) {
+                const QVariant n = i % 7 == 0 ? QVariant() : QVariant(qint64(i) * (i % 2 ? -1 : 1) * 1000003LL);
+                const QVariant r = i % 5 == 0 ? QVariant() : QVariant(i / 4.0);
+                const QVariant t = i % 3 == 0 ? QVariant(QString()) : QVariant(QStringLiteral("Zoë %1 ✓").arg(i));
+                const QVariant b = QByteArray("\x00\x01bytes", 7).repeated(i % 4);
+                const QVariant d = i % 2 ? QVariant(QStringLiteral("2026-03-%1 09:30:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')))
+                                         : QVariant(QStringLiteral("not a date"));
+                cache.Execute(insert, {n, r, t, b, d}, "t");
+            }
+            tx.commit();
+        }
+        const auto dump = [](auto read, const QString &sql, const QVariantList &binds) {
+            QStringList rows;
+            read(GetConnection(), sql, binds, QStringLiteral("t"), [&](const RawRow &row) {
+                QStringList cells;
+                for (int c = 0; c < 6; ++c)
+                    cells << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                 .arg(row.IsNull(c))
+                                 .arg(row.Text(c), QString::fromLatin1(row.View(c).toByteArray().toHex()))
+                                 .arg(row.Long(c))
+                                 .arg(row.YesNo(c))
+                                 .arg(row.Date(c).toString(Qt::ISODate));
+                rows << cells.join(QLatin1Char(';'));
+            });
+            return rows;
+        };
+        const QString sql = QStringLiteral("SELECT id, n, r, t, b, d FROM mixed WHERE id > ? AND (t <> ? OR r > ?) "
+                                           "AND (? IS NULL) ORDER BY d, id");
+        const QVariantList binds{2, QStringLiteral("Zoë 4 ✓"), 0.5, QVariant()};
+        const QStringList direct = dump(ReadRows, sql, binds);
+        QVERIFY(direct.size() > 1000);
+        QCOMPARE(dump(ReadRowsAside, sql, binds), direct);
+
+        {
+            Transaction tx(GetConnection());
+            Execute(GetConnection(), QStringLiteral("INSERT INTO mixed (t) VALUES ('uncommitted')"), {}, "t");
+            QCOMPARE(dump(ReadRowsAside, QStringLiteral("SELECT * FROM mixed WHERE t = 'uncommitted'"), {}).size(), 1);
+        }
+        Execute(GetConnection(), QStringLiteral("CREATE TEMP TABLE mine (x INTEGER)"), {}, "t");
+        Execute(GetConnection(), QStringLiteral("INSERT INTO mine VALUES (5)"), {}, "t");
+        QCOMPARE(dump(ReadRowsAside, QStringLiteral("SELECT x, x, x, x, x, x FROM mine"), {}).size(), 1);
+        try {
+            ReadRowsAside(GetConnection(), QStringLiteral("SELECT x FROM missing"), {}, "Load",
+                          [](const RawRow &) {});
+            QFAIL("nothing raised");
+        } catch (const TwError &e) {
+            QCOMPARE(e.source(), QStringLiteral("Load"));
+            QVERIFY2(e.description().contains(QStringLiteral("missing")), qPrintable(e.description()));
+        }
+        int seen = 0;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 ReadRowsAside(GetConnection(), QStringLiteral("SELECT * FROM mixed"), {}, "t",
+                                               [&](const RawRow &) {
+                                                   if (++seen == 10)
+                                                       throw std::runtime_error("stop");
+                                               }));
+        QCOMPARE(seen, 10);
+        // Nothing holds the database: a write goes through at once.
+        QCOMPARE(Execute(GetConnection(), QStringLiteral("DELETE FROM mixed"), {}, "t"), 1500);
     }
 
     void conversionsTolerateNull()

@@ -193,6 +193,40 @@ private slots:
         QCOMPARE(m_calendar->DayNames(QDate(2024, 3, 5)), QStringList{"March"});
     }
 
+    // The tasks worked out while the month is read stand as the follow-ups do once sorted,
+    // each the task Tasks makes of its follow-up: days and times come out of text order,
+    // so the sort moves rows across long cycles.
+    void loadedTasksFollowTheSortedMonth()
+    {
+        static const char *const times[] = {"4:30 PM", " -", "10:15 AM", "1:00 PM", "soon", "9:00 AM", "11:45 AM"};
+        for (int i = 0; i < 60; ++i)
+            followup(QStringLiteral("Lead %1").arg(i),
+                     QStringLiteral("2024-03-%1 00:00:00").arg(1 + (i * 7) % 28, 2, 10, QLatin1Char('0')),
+                     QString::fromLatin1(times[i % 7]), i % 3 ? m_annLead : m_bobLead, i % 4 == 0);
+        const QDateTime now(kDay, QTime(8, 0));
+        const QList<FollowupMonth::Task> loaded = FollowupMonth::LoadTasks(*m_list, kDay, now);
+        const QList<FollowupMonth::Task> made = FollowupMonth::Tasks(*m_list, now);
+        QCOMPARE(loaded.size(), 60);
+        const auto text = [](const FollowupMonth::Task &t) {
+            return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                .arg(t.id)
+                .arg(t.start.toString(Qt::ISODate))
+                .arg(t.dateOnly)
+                .arg(t.completed)
+                .arg(t.overdue)
+                .arg(t.leadId)
+                .arg(t.type, t.prospect, t.memo);
+        };
+        for (int i = 0; i < loaded.size(); ++i)
+            QCOMPARE(text(loaded[i]), text(made[i]));
+        // Within a day the untimed (and unreadable) ones first, then by the clock.
+        for (int i = 1; i < loaded.size(); ++i) {
+            const FollowupMonth::Task &a = loaded[i - 1], &b = loaded[i];
+            QVERIFY(a.start.date() < b.start.date()
+                    || (a.start.date() == b.start.date() && (a.dateOnly || (!b.dateOnly && a.start <= b.start))));
+        }
+    }
+
     // The scheduler's times are read as the general parser reads them; anything else is
     // left to it.
     void startTimes_data()

@@ -8,9 +8,20 @@ namespace {
 
 // True for a valid moment in the stored form "yyyy-MM-dd HH:mm:ss", which is also the form
 // shown: thousands of rows are then shown as read, without a round trip through QDateTime.
-bool storedMoment(const QString &s)
+bool storedMoment(QByteArrayView s)
 {
-    return RecordStore::StoredMoment(s).isValid();
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return false;
+    const auto num = [&s](int from, int len) {
+        int n = 0;
+        for (int i = from; i < from + len; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return -1;
+            n = n * 10 + (s[i] - '0');
+        }
+        return n;
+    };
+    return QDate(num(0, 4), num(5, 2), num(8, 2)).isValid() && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid();
 }
 
 QString shownDate(const QDateTime &d, const QString &stored)
@@ -18,63 +29,66 @@ QString shownDate(const QDateTime &d, const QString &stored)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stored;
 }
 
-QString dateText(const QVariant &value)
+// A date as shown, in UTF-8, and whether it holds a moment.
+QByteArray dateText(const QVariant &value, bool *isMoment)
 {
+    *isMoment = false;
     if (value.isNull())
         return {};
-    if (value.typeId() == QMetaType::QString && storedMoment(value.toString()))
-        return value.toString();
-    return shownDate(RecordStore::Date(value), value.toString());
-}
-
-// A queue row's date as shown, and whether it holds a moment.
-QString dateText(const RecordStore::RawRow &row, int column, bool *isMoment = nullptr)
-{
-    if (row.IsNull(column)) {
-        if (isMoment)
-            *isMoment = false;
-        return {};
+    const QByteArray stored = value.toString().toUtf8();
+    if (value.typeId() == QMetaType::QString && storedMoment(stored)) {
+        *isMoment = true;
+        return stored;
     }
-    const QString text = row.Text(column);
-    if (storedMoment(text)) {
-        if (isMoment)
-            *isMoment = true;
-        return text;
-    }
-    const QDateTime d = row.Date(column);
-    if (isMoment)
-        *isMoment = d.isValid();
-    return shownDate(d, text);
-}
-
-// A submission time is set.
-bool isMoment(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString && storedMoment(value.toString()))
-        return true;
-    return RecordStore::Date(value).isValid();
+    const QDateTime d = RecordStore::Date(value);
+    *isMoment = d.isValid();
+    return shownDate(d, value.toString()).toUtf8();
 }
 
 } // namespace
 
 OutboxModel::OutboxModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+void OutboxModel::add(Row row, QByteArrayView name, QByteArrayView sent, QByteArrayView lastAttempt)
+{
+    row.text = quint32(m_text.size());
+    row.nameSize = quint32(name.size());
+    row.sentSize = quint32(sent.size());
+    row.lastAttemptSize = quint32(lastAttempt.size());
+    m_text.append(name).append(sent).append(lastAttempt);
+    m_rows.push_back(std::move(row));
+}
+
+QString OutboxModel::text(const Row &row, int column) const
+{
+    qsizetype at = row.text;
+    qsizetype size = row.nameSize;
+    if (column != ColName) {
+        at += row.nameSize;
+        size = row.sentSize;
+        if (column == ColLastAttempt) {
+            at += row.sentSize;
+            size = row.lastAttemptSize;
+        }
+    }
+    return QString::fromUtf8(m_text.constData() + at, size);
+}
+
 void OutboxModel::SetRows(const RowArray &rows)
 {
     using namespace RecordStore;
     beginResetModel();
     m_rows.clear();
+    m_text.clear();
     for (int r = 0; r < rows.RowCount(); ++r) {
         Row row;
-        const QVariant last = rows.Value(6, r);
-        row.submitted = isMoment(last) ? 1 : 0;
-        row.name = Text(rows.Value(0, r)) + QLatin1Char(' ') + Text(rows.Value(1, r));
-        row.sent = dateText(rows.Value(2, r));
-        row.lastAttempt = dateText(last);
+        bool ignored = false;
+        const QByteArray last = dateText(rows.Value(6, r), &row.submitted);
+        const QByteArray sent = dateText(rows.Value(2, r), &ignored);
         row.attempts = Long(rows.Value(3, r));
         row.sentTo = Text(rows.Value(4, r));
         row.status = Text(rows.Value(5, r));
-        m_rows.push_back(std::move(row));
+        add(std::move(row), (Text(rows.Value(0, r)) + QLatin1Char(' ') + Text(rows.Value(1, r))).toUtf8(), sent, last);
     }
     endResetModel();
 }
@@ -84,24 +98,40 @@ void OutboxModel::Load()
     using namespace RecordStore;
     beginResetModel();
     m_rows.clear();
+    m_text.clear();
     m_rows.reserve(1024);
+    m_text.reserve(64 * 1024);
     try {
         // The reps' addresses and the reasons repeat over the rows: each is held once.
         SharedValues<QString> shared;
         QByteArray name;
-        Leads::ReadOutBox([&](const RecordStore::RawRow &r) {
+        // A date as read when it is in the stored form, else as RecordStore reads it.
+        const auto date = [](const RawRow &r, int column, bool &isMoment, QByteArray &other) -> QByteArrayView {
+            isMoment = false;
+            if (r.IsNull(column))
+                return {};
+            const QByteArrayView bytes = r.View(column);
+            if (storedMoment(bytes)) {
+                isMoment = true;
+                return bytes;
+            }
+            const QDateTime d = r.Date(column);
+            isMoment = d.isValid();
+            other = shownDate(d, r.Text(column)).toUtf8();
+            return other;
+        };
+        QByteArray otherSent, otherLast;
+        Leads::ReadOutBox([&](const RawRow &r) {
             Row row;
-            bool submitted = false;
-            row.lastAttempt = dateText(r, 6, &submitted);
-            row.submitted = submitted ? 1 : 0;
-            name.clear();
-            name.append(r.View(0)).append(' ').append(r.View(1));
-            row.name = QString::fromUtf8(name);
-            row.sent = dateText(r, 2);
+            bool ignored = false;
+            const QByteArrayView last = date(r, 6, row.submitted, otherLast);
+            const QByteArrayView sent = date(r, 2, ignored, otherSent);
             row.attempts = r.Long(3);
             row.sentTo = shared.Text(r, 4);
             row.status = shared.Text(r, 5);
-            m_rows.push_back(std::move(row));
+            name.clear();
+            name.append(r.View(0)).append(' ').append(r.View(1));
+            add(std::move(row), name, sent, last);
         });
     } catch (...) {
         // The rows read before the failure stay listed.
@@ -109,6 +139,7 @@ void OutboxModel::Load()
         throw;
     }
     m_rows.shrink_to_fit();
+    m_text.squeeze();
     endResetModel();
 }
 
@@ -136,9 +167,9 @@ QVariant OutboxModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows[size_t(index.row())];
     if (index.column() == ColSubmitted) {
         if (role == Qt::DecorationRole)
-            return m_images[row.submitted];
+            return m_images[row.submitted ? 1 : 0];
         if (role == Qt::UserRole)
-            return row.submitted;
+            return row.submitted ? 1 : 0;
         if (role == Qt::ToolTipRole)
             return row.submitted ? QStringLiteral("Submitted") : QStringLiteral("Not submitted yet");
         return {};
@@ -146,9 +177,9 @@ QVariant OutboxModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     switch (index.column()) {
-    case ColName: return row.name;
-    case ColSent: return row.sent;
-    case ColLastAttempt: return row.lastAttempt;
+    case ColName:
+    case ColSent:
+    case ColLastAttempt: return text(row, index.column());
     case ColAttempts: return QString::number(row.attempts);
     case ColSentTo: return row.sentTo;
     case ColStatus: return row.status;

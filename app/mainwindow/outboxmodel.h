@@ -5,6 +5,7 @@
 #include "rowarray.h"
 
 #include <QAbstractTableModel>
+#include <QByteArray>
 #include <QIcon>
 #include <vector>
 
@@ -41,12 +42,24 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // A row holds its own texts as the UTF-8 bytes they are stored in, one after the other
+    // in m_text, and becomes text only when the view shows it: a queue of thousands of rows
+    // is then held in a few blocks instead of three strings a row.
     struct Row
     {
-        int submitted = 0;
+        quint32 text = 0;   // where its name, then its queued and last attempt dates, start
+        quint32 nameSize = 0;
+        quint32 sentSize = 0;
+        quint32 lastAttemptSize = 0;
         qint64 attempts = 0;
-        QString name, sent, lastAttempt, sentTo, status;
+        bool submitted = false;
+        QString sentTo, status;   // shared by the rows that hold the same
     };
+    // Adds a row with its name and dates.
+    void add(Row row, QByteArrayView name, QByteArrayView sent, QByteArrayView lastAttempt);
+    QString text(const Row &row, int column) const;
+
     std::vector<Row> m_rows;
+    QByteArray m_text;
     QIcon m_heading, m_images[2];
 };

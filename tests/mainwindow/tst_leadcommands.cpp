@@ -513,6 +513,44 @@ private slots:
         QCOMPARE(paneTitle(*w), QStringLiteral("0 item(s)"));
     }
 
+    // A date in the stored form shows as read; any other form as the records read it, and
+    // text that is no date as it stands. A last attempt that is a moment marks the row
+    // submitted.
+    void outboxDates_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("submitted");
+        QTest::newRow("stored form") << QVariant(QStringLiteral("2024-05-02 10:00:00")) << "2024-05-02 10:00:00" << true;
+        QTest::newRow("ISO form") << QVariant(QStringLiteral("2024-05-02T10:00:00")) << "2024-05-02 10:00:00" << true;
+        QTest::newRow("a day") << QVariant(QStringLiteral("2024-05-02")) << "2024-05-02 00:00:00" << true;
+        QTest::newRow("empty") << QVariant(QString()) << QString() << false;
+        QTest::newRow("no date") << QVariant(QStringLiteral("soon")) << "soon" << false;
+        QTest::newRow("no such month") << QVariant(QStringLiteral("2024-13-02 10:00:00")) << "2024-13-02 10:00:00"
+                                       << false;
+    }
+
+    void outboxDates()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        QFETCH(bool, submitted);
+        const qint64 a = addLead(QStringLiteral("Ürün"), m_rita, {{"fname", "Zoë"}});
+        exec(QStringLiteral("INSERT INTO OutboundLeadQueue (leadid, recipientsemail, origdate, lastsubmission, attempts, "
+                            "status) VALUES (?, ?, ?, ?, 2, 'Sending')"),
+             {a, kRita, stored, stored});
+        OutboxModel m;
+        m.Load();
+        QCOMPARE(m.rowCount(), 1);
+        QCOMPARE(m.index(0, OutboxModel::ColName).data().toString(), QStringLiteral("Ürün Zoë"));
+        QCOMPARE(m.index(0, OutboxModel::ColLastAttempt).data().toString(), shown);
+        QCOMPARE(m.index(0, OutboxModel::ColSent).data().toString(), shown);
+        QCOMPARE(m.index(0, OutboxModel::ColSubmitted).data(Qt::UserRole).toInt(), submitted ? 1 : 0);
+        QCOMPARE(m.index(0, OutboxModel::ColAttempts).data().toString(), QStringLiteral("2"));
+        QCOMPARE(m.index(0, OutboxModel::ColSentTo).data().toString(), kRita);
+        QCOMPARE(m.index(0, OutboxModel::ColStatus).data().toString(), QStringLiteral("Sending"));
+    }
+
     void markAndUnmark()
     {
         const qint64 a = addLead(QStringLiteral("Ant"), m_rita);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <string>
 #include <sys/mman.h>
@@ -353,7 +354,17 @@ IndexReader::~IndexReader()
         for (sqlite3 *db : m_dbs)
             sqlite3_interrupt(db);
     }
+    m_widen.notify_all();
     m_thread.join();
+}
+
+void IndexReader::Widen()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_wide = true;
+    }
+    m_widen.notify_all();
 }
 
 sqlite3 *IndexReader::open(const QString &databaseFile, const QString &source)
@@ -447,9 +458,30 @@ FolderIndex IndexReader::readInSpans(sqlite3 *db, const QString &databaseFile, c
     reserve(parts[0].index, room);
     for (int k = 1; k < spans; ++k)
         reserve(parts[size_t(k)].index, std::min(room, room / size_t(spans) * 3 / 2 + 1024));
+    // Spans read to the end. This thread appends them to the first one in order as they
+    // are, while the helper may still read a later one.
+    std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[size_t(spans)]());
+    int joined = 1;
+    const auto joinReady = [&] {
+        while (joined < spans && ready[size_t(joined)].load(std::memory_order_acquire)) {
+            append(parts[0], parts[size_t(joined)]);
+            ++joined;
+        }
+    };
     std::optional<TwError> helperError;
     bool helperRead = false;
+    // Ends the helper's wait once every span is taken (and wakes it to read when widened).
+    const auto spansTaken = [&] {
+        { std::lock_guard<std::mutex> hold(m_lock); }
+        m_widen.notify_all();
+    };
     std::thread helper([&] {
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_widen.wait(hold, [&] { return m_wide || m_cancelled || next >= spans; });
+            if (m_cancelled || next >= spans)
+                return;
+        }
         sqlite3 *other = nullptr;
         try {
             other = open(databaseFile, query.source);
@@ -457,6 +489,7 @@ FolderIndex IndexReader::readInSpans(sqlite3 *db, const QString &databaseFile, c
             for (int k = next++; k < spans; k = next++) {
                 helperRead = true;
                 readSpan(other, k, parts[size_t(k)]);
+                ready[size_t(k)].store(true, std::memory_order_release);
             }
             execute(other, "COMMIT", query.source);
         } catch (const TwError &e) {
@@ -470,13 +503,19 @@ FolderIndex IndexReader::readInSpans(sqlite3 *db, const QString &databaseFile, c
     });
     try {
         readSpan(db, 0, parts[0]);
-        for (int k = next++; k < spans; k = next++)
+        for (int k = next++; k < spans; k = next++) {
             readSpan(db, k, parts[size_t(k)]);
+            ready[size_t(k)].store(true, std::memory_order_release);
+            joinReady();
+        }
+        joinReady();
     } catch (...) {
         next = spans;
+        spansTaken();
         helper.join();
         throw;
     }
+    spansTaken();
     helper.join();
     execute(db, "COMMIT", query.source);
     {
@@ -486,11 +525,9 @@ FolderIndex IndexReader::readInSpans(sqlite3 *db, const QString &databaseFile, c
     }
     if (helperError || (helperRead && dataVersion(db, query.source) != version))
         return ReadIndex(db, query);
-    Span &whole = parts[0];
-    for (int k = 1; k < spans; ++k)
-        append(whole, parts[size_t(k)]);
-    trim(whole.index);
-    return std::move(whole.index);
+    joinReady();
+    trim(parts[0].index);
+    return std::move(parts[0].index);
 }
 
 void IndexReader::run(const QString &databaseFile, IndexQuery query)

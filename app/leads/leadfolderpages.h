@@ -63,10 +63,10 @@ RowArray LoadColumn(long role, int folder, int column);
 QString DatabaseFile();
 
 // Reads a whole folder index on a thread of its own, over its own read-only connection to
-// the database file, opened and closed in that thread; a second thread with a connection
-// of its own reads spans of older dates meanwhile, and the spans are joined in the
-// folder's order. `done` is called on the reader's thread once the read ended (read,
-// failed or cancelled). Destroying the reader cancels the read and waits for its threads.
+// the database file, opened and closed in that thread, in spans of dates joined in the
+// folder's order; once widened, a second thread with a connection of its own reads spans
+// too. `done` is called on the reader's thread once the read ended (read, failed or
+// cancelled). Destroying the reader cancels the read and waits for its threads.
 class IndexReader
 {
 public:
@@ -75,6 +75,9 @@ public:
     IndexReader(const IndexReader &) = delete;
     IndexReader &operator=(const IndexReader &) = delete;
 
+    // Lets the second thread join the read: called once the window has shown what it shows
+    // first, which that thread would otherwise slow down.
+    void Widen();
     // Blocks until the read ended.
     void Wait();
     // After the read ended: the index, or the error it met raised.
@@ -91,9 +94,10 @@ private:
     void release(sqlite3 *db);
 
     std::mutex m_lock;
-    std::condition_variable m_ended;
+    std::condition_variable m_ended, m_widen;
     bool m_finished = false;
     bool m_cancelled = false;
+    bool m_wide = false;
     std::vector<sqlite3 *> m_dbs;   // while open, so a cancel can interrupt the read
     std::optional<FolderIndex> m_index;
     std::optional<TwError> m_error;

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 const char *const kCaptions[LeadGridModel::ColumnCount] = {
@@ -78,6 +79,12 @@ void LeadGridModel::LoadInParts(long role, int folder)
     m_reader = std::make_unique<LeadFolderPages::IndexReader>(file, std::move(query), [this, load] {
         // Runs on the reader's thread; the model outlives it (its destructor waits for it).
         QMetaObject::invokeMethod(this, [this, load] { indexArrived(load); }, Qt::QueuedConnection);
+    });
+    // The read takes a second thread once the first screen is painted: a timer fires after
+    // the events waiting, the views' paint among them.
+    QTimer::singleShot(1, this, [this, load] {
+        if (load == m_load && m_reader)
+            m_reader->Widen();
     });
 }
 

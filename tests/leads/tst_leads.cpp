@@ -213,6 +213,10 @@ private slots:
         LeadFolderPages::IndexReader reader(LeadFolderPages::DatabaseFile(),
                                             LeadFolderPages::IndexQueryFor(role, folder), {});
         check(reader.Take(), list.RowCount());
+        LeadFolderPages::IndexReader widened(LeadFolderPages::DatabaseFile(),
+                                             LeadFolderPages::IndexQueryFor(role, folder), {});
+        widened.Widen();
+        check(widened.Take(), list.RowCount());
     }
 
     void gridRowColumns()

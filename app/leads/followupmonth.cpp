@@ -8,6 +8,7 @@
 #include "twerror.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -59,21 +60,50 @@ QTime FollowupMonth::StartTime(const Leadfollowup &followup)
 
 namespace {
 
-FollowupMonth::Task makeTask(const Leadfollowup &f, const QTime &time, const QDateTime &now)
+// Makes a month's tasks. Its thousands of rows share a few days and start times, and making
+// or comparing a local moment asks the time zone each time, so each day's and start's
+// moment is worked out once.
+class TaskMaker
 {
-    FollowupMonth::Task t;
-    t.completed = f.Completed();
-    // A time text that cannot be read leaves the start at the date alone.
-    t.dateOnly = !time.isValid();
-    t.start = t.dateOnly ? f.Followupdate() : QDateTime(f.Followupdate().date(), time);
-    t.type = f.Followuptype().trimmed();
-    t.prospect = f.LeadFullName().trimmed();
-    t.memo = f.Followupmemo().trimmed();
-    t.id = f.Leadfollowupid();
-    t.leadId = f.LeadID();
-    t.overdue = !t.completed && f.Followupdate() < now;
-    return t;
-}
+public:
+    explicit TaskMaker(const QDateTime &now) : m_now(now) {}
+
+    FollowupMonth::Task operator()(const Leadfollowup &f, const QTime &time)
+    {
+        FollowupMonth::Task t;
+        t.completed = f.Completed();
+        // A time text that cannot be read leaves the start at the date alone.
+        t.dateOnly = !time.isValid();
+        const QDateTime &day = f.Followupdate();
+        t.start = t.dateOnly ? day : known(m_starts, day.date(), time, [&] { return QDateTime(day.date(), time); });
+        t.type = f.Followuptype().trimmed();
+        t.prospect = f.LeadFullName().trimmed();
+        t.memo = f.Followupmemo().trimmed();
+        t.id = f.Leadfollowupid();
+        t.leadId = f.LeadID();
+        t.overdue = !t.completed && known(m_before, day.date(), day.time(), [&] { return day < m_now; });
+        return t;
+    }
+
+private:
+    template <class T, class Make>
+    static T known(std::unordered_map<qint64, T> &held, const QDate &date, const QTime &time, Make make)
+    {
+        if (!date.isValid() || !time.isValid())
+            return make();
+        const qint64 key = date.toJulianDay() * 86400000 + time.msecsSinceStartOfDay();
+        if (const auto found = held.find(key); found != held.end())
+            return found->second;
+        T value = make();
+        if (held.size() < 4096)
+            held.emplace(key, value);
+        return value;
+    }
+
+    QDateTime m_now;
+    std::unordered_map<qint64, QDateTime> m_starts;
+    std::unordered_map<qint64, bool> m_before;
+};
 
 } // namespace
 
@@ -102,10 +132,11 @@ QList<FollowupMonth::Task> FollowupMonth::LoadTasks(Leadfollowups &list, const Q
     QList<Task> tasks;
     keys.reserve(1024);
     tasks.reserve(1024);
+    TaskMaker makeTask(now);
     list.Load(Leadfollowups::OfMonthWithLead, {day}, [&](const Leadfollowup &f) {
         const QTime time = StartTime(f);
         keys.push_back({f.Followupdate().date(), time, int(keys.size())});
-        tasks.push_back(makeTask(f, time, now));
+        tasks.push_back(makeTask(f, time));
     });
     std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         if (a.date != b.date)
@@ -145,8 +176,9 @@ QList<FollowupMonth::Task> FollowupMonth::Tasks(const Leadfollowups &list, const
 {
     QList<Task> tasks;
     tasks.reserve(list.Count());
+    TaskMaker makeTask(now);
     for (const auto &f : list)
-        tasks.push_back(makeTask(*f, StartTime(*f), now));
+        tasks.push_back(makeTask(*f, StartTime(*f)));
     return tasks;
 }
 

@@ -41,3 +41,7 @@ public:
     // The start time of a follow-up; invalid when it has none or its text is no time.
     static QTime StartTime(const Leadfollowup &followup);
 };
+
+// A month's tasks grow in place as its rows are read, each moved as its bytes are.
+Q_DECLARE_TYPEINFO(FollowupMonth::Task, Q_RELOCATABLE_TYPE);
+

@@ -189,6 +189,10 @@ void readRows(Statement &st, const Lookups &lookups, Span &span, int rows)
     // Codes by the texts as stored (-1: no status row has it) and by rep id (-1: no rep).
     TextCodes statusCodeOfText, regionCode;
     std::unordered_map<qint64, qint32> statusCodeOfRow, repCode;
+    // Rep ids are small numbers, so the codes of the first ones are kept by id, which costs
+    // less than hashing the id of every row (-2: not met yet).
+    constexpr qint64 kFewReps = 4096;
+    std::vector<qint32> repCodeById;
     while (st.Step()) {
         if (sqlite3_column_type(*st, 1) != SQLITE_TEXT || sqlite3_column_type(*st, 3) != SQLITE_INTEGER)
             continue;
@@ -210,18 +214,26 @@ void readRows(Statement &st, const Lookups &lookups, Span &span, int rows)
         if (*statusCode < 0)
             continue;
         const qint64 repId = sqlite3_column_int64(*st, 3);
-        auto rep = repCode.find(repId);
-        if (rep == repCode.end()) {
+        const bool few = repId >= 0 && repId < kFewReps;
+        qint32 *repCodeOf = nullptr;
+        if (few) {
+            if (size_t(repId) >= repCodeById.size())
+                repCodeById.resize(size_t(repId) + 1, -2);
+            repCodeOf = &repCodeById[size_t(repId)];
+        } else {
+            repCodeOf = &repCode.try_emplace(repId, -2).first->second;
+        }
+        if (*repCodeOf == -2) {
             const auto name = lookups.repName.find(repId);
-            qint32 code = -1;
+            *repCodeOf = -1;
             if (name != lookups.repName.end()) {
-                code = qint32(index.repNames.size());
+                *repCodeOf = qint32(index.repNames.size());
                 index.repNames << name->second;
                 span.repIds.push_back(repId);
             }
-            rep = repCode.emplace(repId, code).first;
         }
-        if (rep->second < 0)
+        const qint32 repCodeOfRow = *repCodeOf;
+        if (repCodeOfRow < 0)
             continue;
         const QByteArray region = columnBytes(*st, 2);
         const qint32 *regionCodeOf = regionCode.Find(region);
@@ -232,7 +244,7 @@ void readRows(Statement &st, const Lookups &lookups, Span &span, int rows)
         index.ids.push_back(sqlite3_column_int64(*st, 0));
         index.status.push_back(*statusCode);
         index.region.push_back(*regionCodeOf);
-        index.rep.push_back(rep->second);
+        index.rep.push_back(repCodeOfRow);
         if (rows > 0 && index.ids.size() >= size_t(rows)) {
             index.complete = false;
             break;

@@ -31,7 +31,6 @@ LeadGridModel::~LeadGridModel() = default;
 void LeadGridModel::resetRows()
 {
     m_reader.reset();
-    ++m_load;
     m_index = {};
     m_given = RowArray();
     m_appended.clear();
@@ -66,6 +65,13 @@ void LeadGridModel::LoadInParts(long role, int folder)
         return;
     }
     LeadFolderPages::IndexQuery query = LeadFolderPages::IndexQueryFor(role, folder);
+    // The whole folder is read from the start, beside the first part read here; a folder
+    // that the first part holds whole ends that read again (the reader is dropped).
+    const quint64 load = ++m_load;
+    auto reader = std::make_unique<LeadFolderPages::IndexReader>(file, std::move(query), [this, load] {
+        // Runs on the reader's thread; the model outlives it (its destructor waits for it).
+        QMetaObject::invokeMethod(this, [this, load] { indexArrived(load); }, Qt::QueuedConnection);
+    });
     LeadFolderPages::FolderIndex first = LeadFolderPages::LoadIndex(role, folder, FirstPartRows);
     beginResetModel();
     resetRows();
@@ -75,11 +81,7 @@ void LeadGridModel::LoadInParts(long role, int folder)
     endResetModel();
     if (m_index.complete)
         return;
-    const quint64 load = m_load;
-    m_reader = std::make_unique<LeadFolderPages::IndexReader>(file, std::move(query), [this, load] {
-        // Runs on the reader's thread; the model outlives it (its destructor waits for it).
-        QMetaObject::invokeMethod(this, [this, load] { indexArrived(load); }, Qt::QueuedConnection);
-    });
+    m_reader = std::move(reader);
     // The read takes a second thread once the first screen is painted: a timer fires after
     // the events waiting, the views' paint among them.
     QTimer::singleShot(1, this, [this, load] {

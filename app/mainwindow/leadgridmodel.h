@@ -155,5 +155,5 @@ private:
     mutable quint64 m_useClock = 0;
     QIcon m_notesImage, m_followupsImage;
     std::unique_ptr<LeadFolderPages::IndexReader> m_reader;   // while the rest is read
-    quint64 m_load = 0;   // counts the loads, so a result for an older one is thrown away
+    quint64 m_load = 0;   // counts the readers started, so a result of another one is thrown away
 };

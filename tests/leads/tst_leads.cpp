@@ -177,9 +177,12 @@ private slots:
         QFETCH(QString, every);
         exec("INSERT INTO Status (statusdescription) VALUES ('Hot')");
         const QStringList statuses{"- New -", "hot", "HOT", "Gone", "Hot"};
-        const QList<qint64> reps{Adm, Rep1, Rep2, 99, Man1};
+        // A rep whose id is far beyond the others' too.
+        exec("INSERT INTO Rep (repid, firstname, lastname, srvrole, manager) VALUES (100000, 'Far', 'Away', 3, ?)",
+             {qint64(Man1)});
+        const QList<qint64> reps{Adm, Rep1, Rep2, 99, Man1, 100000};
         for (int i = 0; i < 120; ++i) {
-            addLead(QStringLiteral("Tie%1").arg(i), reps[(i * 7) % 5],
+            addLead(QStringLiteral("Tie%1").arg(i), reps[(i * 7) % 6],
                     {{"datein", dates.arg(1 + i % 3)},
                      {"statusid", statuses[(i / 3) % 5]}, {"regioncode", regions ? QStringLiteral("R%1").arg(i % regions) : i % 4 ? "North" : "south"},
                      {"deleted", i % 9 == 0 ? 1 : 0}, {"substate", i % 13 == 0 ? 1 : 0},

@@ -130,8 +130,11 @@ QList<FollowupMonth::Task> FollowupMonth::LoadTasks(Leadfollowups &list, const Q
     };
     std::vector<Key> keys;
     QList<Task> tasks;
-    keys.reserve(1024);
-    tasks.reserve(1024);
+    // Room for a busy month up front: room no row fills is only address space, while
+    // growing would copy every task made so far into fresh memory, again and again.
+    constexpr qsizetype kBusyMonth = 16384;
+    keys.reserve(size_t(kBusyMonth));
+    tasks.reserve(kBusyMonth);
     TaskMaker makeTask(now);
     list.Load(Leadfollowups::OfMonthWithLead, {day}, [&](const Leadfollowup &f) {
         const QTime time = StartTime(f);

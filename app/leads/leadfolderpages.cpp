@@ -392,6 +392,10 @@ sqlite3 *IndexReader::open(const QString &databaseFile, const QString &source)
     }
     // The program or the mail engine may be writing meanwhile.
     sqlite3_busy_timeout(db, 10000);
+    // The read passes over each page once, and the cursor holds the pages above the one it
+    // reads: a small page cache serves it as well as a large one, and a fresh connection
+    // need not claim the memory of the default one.
+    sqlite3_exec(db, "PRAGMA cache_size = -256", nullptr, nullptr, nullptr);
     std::lock_guard<std::mutex> hold(m_lock);
     m_dbs.push_back(db);
     if (m_cancelled)

@@ -347,6 +347,30 @@ void EndDeferredCheckpoints(const QSqlDatabase &db, const DeferredWrites &before
     sqlite3_exec(h, level.constData(), nullptr, nullptr, nullptr);
 }
 
+int WidenPageCache(const QSqlDatabase &db, int kib)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return 0;
+    const int before = pragmaValue(h, "PRAGMA cache_size", -2000);
+    // A positive size counts pages, a negative one KiB.
+    const qint64 beforeKib = before < 0 ? -qint64(before) : qint64(before) * pragmaValue(h, "PRAGMA page_size", 4096) / 1024;
+    if (beforeKib < kib) {
+        const QByteArray sql = "PRAGMA cache_size=-" + QByteArray::number(kib);
+        sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+    }
+    return before;
+}
+
+void RestorePageCache(const QSqlDatabase &db, int before)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h)
+        return;
+    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(before);
+    sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 qint64 LastInsertId(const QSqlDatabase &db)
 {
     QSqlQuery q(db);

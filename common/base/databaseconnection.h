@@ -65,6 +65,14 @@ DeferredWrites DeferCheckpoints(const QSqlDatabase &db, int pages);
 // Raises nothing: a checkpoint left undone is done by the next commit.
 void EndDeferredCheckpoints(const QSqlDatabase &db, const DeferredWrites &before);
 
+// A change that dirties more pages than the connection's page cache holds (SQLite's
+// default is 2 MB) has SQLite write pages to the log in the middle of its statements and
+// read them back when they change again. Widens the cache to `kib` KiB where it is
+// smaller, and returns the size before, as `PRAGMA cache_size` gives it.
+int WidenPageCache(const QSqlDatabase &db, int kib);
+// Puts that size back, which frees the pages held beyond it. Raises nothing.
+void RestorePageCache(const QSqlDatabase &db, int before);
+
 // The key the last INSERT produced on this connection.
 qint64 LastInsertId(const QSqlDatabase &db);
 

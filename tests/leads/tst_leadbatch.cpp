@@ -193,6 +193,8 @@ private slots:
             tx.commit();
         }
         ids << ids.first();   // listed twice, changed once
+        // The change widens the connection's page cache for itself only.
+        const qint64 cacheSize = count("PRAGMA cache_size");
         QList<qint64> reported;
         LeadBatch::MarkForDeletion(ids, true, QStringLiteral("Deleted"), [&](qint64 done, qint64 total) {
             QCOMPARE(total, qint64(1200));
@@ -212,6 +214,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Stop, LeadModify::Apply(LeadModify::SalesRep, m_sam, ids, stopLate));
         QCOMPARE(count("SELECT COUNT(*) FROM Lead WHERE deleted <> 0 AND repid = ? AND lname LIKE 'Many%'", {m_ray}), 1200);
         QCOMPARE(count("SELECT COUNT(*) FROM LeadNotes"), 1200);
+        QCOMPARE(count("PRAGMA cache_size"), cacheSize);
 
         // A rep who is gone: the error names the command, and no lead moves.
         try {

@@ -29,22 +29,6 @@ QString shownDate(const QDateTime &d, const QString &stored)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stored;
 }
 
-// A date as shown, in UTF-8, and whether it holds a moment.
-QByteArray dateText(const QVariant &value, bool *isMoment)
-{
-    *isMoment = false;
-    if (value.isNull())
-        return {};
-    const QByteArray stored = value.toString().toUtf8();
-    if (value.typeId() == QMetaType::QString && storedMoment(stored)) {
-        *isMoment = true;
-        return stored;
-    }
-    const QDateTime d = RecordStore::Date(value);
-    *isMoment = d.isValid();
-    return shownDate(d, value.toString()).toUtf8();
-}
-
 } // namespace
 
 OutboxModel::OutboxModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -72,25 +56,6 @@ QString OutboxModel::text(const Row &row, int column) const
         }
     }
     return QString::fromUtf8(m_text.constData() + at, size);
-}
-
-void OutboxModel::SetRows(const RowArray &rows)
-{
-    using namespace RecordStore;
-    beginResetModel();
-    m_rows.clear();
-    m_text.clear();
-    for (int r = 0; r < rows.RowCount(); ++r) {
-        Row row;
-        bool ignored = false;
-        const QByteArray last = dateText(rows.Value(6, r), &row.submitted);
-        const QByteArray sent = dateText(rows.Value(2, r), &ignored);
-        row.attempts = Long(rows.Value(3, r));
-        row.sentTo = Text(rows.Value(4, r));
-        row.status = Text(rows.Value(5, r));
-        add(std::move(row), (Text(rows.Value(0, r)) + QLatin1Char(' ') + Text(rows.Value(1, r))).toUtf8(), sent, last);
-    }
-    endResetModel();
 }
 
 void OutboxModel::Load()

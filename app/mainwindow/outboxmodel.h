@@ -2,7 +2,6 @@
 // The rows of the Outbox pane: the leads waiting in the outbound lead queue, with the
 // attempts, last attempt and reason of each, read-only. Runs without a display.
 
-#include "rowarray.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -27,9 +26,6 @@ public:
 
     explicit OutboxModel(QObject *parent = nullptr);
 
-    // Takes the rows of Leads::LoadOutBox (last name, first name, queued, attempts,
-    // recipient, status, last submission); an empty array empties the pane.
-    void SetRows(const RowArray &rows);
     // Reads the queue's rows (Leads::ReadOutBox) straight into the list, the pane's fill:
     // nothing is held twice. Raises what the read meets; the rows read before it stay.
     void Load();

@@ -49,24 +49,6 @@ struct Group
 // about 8 MB of table and index pages, twice SQLite's default cache.
 constexpr int kChangeCacheKib = 32 * 1024;
 
-// The connection's page cache widened for one change and put back after it, committed or
-// not.
-class WidePageCache
-{
-public:
-    explicit WidePageCache(QSqlDatabase db)
-        : m_db(std::move(db)), m_before(DatabaseConnection::WidenPageCache(m_db, kChangeCacheKib))
-    {
-    }
-    ~WidePageCache() { DatabaseConnection::RestorePageCache(m_db, m_before); }
-    WidePageCache(const WidePageCache &) = delete;
-    WidePageCache &operator=(const WidePageCache &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    int m_before;
-};
-
 // The whole change in one transaction, the leads in groups of kGroupSize; failures carry
 // the operation's name as their source.
 template <class Fn>
@@ -77,7 +59,8 @@ void inGroups(const QList<qint64> &leadIds, const LeadBatch::Progress &progress,
         const qint64 total = ids.size();
         if (progress)
             progress(0, total);
-        const WidePageCache cache(GetConnection());
+        // Widened for the change and put back after it, committed or not.
+        const DatabaseConnection::WidePageCache cache(GetConnection(), kChangeCacheKib);
         Transaction tx(GetConnection());
         StatementCache statements(GetConnection());
         for (qint64 start = 0; start < total; start += LeadBatch::kGroupSize) {

@@ -322,52 +322,50 @@ int pragmaValue(sqlite3 *h, const char *sql, int fallback)
 }
 } // namespace
 
-DeferredWrites DeferCheckpoints(const QSqlDatabase &db, int pages)
+DeferredCheckpoints::DeferredCheckpoints(QSqlDatabase db, int pages) : m_db(std::move(db))
 {
-    DeferredWrites before;
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = handleOf(m_db);
     if (!h)
-        return before;
-    before.pages = pragmaValue(h, "PRAGMA wal_autocheckpoint", before.pages);
-    before.synchronous = pragmaValue(h, "PRAGMA synchronous", before.synchronous);
+        return;
+    m_pages = pragmaValue(h, "PRAGMA wal_autocheckpoint", m_pages);
+    m_synchronous = pragmaValue(h, "PRAGMA synchronous", m_synchronous);
     sqlite3_wal_autocheckpoint(h, pages);
     // NORMAL: in WAL mode the log is synced by the checkpoint, not by every commit.
     sqlite3_exec(h, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    return before;
 }
 
-void EndDeferredCheckpoints(const QSqlDatabase &db, const DeferredWrites &before)
+DeferredCheckpoints::~DeferredCheckpoints()
 {
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = handleOf(m_db);
     if (!h)
         return;
     sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    sqlite3_wal_autocheckpoint(h, before.pages);
-    const QByteArray level = "PRAGMA synchronous=" + QByteArray::number(before.synchronous);
+    sqlite3_wal_autocheckpoint(h, m_pages);
+    const QByteArray level = "PRAGMA synchronous=" + QByteArray::number(m_synchronous);
     sqlite3_exec(h, level.constData(), nullptr, nullptr, nullptr);
 }
 
-int WidenPageCache(const QSqlDatabase &db, int kib)
+WidePageCache::WidePageCache(QSqlDatabase db, int kib) : m_db(std::move(db))
 {
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = handleOf(m_db);
     if (!h)
-        return 0;
-    const int before = pragmaValue(h, "PRAGMA cache_size", -2000);
+        return;
+    m_before = pragmaValue(h, "PRAGMA cache_size", -2000);
     // A positive size counts pages, a negative one KiB.
-    const qint64 beforeKib = before < 0 ? -qint64(before) : qint64(before) * pragmaValue(h, "PRAGMA page_size", 4096) / 1024;
+    const qint64 beforeKib =
+        m_before < 0 ? -qint64(m_before) : qint64(m_before) * pragmaValue(h, "PRAGMA page_size", 4096) / 1024;
     if (beforeKib < kib) {
         const QByteArray sql = "PRAGMA cache_size=-" + QByteArray::number(kib);
         sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
     }
-    return before;
 }
 
-void RestorePageCache(const QSqlDatabase &db, int before)
+WidePageCache::~WidePageCache()
 {
-    sqlite3 *h = handleOf(db);
+    sqlite3 *h = handleOf(m_db);
     if (!h)
         return;
-    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(before);
+    const QByteArray sql = "PRAGMA cache_size=" + QByteArray::number(m_before);
     sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr);
 }
 

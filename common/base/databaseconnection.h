@@ -51,27 +51,43 @@ bool InTransaction(const QSqlDatabase &db);
 void ExecuteControl(const QSqlDatabase &db, const char *sql, const QString &source);
 
 // A writer that commits many transactions in a row (a merge in runs): each run's commit
-// writes again the index pages the runs before it wrote. While deferred, the log grows to
-// `pages` before its frames are copied into the database (instead of after every commit
+// writes again the index pages the runs before it wrote. For the guard's life the log grows
+// to `pages` before its frames are copied into the database (instead of after every commit
 // past SQLite's usual 1000 pages), and a commit does not wait for the log to reach the
-// disk: a run lost to a power cut is undone as a whole, as if it had not run. The end
-// copies the log, synced first, into the database and puts both settings back.
-struct DeferredWrites
+// disk: a run lost to a power cut is undone as a whole, as if it had not run. Its end
+// copies the log, synced first, into the database and puts both settings back; it raises
+// nothing (a checkpoint left undone is done by the next commit).
+class DeferredCheckpoints
 {
-    int pages = 1000;     // the connection's checkpoint limit before
-    int synchronous = 2;  // and its sync level
+public:
+    DeferredCheckpoints(QSqlDatabase db, int pages);
+    ~DeferredCheckpoints();
+    DeferredCheckpoints(const DeferredCheckpoints &) = delete;
+    DeferredCheckpoints &operator=(const DeferredCheckpoints &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    int m_pages = 1000;     // the connection's checkpoint limit before
+    int m_synchronous = 2;  // and its sync level
 };
-DeferredWrites DeferCheckpoints(const QSqlDatabase &db, int pages);
-// Raises nothing: a checkpoint left undone is done by the next commit.
-void EndDeferredCheckpoints(const QSqlDatabase &db, const DeferredWrites &before);
 
 // A change that dirties more pages than the connection's page cache holds (SQLite's
 // default is 2 MB) has SQLite write pages to the log in the middle of its statements and
-// read them back when they change again. Widens the cache to `kib` KiB where it is
-// smaller, and returns the size before, as `PRAGMA cache_size` gives it.
-int WidenPageCache(const QSqlDatabase &db, int kib);
-// Puts that size back, which frees the pages held beyond it. Raises nothing.
-void RestorePageCache(const QSqlDatabase &db, int before);
+// read them back when they change again. For the guard's life the cache holds `kib` KiB
+// where it is smaller; its end puts the size before back, which frees the pages held
+// beyond it, and raises nothing.
+class WidePageCache
+{
+public:
+    WidePageCache(QSqlDatabase db, int kib);
+    ~WidePageCache();
+    WidePageCache(const WidePageCache &) = delete;
+    WidePageCache &operator=(const WidePageCache &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    int m_before = 0;   // as `PRAGMA cache_size` gives it
+};
 
 // The key the last INSERT produced on this connection.
 qint64 LastInsertId(const QSqlDatabase &db);

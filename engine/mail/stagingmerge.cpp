@@ -333,24 +333,6 @@ void setAside(const QSqlDatabase &db, const StagedLead &lead, const TwError &fai
 // into the database; it bounds the log of a very large merge.
 constexpr int kDeferredCheckpointPages = 16384;
 
-// Defers the log's checkpoints for the length of a merge and does the one left at its end,
-// on every way out.
-class DeferredCheckpoints
-{
-public:
-    explicit DeferredCheckpoints(QSqlDatabase db)
-        : m_db(std::move(db)), m_before(DatabaseConnection::DeferCheckpoints(m_db, kDeferredCheckpointPages))
-    {
-    }
-    ~DeferredCheckpoints() { DatabaseConnection::EndDeferredCheckpoints(m_db, m_before); }
-    DeferredCheckpoints(const DeferredCheckpoints &) = delete;
-    DeferredCheckpoints &operator=(const DeferredCheckpoints &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    DatabaseConnection::DeferredWrites m_before;
-};
-
 } // namespace
 
 void CleanandMove()
@@ -368,7 +350,7 @@ void CleanandMove()
     // Every run commits the lead indexes' pages it changed, mostly the same pages as the
     // run before; they reach the database file once, at the end, not once a run. A run that
     // a power cut takes back leaves its leads staged, so the next call merges them.
-    const DeferredCheckpoints checkpoints(db);
+    const DatabaseConnection::DeferredCheckpoints checkpoints(db, kDeferredCheckpointPages);
     // Leads are committed in runs of a quarter of a second: each commit writes every page
     // the run changed, and the lead indexes' pages are mostly the same ones from run to run,
     // so short runs write them again and again (at a tenth of a second the commits took a

@@ -6,24 +6,6 @@
 
 namespace {
 
-// True for a valid moment in the stored form "yyyy-MM-dd HH:mm:ss", which is also the form
-// shown: thousands of rows are then shown as read, without a round trip through QDateTime.
-bool storedMoment(QByteArrayView s)
-{
-    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
-        return false;
-    const auto num = [&s](int from, int len) {
-        int n = 0;
-        for (int i = from; i < from + len; ++i) {
-            if (s[i] < '0' || s[i] > '9')
-                return -1;
-            n = n * 10 + (s[i] - '0');
-        }
-        return n;
-    };
-    return QDate(num(0, 4), num(5, 2), num(8, 2)).isValid() && QTime(num(11, 2), num(14, 2), num(17, 2)).isValid();
-}
-
 QString shownDate(const QDateTime &d, const QString &stored)
 {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : stored;
@@ -76,7 +58,7 @@ void OutboxModel::Load()
             if (r.IsNull(column))
                 return {};
             const QByteArrayView bytes = r.View(column);
-            if (storedMoment(bytes)) {
+            if (RecordStore::IsStoredMoment(bytes)) {
                 isMoment = true;
                 return bytes;
             }

@@ -12,6 +12,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 #include <QStringList>
 
@@ -634,24 +636,45 @@ bool YesNo(const QVariant &v)
     return !v.isNull() && v.toLongLong() != 0;
 }
 
-QDateTime StoredMoment(const QString &s)
+namespace {
+
+// The day and time of a text in the stored form "yyyy-MM-dd HH:mm:ss"; invalid for any
+// other text.
+template <class Text> std::pair<QDate, QTime> storedParts(const Text &s)
 {
-    if (s.size() != 19 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-') || s[10] != QLatin1Char(' ')
-        || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+    const auto code = [&s](int i) -> int {
+        if constexpr (std::is_same_v<Text, QString>)
+            return s[i].unicode();
+        else
+            return static_cast<unsigned char>(s[i]);
+    };
+    if (s.size() != 19 || code(4) != '-' || code(7) != '-' || code(10) != ' ' || code(13) != ':' || code(16) != ':')
         return {};
-    const auto num = [&s](int from, int len) {
+    const auto num = [&code](int from, int len) {
         int n = 0;
         for (int i = from; i < from + len; ++i) {
-            const char16_t c = s[i].unicode();
-            if (c < u'0' || c > u'9')
+            const int c = code(i);
+            if (c < '0' || c > '9')
                 return -1;
-            n = n * 10 + (c - u'0');
+            n = n * 10 + (c - '0');
         }
         return n;
     };
-    const QDate day(num(0, 4), num(5, 2), num(8, 2));
-    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    return {QDate(num(0, 4), num(5, 2), num(8, 2)), QTime(num(11, 2), num(14, 2), num(17, 2))};
+}
+
+} // namespace
+
+QDateTime StoredMoment(const QString &s)
+{
+    const auto [day, time] = storedParts(s);
     return day.isValid() && time.isValid() ? QDateTime(day, time) : QDateTime();
+}
+
+bool IsStoredMoment(QByteArrayView bytes)
+{
+    const auto [day, time] = storedParts(bytes);
+    return day.isValid() && time.isValid();
 }
 
 QDateTime Date(const QVariant &v)

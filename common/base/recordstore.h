@@ -194,6 +194,9 @@ bool YesNo(const QVariant &v);
 // A moment in the stored form "yyyy-MM-dd HH:mm:ss", parsed without Qt's general
 // parsers; invalid for any other text.
 QDateTime StoredMoment(const QString &s);
+// True for the stored form's bytes of a valid moment, without making the moment: a list
+// of thousands of rows shows such a text as it is read.
+bool IsStoredMoment(QByteArrayView bytes);
 QDateTime Date(const QVariant &v);
 qint64 Currency(const QVariant &v);       // ten-thousandths as stored
 

@@ -70,17 +70,30 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values,
     if (sql.isEmpty())
         throw TwError(TwErr::Fail, QStringLiteral("Load"), QStringLiteral("The load kind is not known to this list."));
     // The columns stand in the order of the column table. A month can hold thousands of
-    // rows: they are read straight from SQLite, on a connection of their own while the rows
-    // already read become follow-ups here, and the few types, times and dates they share
-    // are read and held once.
+    // rows, each with its lead looked up: they are read straight from SQLite, its first and
+    // second half at once on connections of their own, while the rows already read become
+    // follow-ups here; the few types, times and dates they share are read and held once.
     enum { Id, LeadId, Type, Memo, Name, Day, Time, DayEnd, TimeEnd, IsTask, Completed, Reminder, Interval };
     RecordStore::SharedValues<QString> texts;
     RecordStore::SharedValues<QDateTime> dates;
     const auto date = [&dates](const RecordStore::RawRow &row, int column) {
         return dates.Get(row, column, [&] { return row.Date(column); });
     };
-    const auto read = kind == All || kind == ById ? RecordStore::ReadRows : RecordStore::ReadRowsAside;
-    read(GetConnection(), sql, binds, QStringLiteral("Load"), [&](const RecordStore::RawRow &r) {
+    QList<QVariantList> halves;
+    if (kind != All && kind != ById) {
+        // binds starts with the month's bounds.
+        const QVariant middle = binds.at(0).toDateTime().addDays(15);
+        halves << binds << binds;
+        halves[0][1] = middle;
+        halves[1][0] = middle;
+    }
+    const auto read = [&](const auto &take) {
+        if (halves.isEmpty())
+            RecordStore::ReadRows(GetConnection(), sql, binds, QStringLiteral("Load"), take);
+        else
+            RecordStore::ReadPartsAside(GetConnection(), sql, halves, QStringLiteral("Load"), take);
+    };
+    read([&](const RecordStore::RawRow &r) {
         // reminderdatetime is written only: a loaded follow-up holds the zero date there.
         const auto f = Create(r.YesNo(IsTask), texts.Text(r, Interval), texts.Text(r, TimeEnd), date(r, DayEnd), r.YesNo(Reminder),
                date(r, Day), r.Text(Memo), texts.Text(r, Type), r.Long(Id), r.YesNo(Completed), texts.Text(r, Time),

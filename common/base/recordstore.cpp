@@ -361,14 +361,16 @@ int prepareBound(sqlite3 *connection, const QByteArray &sql, const std::vector<B
 }
 
 // Steps a statement on a connection of its own on a thread of its own and hands the rows
-// over in blocks. Cancelled (the statement interrupted) when it goes before the end.
+// over in blocks. Given several parts (the statement's bound values for each), it steps
+// them one after another in one read transaction, so they read one state of the database.
+// Cancelled (the statement interrupted) when it goes before the end.
 class AsideReader
 {
 public:
-    AsideReader(QByteArray file, QByteArray sql, std::vector<Bound> binds)
+    AsideReader(QByteArray file, QByteArray sql, std::vector<std::vector<Bound>> parts)
     {
-        m_thread = std::thread([this, file = std::move(file), sql = std::move(sql), binds = std::move(binds)] {
-            run(file, sql, binds);
+        m_thread = std::thread([this, file = std::move(file), sql = std::move(sql), parts = std::move(parts)] {
+            run(file, sql, parts);
         });
     }
     ~AsideReader()
@@ -383,6 +385,14 @@ public:
         m_thread.join();
     }
 
+    // Waits until the read holds its state of the database: its first step has returned.
+    // False when it ended before that, or that step failed.
+    bool WaitBegun()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_wake.wait(hold, [this] { return m_begun || m_ended; });
+        return m_begun && !m_beganBadly;
+    }
     // The next block read; null once the last has been taken. failed() tells whether the
     // read ended on an error, startFailed() whether that came before any row.
     std::unique_ptr<RowBlock> Next()
@@ -402,8 +412,17 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         m_spare.push_back(std::move(block));
     }
-    bool failed() const { return !m_error.isNull(); }
-    bool startFailed() const { return m_startFailed; }
+    // Only once Next() has given null, or WaitBegun() returned and the read ended.
+    bool failed() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_ended && !m_error.isNull();
+    }
+    bool startFailed() const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_startFailed;
+    }
     const QString &error() const { return m_error; }
 
 private:
@@ -412,12 +431,12 @@ private:
     static constexpr int kFirstRows = 64;
     static constexpr int kRows = 512;
 
-    void run(const QByteArray &file, const QByteArray &sql, const std::vector<Bound> &binds)
+    void run(const QByteArray &file, const QByteArray &sql, const std::vector<std::vector<Bound>> &parts)
     {
         sqlite3 *db = nullptr;
-        sqlite3_stmt *st = nullptr;
         QString error;
         bool started = false;
+        bool inTransaction = false;
         int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
             // The program or the mail engine may be writing meanwhile.
@@ -428,30 +447,50 @@ private:
                 if (m_cancelled)
                     sqlite3_interrupt(db);
             }
-            rc = prepareBound(db, sql, binds, &st);
-        }
-        if (rc == SQLITE_OK) {
-            const int columns = sqlite3_column_count(st);
-            std::unique_ptr<RowBlock> block;
-            int limit = kFirstRows;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                started = true;
-                if (!block)
-                    block = spareBlock(columns, limit);
-                block->Add(st);
-                if (block->Rows() >= limit) {
-                    hand(std::move(block));
-                    limit = kRows;
-                }
+            if (parts.size() > 1) {
+                rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+                inTransaction = rc == SQLITE_OK;
             }
-            if (block && block->Rows() > 0)
-                hand(std::move(block));
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
         }
-        if (rc != SQLITE_OK)
+        std::unique_ptr<RowBlock> block;
+        int limit = kFirstRows;
+        for (size_t part = 0; rc == SQLITE_OK && part < parts.size(); ++part) {
+            sqlite3_stmt *st = nullptr;
+            rc = prepareBound(db, sql, parts[part], &st);
+            if (rc == SQLITE_OK) {
+                const int columns = sqlite3_column_count(st);
+                bool first = part == 0;
+                for (;;) {
+                    rc = sqlite3_step(st);
+                    // The read holds its state of the database from its first step on.
+                    if (first) {
+                        first = false;
+                        begun(rc != SQLITE_ROW && rc != SQLITE_DONE);
+                    }
+                    if (rc != SQLITE_ROW)
+                        break;
+                    started = true;
+                    if (!block)
+                        block = spareBlock(columns, limit);
+                    block->Add(st);
+                    if (block->Rows() >= limit) {
+                        hand(std::move(block));
+                        limit = kRows;
+                    }
+                }
+                if (rc == SQLITE_DONE)
+                    rc = SQLITE_OK;
+            }
+            if (rc != SQLITE_OK)
+                error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+            sqlite3_finalize(st);
+        }
+        if (block && block->Rows() > 0)
+            hand(std::move(block));
+        if (rc != SQLITE_OK && error.isEmpty())
             error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("The database cannot be opened.");
-        sqlite3_finalize(st);
+        if (inTransaction)
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_db = nullptr;
@@ -462,6 +501,16 @@ private:
             m_error = rc != SQLITE_OK ? (error.isEmpty() ? QStringLiteral("The read failed.") : error) : QString();
             m_startFailed = rc != SQLITE_OK && !started;
             m_ended = true;
+        }
+        m_wake.notify_all();
+    }
+
+    void begun(bool badly)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_begun = true;
+            m_beganBadly = badly;
         }
         m_wake.notify_all();
     }
@@ -490,16 +539,43 @@ private:
         m_wake.notify_one();
     }
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::unique_ptr<RowBlock>> m_full, m_spare;
     sqlite3 *m_db = nullptr;
     bool m_cancelled = false;
+    bool m_begun = false;
+    bool m_beganBadly = false;
     bool m_ended = false;
     bool m_startFailed = false;
     QString m_error;
     std::thread m_thread;
 };
+
+// Hands reader's rows to row until the last; a failure after the first row (or of a read
+// that gave none and is not read again here) is raised with source.
+void takeRows(AsideReader &reader, const QString &source, const std::function<void(const RawRow &row)> &row)
+{
+    while (std::unique_ptr<RowBlock> block = reader.Next()) {
+        for (int r = 0, n = block->Rows(); r < n; ++r)
+            row(RawRow(block.get(), r));
+        reader.Give(std::move(block));
+    }
+    if (reader.failed() && !reader.startFailed())
+        throw TwError(TwErr::Fail, source, reader.error());
+}
+
+// Moves whenever another connection commits; -1 when it cannot be read.
+qint64 dataVersion(sqlite3 *connection)
+{
+    sqlite3_stmt *st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
 
 } // namespace
 
@@ -535,20 +611,64 @@ void ReadRowsAside(const QSqlDatabase &db, const QString &sql, const QVariantLis
         ReadRows(db, sql, binds, source, row);
         return;
     }
-    AsideReader reader(QByteArray(file), sql.toUtf8(), boundValues(binds));
-    while (std::unique_ptr<RowBlock> block = reader.Next()) {
-        for (int r = 0, n = block->Rows(); r < n; ++r)
-            row(RawRow(block.get(), r));
-        reader.Give(std::move(block));
-    }
+    AsideReader reader(QByteArray(file), sql.toUtf8(), {boundValues(binds)});
+    takeRows(reader, source, row);
     // A statement this connection runs and the other cannot (it may use what only this
     // connection holds) runs here, with this connection's own message when it fails.
-    if (reader.startFailed()) {
+    if (reader.startFailed())
         ReadRows(db, sql, binds, source, row);
+}
+
+void ReadPartsAside(const QSqlDatabase &db, const QString &sql, const QList<QVariantList> &parts,
+                    const QString &source, const std::function<void(const RawRow &row)> &row)
+{
+    if (parts.size() <= 1) {
+        if (!parts.isEmpty())
+            ReadRowsAside(db, sql, parts.first(), source, row);
         return;
     }
-    if (reader.failed())
-        throw TwError(TwErr::Fail, source, reader.error());
+    sqlite3 *connection = sqliteHandle(db);
+    const char *file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    const auto here = [&] {
+        for (const QVariantList &binds : parts)
+            ReadRows(db, sql, binds, source, row);
+    };
+    if (!connection || !file || !*file || !sqlite3_get_autocommit(connection)) {
+        here();
+        return;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    std::vector<std::vector<Bound>> bound;
+    for (const QVariantList &binds : parts)
+        bound.push_back(boundValues(binds));
+    // Each part begins its read at once on a connection of its own. When no other
+    // connection committed from before the first began until all had, they all read one
+    // state of the database; otherwise a row moved from one part to another could show
+    // twice or not at all, and the parts are read again one after another in one
+    // transaction.
+    const qint64 before = dataVersion(connection);
+    std::vector<std::unique_ptr<AsideReader>> readers;
+    for (const std::vector<Bound> &one : bound)
+        readers.push_back(std::make_unique<AsideReader>(QByteArray(file), utf8, std::vector<std::vector<Bound>>{one}));
+    bool began = true;
+    for (const auto &reader : readers)
+        began = reader->WaitBegun() && began;
+    if (!began) {
+        // Refused there, or failing at once: as ReadRowsAside, here.
+        readers.clear();
+        here();
+        return;
+    }
+    if (before < 0 || dataVersion(connection) != before) {
+        readers.clear();
+        AsideReader again(QByteArray(file), utf8, std::move(bound));
+        takeRows(again, source, row);
+        if (again.startFailed())
+            here();
+        return;
+    }
+    for (const auto &reader : readers)
+        takeRows(*reader, source, row);
 }
 
 StatementCache::StatementCache(QSqlDatabase db) : m_db(std::move(db)) {}

@@ -9,7 +9,10 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QtTest>
+#include <atomic>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <thread>
 
 using namespace RecordStore;
 
@@ -265,6 +268,69 @@ private slots:
         QCOMPARE(seen, 10);
         // Nothing holds the database: a write goes through at once.
         QCOMPARE(Execute(GetConnection(), QStringLiteral("DELETE FROM mixed"), {}, "t"), 1500);
+    }
+
+    // Parts read at once give the rows a read of each part after another gives, in the
+    // order of the parts, an empty one among them; a row another connection keeps moving
+    // from one part to the other shows once in every read; a refused statement is raised
+    // with its source.
+    void partsReadAsideGiveEachPartInTurn()
+    {
+        Execute(GetConnection(), QStringLiteral("CREATE TABLE parted (id INTEGER PRIMARY KEY, part INTEGER, t TEXT)"),
+                {}, "t");
+        {
+            Transaction tx(GetConnection());
+            StatementCache cache(GetConnection());
+            for (int i = 1; i <= 3000; ++i)
+                cache.Execute(QStringLiteral("INSERT INTO parted (id, part, t) VALUES (?, ?, ?)"),
+                              {i, i % 3, QStringLiteral("row %1").arg(i)}, "t");
+            tx.commit();
+        }
+        const QString sql = QStringLiteral("SELECT id, t FROM parted WHERE part = ? ORDER BY id");
+        const auto ids = [&](const QList<QVariantList> &parts) {
+            QList<qint64> seen;
+            ReadPartsAside(GetConnection(), sql, parts, QStringLiteral("t"),
+                           [&](const RawRow &row) { seen << row.Long(0); });
+            return seen;
+        };
+        QList<qint64> expected;
+        for (const int part : {2, 7, 0, 1}) {
+            ReadRows(GetConnection(), sql, {part}, QStringLiteral("t"),
+                     [&](const RawRow &row) { expected << row.Long(0); });
+        }
+        QCOMPARE(expected.size(), 3000);
+        QCOMPARE(ids({{2}, {7}, {0}, {1}}), expected);
+        QCOMPARE(ids({{1}}).size(), 1000);
+        QVERIFY(ids({}).isEmpty());
+
+        // Row 3000 moves between parts 0 and 1 while they are read.
+        const QByteArray file = GetConnection().databaseName().toUtf8();
+        std::atomic<bool> stop{false};
+        std::thread mover([&] {
+            sqlite3 *db = nullptr;
+            sqlite3_open(file.constData(), &db);
+            sqlite3_busy_timeout(db, 5000);
+            while (!stop)
+                sqlite3_exec(db, "UPDATE parted SET part = 1 - part WHERE id = 3000", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        });
+        int wrong = 0;
+        for (int i = 0; i < 300; ++i) {
+            const QList<qint64> read = ids({{0}, {1}});
+            wrong += read.count(3000) != 1 || read.size() != 2000;
+        }
+        stop = true;
+        mover.join();
+        QCOMPARE(wrong, 0);
+
+        try {
+            ReadPartsAside(GetConnection(), QStringLiteral("SELECT x FROM missing WHERE x = ?"), {{1}, {2}},
+                           QStringLiteral("Load"), [](const RawRow &) {});
+            QFAIL("nothing raised");
+        } catch (const TwError &e) {
+            QCOMPARE(e.source(), QStringLiteral("Load"));
+            QVERIFY2(e.description().contains(QStringLiteral("missing")), qPrintable(e.description()));
+        }
     }
 
     void conversionsTolerateNull()

@@ -43,6 +43,7 @@ void ShowRunningWindow()
 int main(int argc, char *argv[])
 {
     PinLocalTimeZone();
+    KeepFreedHeap();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));

@@ -58,6 +58,7 @@ int startChild(const QString &root)
     clock.start();
     setFolders(root);
     PinLocalTimeZone();
+    KeepFreedHeap();
     int argc = 1;
     char name[] = "tarnwick";
     char *argv[] = {name, nullptr};

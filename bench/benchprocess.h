@@ -12,11 +12,13 @@
 #include <cstddef>
 #include <malloc.h>
 
-// What the parent and each child do first: the local time zone pinned, so that the stored
-// dates read the same on every machine, and the offscreen platform unless one was asked for.
+// What the parent and each child do first: what the program's main does first (the local
+// time zone pinned, so that the stored dates read the same on every machine, and the heap
+// set to keep what is freed), and the offscreen platform unless one was asked for.
 inline void PrepareBenchProcess()
 {
     PinLocalTimeZone();
+    KeepFreedHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

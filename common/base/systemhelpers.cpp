@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include <ctime>
+#include <malloc.h>
 
 QString NonEmpty(const QString &text)
 {
@@ -77,4 +78,11 @@ void PinLocalTimeZone()
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
     tzset();
+}
+
+void KeepFreedHeap()
+{
+#ifdef M_TOP_PAD
+    mallopt(M_TOP_PAD, 32 * 1024 * 1024);
+#endif
 }

@@ -24,3 +24,12 @@ bool IsInternetConnected(long *flags = nullptr, QString *connectionName = nullpt
 // Makes the C library read the local time zone once instead of checking /etc/localtime
 // on every date conversion, which dominates reading long lead lists. Call first in main.
 void PinLocalTimeZone();
+
+// Lets each heap keep up to 32 MB of what the program frees (and grow by as much at a
+// time) instead of giving every freed stretch back to the system at once: the lists of
+// thousands of rows a window makes again and again (a month of follow-ups, the Outbox, a
+// report's pages) then reuse memory already mapped, where each fresh page costs a fault.
+// Blocks of 128 KB and more are still mapped on their own and given back when freed.
+// For the program's main, beside PinLocalTimeZone; a library leaves its host's allocator
+// alone.
+void KeepFreedHeap();

@@ -565,17 +565,39 @@ void takeRows(AsideReader &reader, const QString &source, const std::function<vo
         throw TwError(TwErr::Fail, source, reader.error());
 }
 
-// Moves whenever another connection commits; -1 when it cannot be read.
-qint64 dataVersion(sqlite3 *connection)
+// Tells whether another connection committed to the file between two looks, on a
+// connection of its own: the caller's may hold a read open, which keeps its view of the
+// file, and so its data version, where they were.
+class CommitWatch
 {
-    sqlite3_stmt *st = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(connection, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW)
-        version = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return version;
-}
+public:
+    explicit CommitWatch(const char *file)
+    {
+        if (sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+            sqlite3_busy_timeout(m_db, 10000);
+        m_first = version();
+    }
+    ~CommitWatch() { sqlite3_close(m_db); }
+    CommitWatch(const CommitWatch &) = delete;
+    CommitWatch &operator=(const CommitWatch &) = delete;
+    // True when nothing was committed since the watch began (and both looks could be made).
+    bool Unchanged() { return m_first >= 0 && version() == m_first; }
+
+private:
+    qint64 version()
+    {
+        sqlite3_stmt *st = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            v = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return v;
+    }
+
+    sqlite3 *m_db = nullptr;
+    qint64 m_first = -1;
+};
 
 } // namespace
 
@@ -646,7 +668,7 @@ void ReadPartsAside(const QSqlDatabase &db, const QString &sql, const QList<QVar
     // state of the database; otherwise a row moved from one part to another could show
     // twice or not at all, and the parts are read again one after another in one
     // transaction.
-    const qint64 before = dataVersion(connection);
+    CommitWatch watch(file);
     std::vector<std::unique_ptr<AsideReader>> readers;
     for (const std::vector<Bound> &one : bound)
         readers.push_back(std::make_unique<AsideReader>(QByteArray(file), utf8, std::vector<std::vector<Bound>>{one}));
@@ -659,7 +681,7 @@ void ReadPartsAside(const QSqlDatabase &db, const QString &sql, const QList<QVar
         here();
         return;
     }
-    if (before < 0 || dataVersion(connection) != before) {
+    if (!watch.Unchanged()) {
         readers.clear();
         AsideReader again(QByteArray(file), utf8, std::move(bound));
         takeRows(again, source, row);

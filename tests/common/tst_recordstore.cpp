@@ -303,7 +303,10 @@ private slots:
         QCOMPARE(ids({{1}}).size(), 1000);
         QVERIFY(ids({}).isEmpty());
 
-        // Row 3000 moves between parts 0 and 1 while they are read.
+        // Row 3000 moves between parts 0 and 1 while they are read, and this connection
+        // holds a read open meanwhile, which keeps what it sees of the file where it was.
+        QSqlQuery open = Select(GetConnection(), QStringLiteral("SELECT id FROM parted"), {}, "t");
+        QVERIFY(open.next());
         const QByteArray file = GetConnection().databaseName().toUtf8();
         std::atomic<bool> stop{false};
         std::thread mover([&] {
@@ -322,6 +325,7 @@ private slots:
         stop = true;
         mover.join();
         QCOMPARE(wrong, 0);
+        open.finish();
 
         try {
             ReadPartsAside(GetConnection(), QStringLiteral("SELECT x FROM missing WHERE x = ?"), {{1}, {2}},

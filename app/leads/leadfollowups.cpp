@@ -70,8 +70,8 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values,
     if (sql.isEmpty())
         throw TwError(TwErr::Fail, QStringLiteral("Load"), QStringLiteral("The load kind is not known to this list."));
     // The columns stand in the order of the column table. A month can hold thousands of
-    // rows, each with its lead looked up: they are read straight from SQLite, its first and
-    // second half at once on connections of their own, while the rows already read become
+    // rows, each with its lead looked up: they are read straight from SQLite, a week at a
+    // time by two connections of their own at once, while the rows already read become
     // follow-ups here; the few types, times and dates they share are read and held once.
     enum { Id, LeadId, Type, Memo, Name, Day, Time, DayEnd, TimeEnd, IsTask, Completed, Reminder, Interval };
     RecordStore::SharedValues<QString> texts;
@@ -79,19 +79,23 @@ void Leadfollowups::Load(LoadKind kind, const QVariantList &values,
     const auto date = [&dates](const RecordStore::RawRow &row, int column) {
         return dates.Get(row, column, [&] { return row.Date(column); });
     };
-    QList<QVariantList> halves;
+    QList<QVariantList> weeks;
     if (kind != All && kind != ById) {
-        // binds starts with the month's bounds.
-        const QVariant middle = binds.at(0).toDateTime().addDays(15);
-        halves << binds << binds;
-        halves[0][1] = middle;
-        halves[1][0] = middle;
+        // binds starts with the month's bounds; the last week takes the days after the 28th.
+        const QDateTime first = binds.at(0).toDateTime();
+        for (int week = 0; week < 4; ++week) {
+            QVariantList part = binds;
+            part[0] = first.addDays(7 * week);
+            if (week < 3)
+                part[1] = first.addDays(7 * (week + 1));
+            weeks << part;
+        }
     }
     const auto read = [&](const auto &take) {
-        if (halves.isEmpty())
+        if (weeks.isEmpty())
             RecordStore::ReadRows(GetConnection(), sql, binds, QStringLiteral("Load"), take);
         else
-            RecordStore::ReadPartsAside(GetConnection(), sql, halves, QStringLiteral("Load"), take);
+            RecordStore::ReadPartsAside(GetConnection(), sql, weeks, QStringLiteral("Load"), take);
     };
     read([&](const RecordStore::RawRow &r) {
         // reminderdatetime is written only: a loaded follow-up holds the zero date there.

@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
+#include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdio>
@@ -360,157 +361,196 @@ int prepareBound(sqlite3 *connection, const QByteArray &sql, const std::vector<B
     return rc;
 }
 
-// Steps a statement on a connection of its own on a thread of its own and hands the rows
-// over in blocks. Given several parts (the statement's bound values for each), it steps
-// them one after another in one read transaction, so they read one state of the database.
-// Cancelled (the statement interrupted) when it goes before the end.
+// The threads that read the parts of a read at once. More gain little: SQLite's reads of
+// a file from the system's cache scale poorly past two.
+constexpr int kAsideThreads = 2;
+
+// Steps a statement for each of its parts (its bound values for each) on threads of their
+// own, each with a connection of its own in a read transaction, so that the parts a thread
+// reads see one state of the database. A thread that is through with a part takes the next
+// one not taken yet, so a thread slowed by a busy core reads fewer. The rows are handed over
+// in blocks, part by part. Cancelled (the statements interrupted) when it goes before the
+// end.
 class AsideReader
 {
 public:
-    AsideReader(QByteArray file, QByteArray sql, std::vector<std::vector<Bound>> parts)
+    AsideReader(QByteArray file, QByteArray sql, std::vector<std::vector<Bound>> parts, int threads)
+        : m_sql(std::move(sql)), m_binds(std::move(parts)), m_parts(m_binds.size())
     {
-        m_thread = std::thread([this, file = std::move(file), sql = std::move(sql), parts = std::move(parts)] {
-            run(file, sql, parts);
-        });
+        const int count = std::max(1, std::min(threads, int(m_binds.size())));
+        m_dbs.assign(size_t(count), nullptr);
+        for (int t = 0; t < count; ++t)
+            m_threads.emplace_back([this, file, t] { run(file, t); });
     }
     ~AsideReader()
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             m_cancelled = true;
-            if (m_db)
-                sqlite3_interrupt(m_db);
+            for (sqlite3 *db : m_dbs) {
+                if (db)
+                    sqlite3_interrupt(db);
+            }
         }
         m_wake.notify_all();
-        m_thread.join();
+        for (std::thread &t : m_threads)
+            t.join();
     }
+    AsideReader(const AsideReader &) = delete;
+    AsideReader &operator=(const AsideReader &) = delete;
 
-    // Waits until the read holds its state of the database: its first step has returned.
-    // False when it ended before that, or that step failed.
+    // Waits until every thread holds its state of the database: the first step of its first
+    // part has returned (or it had no part to read). False when one failed before that.
     bool WaitBegun()
     {
         std::unique_lock<std::mutex> hold(m_lock);
-        m_wake.wait(hold, [this] { return m_begun || m_ended; });
-        return m_begun && !m_beganBadly;
+        m_wake.wait(hold, [this] { return m_begun == int(m_threads.size()); });
+        return !m_beganBadly;
     }
-    // The next block read; null once the last has been taken. failed() tells whether the
-    // read ended on an error, startFailed() whether that came before any row.
-    std::unique_ptr<RowBlock> Next()
+    // The next block of part; null once its last has been taken.
+    std::unique_ptr<RowBlock> Next(size_t part)
     {
+        Part &p = m_parts[part];
         std::unique_lock<std::mutex> hold(m_lock);
-        m_wake.wait(hold, [this] { return !m_full.empty() || m_ended; });
-        if (m_full.empty())
+        m_wake.wait(hold, [&p] { return !p.full.empty() || p.ended; });
+        if (p.full.empty())
             return nullptr;
-        std::unique_ptr<RowBlock> block = std::move(m_full.front());
-        m_full.pop_front();
+        std::unique_ptr<RowBlock> block = std::move(p.full.front());
+        p.full.pop_front();
         return block;
     }
-    // A block taken and read, for the reader to fill again.
+    // A block taken and read, for the readers to fill again.
     void Give(std::unique_ptr<RowBlock> block)
     {
         block->Clear();
         std::lock_guard<std::mutex> hold(m_lock);
         m_spare.push_back(std::move(block));
     }
-    // Only once Next() has given null, or WaitBegun() returned and the read ended.
-    bool failed() const
+    size_t Parts() const { return m_parts.size(); }
+    // Once Next(part) has given null: whether the part's read ended on an error, and whether
+    // that came before any of its rows.
+    bool Failed(size_t part) const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_ended && !m_error.isNull();
+        return !m_parts[part].error.isNull();
     }
-    bool startFailed() const
+    bool FailedFirst(size_t part) const
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        return m_startFailed;
+        return !m_parts[part].error.isNull() && !m_parts[part].started;
     }
-    const QString &error() const { return m_error; }
+    QString Error(size_t part) const
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_parts[part].error;
+    }
 
 private:
+    struct Part
+    {
+        std::deque<std::unique_ptr<RowBlock>> full;
+        bool started = false;   // a row read
+        bool ended = false;
+        QString error;          // null unless the read failed
+    };
+
     // Few rows to a block at first, so the taking side starts at once; more later, so it
     // is woken less often.
     static constexpr int kFirstRows = 64;
     static constexpr int kRows = 512;
 
-    void run(const QByteArray &file, const QByteArray &sql, const std::vector<std::vector<Bound>> &parts)
+    void run(const QByteArray &file, int thread)
     {
         sqlite3 *db = nullptr;
-        QString error;
-        bool started = false;
-        bool inTransaction = false;
         int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        bool inTransaction = false;
         if (rc == SQLITE_OK) {
             // The program or the mail engine may be writing meanwhile.
             sqlite3_busy_timeout(db, 10000);
             {
                 std::lock_guard<std::mutex> hold(m_lock);
-                m_db = db;
+                m_dbs[size_t(thread)] = db;
                 if (m_cancelled)
                     sqlite3_interrupt(db);
             }
-            if (parts.size() > 1) {
-                rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-                inTransaction = rc == SQLITE_OK;
-            }
+            rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+            inTransaction = rc == SQLITE_OK;
         }
-        std::unique_ptr<RowBlock> block;
-        int limit = kFirstRows;
-        for (size_t part = 0; rc == SQLITE_OK && part < parts.size(); ++part) {
-            sqlite3_stmt *st = nullptr;
-            rc = prepareBound(db, sql, parts[part], &st);
-            if (rc == SQLITE_OK) {
-                const int columns = sqlite3_column_count(st);
-                bool first = part == 0;
-                for (;;) {
-                    rc = sqlite3_step(st);
-                    // The read holds its state of the database from its first step on.
-                    if (first) {
-                        first = false;
-                        begun(rc != SQLITE_ROW && rc != SQLITE_DONE);
-                    }
-                    if (rc != SQLITE_ROW)
-                        break;
-                    started = true;
-                    if (!block)
-                        block = spareBlock(columns, limit);
-                    block->Add(st);
-                    if (block->Rows() >= limit) {
-                        hand(std::move(block));
-                        limit = kRows;
-                    }
-                }
-                if (rc == SQLITE_DONE)
-                    rc = SQLITE_OK;
-            }
-            if (rc != SQLITE_OK)
-                error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-            sqlite3_finalize(st);
-        }
-        if (block && block->Rows() > 0)
-            hand(std::move(block));
-        if (rc != SQLITE_OK && error.isEmpty())
+        QString error;
+        if (rc != SQLITE_OK)
             error = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("The database cannot be opened.");
+        bool first = true;
+        for (size_t part; (part = take()) < m_parts.size();) {
+            if (error.isNull())
+                error = read(db, part, first);
+            else
+                begun(true, first);
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_parts[part].error = error.isNull() ? QString() : error.isEmpty() ? QStringLiteral("The read failed.") : error;
+            m_parts[part].ended = true;
+            m_wake.notify_all();
+        }
+        begun(false, first);
         if (inTransaction)
             sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            m_db = nullptr;
+            m_dbs[size_t(thread)] = nullptr;
         }
         sqlite3_close(db);
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_error = rc != SQLITE_OK ? (error.isEmpty() ? QStringLiteral("The read failed.") : error) : QString();
-            m_startFailed = rc != SQLITE_OK && !started;
-            m_ended = true;
-        }
-        m_wake.notify_all();
     }
 
-    void begun(bool badly)
+    // The index of the next part to read, or past the last once all are taken (or the read
+    // is cancelled).
+    size_t take()
     {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_cancelled ? m_parts.size() : m_next++;
+    }
+
+    // Reads part on db; its error, null when it read to the end.
+    QString read(sqlite3 *db, size_t part, bool &first)
+    {
+        sqlite3_stmt *st = nullptr;
+        int rc = prepareBound(db, m_sql, m_binds[part], &st);
+        if (rc == SQLITE_OK) {
+            const int columns = sqlite3_column_count(st);
+            std::unique_ptr<RowBlock> block;
+            int limit = kFirstRows;
+            for (;;) {
+                rc = sqlite3_step(st);
+                // The connection holds its state of the database from its first step on.
+                begun(rc != SQLITE_ROW && rc != SQLITE_DONE, first);
+                if (rc != SQLITE_ROW)
+                    break;
+                if (!block)
+                    block = spareBlock(columns, limit);
+                block->Add(st);
+                if (block->Rows() >= limit) {
+                    hand(part, std::move(block));
+                    limit = kRows;
+                }
+            }
+            if (block && block->Rows() > 0)
+                hand(part, std::move(block));
+        } else {
+            begun(true, first);
+        }
+        const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(st);
+        return error;
+    }
+
+    // Counts this thread as begun the first time it is called for it.
+    void begun(bool badly, bool &first)
+    {
+        if (!first)
+            return;
+        first = false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            m_begun = true;
-            m_beganBadly = badly;
+            ++m_begun;
+            m_beganBadly = m_beganBadly || badly;
         }
         m_wake.notify_all();
     }
@@ -530,39 +570,48 @@ private:
         return block;
     }
 
-    void hand(std::unique_ptr<RowBlock> block)
+    void hand(size_t part, std::unique_ptr<RowBlock> block)
     {
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            m_full.push_back(std::move(block));
+            m_parts[part].started = true;
+            m_parts[part].full.push_back(std::move(block));
         }
-        m_wake.notify_one();
+        m_wake.notify_all();
     }
 
+    const QByteArray m_sql;
+    const std::vector<std::vector<Bound>> m_binds;
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
-    std::deque<std::unique_ptr<RowBlock>> m_full, m_spare;
-    sqlite3 *m_db = nullptr;
-    bool m_cancelled = false;
-    bool m_begun = false;
+    std::vector<Part> m_parts;
+    std::deque<std::unique_ptr<RowBlock>> m_spare;
+    std::vector<sqlite3 *> m_dbs;
+    size_t m_next = 0;
+    int m_begun = 0;
     bool m_beganBadly = false;
-    bool m_ended = false;
-    bool m_startFailed = false;
-    QString m_error;
-    std::thread m_thread;
+    bool m_cancelled = false;
+    std::vector<std::thread> m_threads;
 };
 
-// Hands reader's rows to row until the last; a failure after the first row (or of a read
-// that gave none and is not read again here) is raised with source.
-void takeRows(AsideReader &reader, const QString &source, const std::function<void(const RawRow &row)> &row)
+// Hands the rows of reader's parts to row, part after part. A part that fails is raised
+// with source once the rows before it are handed, unless it failed before its first row and
+// may be read again (the return, false then).
+bool takeRows(AsideReader &reader, const QString &source, const std::function<void(const RawRow &row)> &row,
+              bool mayReadAgain)
 {
-    while (std::unique_ptr<RowBlock> block = reader.Next()) {
-        for (int r = 0, n = block->Rows(); r < n; ++r)
-            row(RawRow(block.get(), r));
-        reader.Give(std::move(block));
+    for (size_t part = 0; part < reader.Parts(); ++part) {
+        while (std::unique_ptr<RowBlock> block = reader.Next(part)) {
+            for (int r = 0, n = block->Rows(); r < n; ++r)
+                row(RawRow(block.get(), r));
+            reader.Give(std::move(block));
+        }
+        if (mayReadAgain && part == 0 && reader.FailedFirst(part))
+            return false;
+        if (reader.Failed(part))
+            throw TwError(TwErr::Fail, source, reader.Error(part));
     }
-    if (reader.failed() && !reader.startFailed())
-        throw TwError(TwErr::Fail, source, reader.error());
+    return true;
 }
 
 // Tells whether another connection committed to the file between two looks, on a
@@ -633,11 +682,10 @@ void ReadRowsAside(const QSqlDatabase &db, const QString &sql, const QVariantLis
         ReadRows(db, sql, binds, source, row);
         return;
     }
-    AsideReader reader(QByteArray(file), sql.toUtf8(), {boundValues(binds)});
-    takeRows(reader, source, row);
+    AsideReader reader(QByteArray(file), sql.toUtf8(), {boundValues(binds)}, 1);
     // A statement this connection runs and the other cannot (it may use what only this
     // connection holds) runs here, with this connection's own message when it fails.
-    if (reader.startFailed())
+    if (!takeRows(reader, source, row, true))
         ReadRows(db, sql, binds, source, row);
 }
 
@@ -663,34 +711,26 @@ void ReadPartsAside(const QSqlDatabase &db, const QString &sql, const QList<QVar
     std::vector<std::vector<Bound>> bound;
     for (const QVariantList &binds : parts)
         bound.push_back(boundValues(binds));
-    // Each part begins its read at once on a connection of its own. When no other
-    // connection committed from before the first began until all had, they all read one
-    // state of the database; otherwise a row moved from one part to another could show
-    // twice or not at all, and the parts are read again one after another in one
-    // transaction.
+    // Two threads begin to read at once, each on a connection of its own. When no other
+    // connection committed from before the first began until both had, they read one state
+    // of the database; otherwise a row moved from one part to another could show twice or
+    // not at all, and the parts are read again by one.
     CommitWatch watch(file);
-    std::vector<std::unique_ptr<AsideReader>> readers;
-    for (const std::vector<Bound> &one : bound)
-        readers.push_back(std::make_unique<AsideReader>(QByteArray(file), utf8, std::vector<std::vector<Bound>>{one}));
-    bool began = true;
-    for (const auto &reader : readers)
-        began = reader->WaitBegun() && began;
-    if (!began) {
+    auto reader = std::make_unique<AsideReader>(QByteArray(file), utf8, bound, kAsideThreads);
+    if (!reader->WaitBegun()) {
         // Refused there, or failing at once: as ReadRowsAside, here.
-        readers.clear();
+        reader.reset();
         here();
         return;
     }
     if (!watch.Unchanged()) {
-        readers.clear();
-        AsideReader again(QByteArray(file), utf8, std::move(bound));
-        takeRows(again, source, row);
-        if (again.startFailed())
+        reader.reset();
+        reader = std::make_unique<AsideReader>(QByteArray(file), utf8, std::move(bound), 1);
+        if (!takeRows(*reader, source, row, true))
             here();
         return;
     }
-    for (const auto &reader : readers)
-        takeRows(*reader, source, row);
+    takeRows(*reader, source, row, false);
 }
 
 StatementCache::StatementCache(QSqlDatabase db) : m_db(std::move(db)) {}

@@ -8,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlRecord>
 #include <sqlite3.h>
+#include <limits>
 
 using namespace RecordStore;
 
@@ -367,7 +368,30 @@ RowArray Leads::LoadOutBox(bool &hasData)
 
 void Leads::ReadOutBox(const std::function<void(const RecordStore::RawRow &row)> &row)
 {
-    ReadRowsAside(GetConnection(), kOutBoxRows, {}, QStringLiteral("LoadOutBox"), row);
+    // Each row's lead is looked up: the rows are read in four stretches of their keys, two
+    // at a time on connections of their own, and come in the order the queue holds them.
+    QSqlQuery range = Select(GetConnection(),
+                             QStringLiteral("SELECT MIN(outboundleadid), MAX(outboundleadid) FROM OutboundLeadQueue"),
+                             {}, QStringLiteral("LoadOutBox"));
+    const bool any = range.next() && !range.value(0).isNull();
+    const qint64 low = any ? range.value(0).toLongLong() : 0;
+    const qint64 high = any ? range.value(1).toLongLong() : 0;
+    range.finish();
+    if (!any || high - low < 4) {
+        ReadRowsAside(GetConnection(), kOutBoxRows, {}, QStringLiteral("LoadOutBox"), row);
+        return;
+    }
+    // The first and last stretch are open, so rows queued meanwhile are read as one
+    // statement over the whole queue would read them.
+    const qint64 step = (high - low) / 4 + 1;
+    QList<QVariantList> stretches;
+    for (int k = 0; k < 4; ++k) {
+        stretches << QVariantList{k == 0 ? std::numeric_limits<qint64>::min() : low + k * step,
+                                  k == 3 ? std::numeric_limits<qint64>::max() : low + (k + 1) * step};
+    }
+    ReadPartsAside(GetConnection(),
+                   kOutBoxRows + QStringLiteral(" WHERE q.outboundleadid >= ? AND q.outboundleadid < ?"), stretches,
+                   QStringLiteral("LoadOutBox"), row);
 }
 
 RowArray Leads::LoadCustomColumns(bool &hasData)

@@ -8,6 +8,7 @@
 #include "leads.h"
 #include "roles.h"
 #include "testsupport.h"
+#include "transaction.h"
 #include "twerror.h"
 
 #include <QCoreApplication>
@@ -428,6 +429,33 @@ private slots:
         leads.DeleteLead(lead);
         QCOMPARE(count("SELECT COUNT(*) FROM OutboundLeadQueue"), 0);
         QVERIFY(!leads.LoadOutBox(hasData = false).RowCount());
+    }
+
+    // The Outbox's rows, read in stretches of their keys at once, come as the one statement
+    // over the whole queue gives them, in the order the queue holds them: keys with gaps,
+    // one row alone in its stretch, a row whose lead is gone.
+    void outboxReadInStretchesKeepsTheQueue()
+    {
+        const QList<qint64> leads = m_lead.values();
+        Transaction tx(GetConnection());
+        for (const qint64 id : {3, 4, 5, 9, 40, 41, 42, 43, 44, 97, 98, 99, 100})
+            RecordStore::Execute(GetConnection(),
+                                 "INSERT INTO OutboundLeadQueue (outboundleadid, leadid, recipientsemail) VALUES (?, ?, ?)",
+                                 {id, leads.at(int(id % leads.size())), QStringLiteral("to%1@example.org").arg(id)}, "test");
+        tx.commit();
+        RecordStore::Execute(GetConnection(), "PRAGMA foreign_keys = OFF", {}, "test");
+        RecordStore::Execute(GetConnection(),
+                             "INSERT INTO OutboundLeadQueue (outboundleadid, leadid, recipientsemail) VALUES (60, 999999, 'gone')",
+                             {}, "test");
+        RecordStore::Execute(GetConnection(), "PRAGMA foreign_keys = ON", {}, "test");
+        bool hasData = false;
+        const RowArray whole = Leads().LoadOutBox(hasData);
+        QCOMPARE(whole.RowCount(), 13);
+        QStringList expected, read;
+        for (int r = 0; r < whole.RowCount(); ++r)
+            expected << whole.Value(0, r).toString() + QLatin1Char('|') + whole.Value(4, r).toString();
+        Leads::ReadOutBox([&](const RecordStore::RawRow &row) { read << row.Text(0) + QLatin1Char('|') + row.Text(4); });
+        QCOMPARE(read, expected);
     }
 
     // A lead waits in the queue at most once for one rep and one kind of message: queueing it

@@ -11,7 +11,8 @@
 //     holds, beside the floor: one SELECT of the waiting rows with their leads (goal: within
 //     1.5 times it).
 // The floors run on a bare SQLite connection opened for them, as the window meets the rows
-// when it shows a pane (the median of three).
+// when it shows a pane (the median of three connections). Each figure is the median of three
+// processes, a floor's and a pane's taken in turn.
 //
 //   build/bench/bench_panes [leads] [follow-ups] [queued rows]   (default 1000000 10000 10000)
 //   build/bench/bench_panes --child followups|outbox|monthsql|outboxsql FOLDER
@@ -264,6 +265,34 @@ Figure runChild(const QString &kind, const QString &root)
     return f;
 }
 
+// The median of three children of each kind, the floor's and the pane's taken in turn, so
+// that a busy moment of the machine falls on both; a child that failed makes its figure
+// fail.
+std::pair<Figure, Figure> runInTurn(const QString &floorKind, const QString &paneKind, const QString &root)
+{
+    std::vector<Figure> floors, panes;
+    for (int i = 0; i < 3; ++i) {
+        floors.push_back(runChild(floorKind, root));
+        panes.push_back(runChild(paneKind, root));
+    }
+    const auto median = [](std::vector<Figure> figures) {
+        for (const Figure &f : figures) {
+            if (f.first < 0)
+                return f;
+        }
+        const auto byFirst = [](const Figure &a, const Figure &b) { return a.first < b.first; };
+        std::sort(figures.begin(), figures.end(), byFirst);
+        Figure m = figures[1];
+        std::vector<double> seconds;
+        for (const Figure &f : figures)
+            seconds.push_back(f.second);
+        std::sort(seconds.begin(), seconds.end());
+        m.second = seconds[1];
+        return m;
+    };
+    return {median(floors), median(panes)};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -302,8 +331,7 @@ int main(int argc, char *argv[])
                 qPrintable(kMonth.toString(QStringLiteral("MMMM yyyy"))), queued, t.nsecsElapsed() / 1e9);
 
     bool met = true;
-    const Figure monthSql = runChild(QStringLiteral("monthsql"), root);
-    const Figure pane = runChild(QStringLiteral("followups"), root);
+    const auto [monthSql, pane] = runInTurn(QStringLiteral("monthsql"), QStringLiteral("followups"), root);
     const double monthRatio = monthSql.first > 0 ? pane.first / monthSql.first : 0;
     const bool monthMet = pane.first >= 0 && monthRatio <= kMonthGoal;
     const bool dayMet = pane.second >= 0 && pane.second < kDayGoal;
@@ -317,8 +345,7 @@ int main(int argc, char *argv[])
                 pane.second, pane.second / kDayGoal, kDayGoal, dayMet ? "met" : "MISSED");
     met = met && monthMet && dayMet && pane.rows == monthSql.rows;
 
-    const Figure outboxSql = runChild(QStringLiteral("outboxsql"), root);
-    const Figure outbox = runChild(QStringLiteral("outbox"), root);
+    const auto [outboxSql, outbox] = runInTurn(QStringLiteral("outboxsql"), QStringLiteral("outbox"), root);
     const double outboxRatio = outboxSql.first > 0 ? outbox.first / outboxSql.first : 0;
     const bool outboxMet = outbox.first >= 0 && outboxRatio <= kOutboxGoal;
     std::printf("  floor: one SELECT of the %d waiting rows with their leads  %.4f s\n", outboxSql.rows,

@@ -379,23 +379,16 @@ public:
     {
         const int count = std::max(1, std::min(threads, int(m_binds.size())));
         m_dbs.assign(size_t(count), nullptr);
-        for (int t = 0; t < count; ++t)
-            m_threads.emplace_back([this, file, t] { run(file, t); });
-    }
-    ~AsideReader()
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_cancelled = true;
-            for (sqlite3 *db : m_dbs) {
-                if (db)
-                    sqlite3_interrupt(db);
-            }
+        try {
+            for (int t = 0; t < count; ++t)
+                m_threads.emplace_back([this, file, t] { run(file, t); });
+        } catch (...) {
+            // No thread to be had: the ones started stop before the reader is gone.
+            stop();
+            throw;
         }
-        m_wake.notify_all();
-        for (std::thread &t : m_threads)
-            t.join();
     }
+    ~AsideReader() { stop(); }
     AsideReader(const AsideReader &) = delete;
     AsideReader &operator=(const AsideReader &) = delete;
 
@@ -458,6 +451,22 @@ private:
     // is woken less often.
     static constexpr int kFirstRows = 64;
     static constexpr int kRows = 512;
+
+    // Interrupts the reads and waits for the threads to end.
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_cancelled = true;
+            for (sqlite3 *db : m_dbs) {
+                if (db)
+                    sqlite3_interrupt(db);
+            }
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
 
     void run(const QByteArray &file, int thread)
     {

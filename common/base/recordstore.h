@@ -143,11 +143,12 @@ void ReadRowsAside(const QSqlDatabase &db, const QString &sql, const QVariantLis
                    const std::function<void(const RawRow &row)> &row);
 
 // As ReadRowsAside, for a statement whose rows fall into parts told apart by its bound
-// values alone (a month's first and second half, say): each part is read at once on a
-// thread and a connection of its own, and row() takes the rows of one part after another,
-// in the order of parts, as one statement over them all would give them. The parts read one
-// state of the database: when another connection commits while they begin, they are read
-// again one after another in one read transaction.
+// values alone (the weeks of a month, say): two threads, each with a connection of its own,
+// read the parts at once, each taking the next part when through with one, and row() takes
+// the rows of one part after another, in the order of parts, as one statement over them
+// all would give them. The parts read one state of the database: when another connection
+// commits while the threads begin, they are read again one after another in one read
+// transaction.
 void ReadPartsAside(const QSqlDatabase &db, const QString &sql, const QList<QVariantList> &parts,
                     const QString &source, const std::function<void(const RawRow &row)> &row);
 

@@ -361,6 +361,24 @@ int prepareBound(sqlite3 *connection, const QByteArray &sql, const std::vector<B
     return rc;
 }
 
+// A read-only connection of its own to file, for reading beside the program's; SQLite's
+// result code. The program or the mail engine may be writing meanwhile.
+int openReading(const char *file, sqlite3 **db)
+{
+    const int rc = sqlite3_open_v2(file, db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_busy_timeout(*db, 10000);
+    return rc;
+}
+
+// The file db's rows can be read from on connections of their own, or null where those
+// would not see what db sees: a database in memory, or a transaction open on db.
+const char *asideFile(sqlite3 *db)
+{
+    const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return file && *file && sqlite3_get_autocommit(db) ? file : nullptr;
+}
+
 // The threads that read the parts of a read at once. More gain little: SQLite's reads of
 // a file from the system's cache scale poorly past two.
 constexpr int kAsideThreads = 2;
@@ -471,11 +489,9 @@ private:
     void run(const QByteArray &file, int thread)
     {
         sqlite3 *db = nullptr;
-        int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        int rc = openReading(file.constData(), &db);
         bool inTransaction = false;
         if (rc == SQLITE_OK) {
-            // The program or the mail engine may be writing meanwhile.
-            sqlite3_busy_timeout(db, 10000);
             {
                 std::lock_guard<std::mutex> hold(m_lock);
                 m_dbs[size_t(thread)] = db;
@@ -631,8 +647,7 @@ class CommitWatch
 public:
     explicit CommitWatch(const char *file)
     {
-        if (sqlite3_open_v2(file, &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
-            sqlite3_busy_timeout(m_db, 10000);
+        openReading(file, &m_db);
         m_first = version();
     }
     ~CommitWatch() { sqlite3_close(m_db); }
@@ -684,10 +699,8 @@ void ReadRows(const QSqlDatabase &db, const QString &sql, const QVariantList &bi
 void ReadRowsAside(const QSqlDatabase &db, const QString &sql, const QVariantList &binds, const QString &source,
                    const std::function<void(const RawRow &row)> &row)
 {
-    sqlite3 *connection = sqliteHandle(db);
-    const char *file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
-    // Another connection sees only what is committed, and nothing of a database in memory.
-    if (!connection || !file || !*file || !sqlite3_get_autocommit(connection)) {
+    const char *file = asideFile(sqliteHandle(db));
+    if (!file) {
         ReadRows(db, sql, binds, source, row);
         return;
     }
@@ -706,13 +719,12 @@ void ReadPartsAside(const QSqlDatabase &db, const QString &sql, const QList<QVar
             ReadRowsAside(db, sql, parts.first(), source, row);
         return;
     }
-    sqlite3 *connection = sqliteHandle(db);
-    const char *file = connection ? sqlite3_db_filename(connection, "main") : nullptr;
+    const char *file = asideFile(sqliteHandle(db));
     const auto here = [&] {
         for (const QVariantList &binds : parts)
             ReadRows(db, sql, binds, source, row);
     };
-    if (!connection || !file || !*file || !sqlite3_get_autocommit(connection)) {
+    if (!file) {
         here();
         return;
     }
